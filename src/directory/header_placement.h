@@ -1,0 +1,33 @@
+// Where a directory's HeaderFile lives (a TRELK subdirectory beside the
+// listing), probing a file, and whether a HeaderFile was written in this run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "directory/header_registry.h"
+#include "fsys/file_system.h"
+#include "screen/status_screen.h"
+
+namespace trelk {
+
+inline constexpr int kStateIncludePresent = 0;  // the listing already carried its include line
+inline constexpr int kStateProcess = 1;         // processed in full
+inline constexpr int kStateHandled = 2;         // already handled in this run
+
+// The HeaderFile path (DOS form) for a listing path: the listing's directory,
+// "TRELK\", the listing's file name and ".TKL". Creates the TRELK
+// subdirectory when missing; when it cannot be made, writes "Subdirectory
+// could not be created" at the screen's cursor and goes on.
+std::string HeaderFilePath(std::string_view listing_path);
+std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
+                            std::string_view listing_path);
+
+// 0 missing (cannot be opened for reading), -1 empty, 1 with content.
+int ProbeFile(const FileSystem& fs, std::string_view path);
+
+// 2 when this run itself wrote the HeaderFile (and it is not empty), else 1.
+int TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
+                        std::string_view header_path);
+
+}  // namespace trelk

@@ -1,0 +1,34 @@
+// Reading a listing line: the columns the system reads, FieldValue, and the
+// two tests for a file line (the tally's, and the listing copy's test for the
+// first file line).
+//
+//  columns  field
+//     1     first character of the file name
+//   15-21   file size (FieldValue)
+//   24-30   "DELETED"
+//   24-31   "OFF-LINE", or the date (FieldValue, leading blanks removed)
+#pragma once
+
+#include <string_view>
+
+namespace trelk {
+
+// Columns first .. first + width - 1 (1-based) of line; shorter or empty past
+// the line's end.
+std::string_view LineColumns(std::string_view line, int first, int width);
+
+// The numeric reading of a text field: blanks, tabs, CR and LF skipped
+// anywhere; an optional sign; digits with at most one point; an optional
+// exponent (E or D, either case); stops at the first character that cannot
+// continue the number; no digits reads 0. "&H" starts a base-16 number,
+// "&O" or "&" and a digit a base-8 number.
+double FieldValue(std::string_view field);
+
+// The tally's test: 0 when the line is not a file line, else the status entry
+// (1 online, 2 deleted, 3 off-line).
+int FileLineStatus(std::string_view line);
+
+// The listing copy's test for the first file line.
+bool IsFirstFileLine(std::string_view line);
+
+}  // namespace trelk

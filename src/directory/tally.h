@@ -1,0 +1,17 @@
+// Counting one directory's listing into the Tallies.
+#pragma once
+
+#include <string_view>
+
+#include "directory/tallies.h"
+#include "fsys/file_system.h"
+#include "screen/status_screen.h"
+
+namespace trelk {
+
+// Adds the file lines of the listing at listing_path (trailing blanks do not
+// matter) to entries 1 to 3, in one sequential pass.
+void TallyListing(const FileSystem& fs, StatusScreen& screen, std::string_view listing_path,
+                  Tallies& tallies);
+
+}  // namespace trelk

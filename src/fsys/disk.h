@@ -1,0 +1,89 @@
+// The host's file services, as one narrow interface. Every operation of the
+// system that touches the disk goes through a Disk, so that tests can make any
+// single operation fail (see FaultyDisk) and the rest of the code never
+// includes an operating-system header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace trelk {
+
+struct FileInfo {
+  bool exists = false;
+  bool is_directory = false;
+  bool is_regular = false;
+  std::int64_t size = 0;
+  std::int64_t mtime_seconds = 0;  // seconds since the epoch
+  std::uint32_t mode = 0;          // permission bits
+  std::uint64_t device = 0;        // with inode: the identity of the file
+  std::uint64_t inode = 0;
+};
+
+enum class OpenMode {
+  kRead,           // must exist
+  kWriteTruncate,  // create, or empty an existing file
+  kWriteExclusive, // create; fails with EEXIST when the name exists (temporaries)
+  kReadWrite,      // create when missing, keep the content (appending)
+};
+
+// All operations return 0 on success or an errno value; none throws.
+class Disk {
+ public:
+  virtual ~Disk() = default;
+
+  virtual int Open(const std::string& host_path, OpenMode mode, int* fd) = 0;
+  // Reads up to size bytes; *got is 0 at the end of the file.
+  virtual int Read(int fd, char* buffer, std::size_t size, std::size_t* got) = 0;
+  // Writes all size bytes or fails (a short write is reported as ENOSPC).
+  virtual int Write(int fd, const char* buffer, std::size_t size) = 0;
+  virtual int Seek(int fd, std::int64_t offset) = 0;  // absolute position
+  virtual int FileSize(int fd, std::int64_t* size) = 0;
+  virtual int Truncate(int fd, std::int64_t size) = 0;
+  virtual int Sync(int fd) = 0;
+  virtual int Close(int fd) = 0;
+
+  // A missing path is no error: info->exists is false and 0 is returned.
+  virtual int Stat(const std::string& host_path, FileInfo* info) = 0;
+  // The names of a directory's entries, without "." and "..".
+  virtual int ListDirectory(const std::string& host_path, std::vector<std::string>* names) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Remove(const std::string& host_path) = 0;  // files only
+  virtual int MakeDirectory(const std::string& host_path) = 0;  // one level
+  // Whether the directory can be entered (search permission), as a DOS
+  // change-directory would find it; never changes the current directory.
+  virtual int CanEnterDirectory(const std::string& host_path) = 0;
+  virtual int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) = 0;
+  virtual int SetMode(const std::string& host_path, std::uint32_t mode) = 0;
+  // An exclusive advisory lock (flock) on a lock file, created when missing;
+  // EWOULDBLOCK when another process holds it. The lock lasts until *fd is closed.
+  virtual int LockFile(const std::string& host_path, int* fd) = 0;
+  virtual int CurrentDirectory(std::string* host_path) = 0;
+};
+
+// The real disk: POSIX calls.
+class PosixDisk : public Disk {
+ public:
+  int Open(const std::string& host_path, OpenMode mode, int* fd) override;
+  int Read(int fd, char* buffer, std::size_t size, std::size_t* got) override;
+  int Write(int fd, const char* buffer, std::size_t size) override;
+  int Seek(int fd, std::int64_t offset) override;
+  int FileSize(int fd, std::int64_t* size) override;
+  int Truncate(int fd, std::int64_t size) override;
+  int Sync(int fd) override;
+  int Close(int fd) override;
+  int Stat(const std::string& host_path, FileInfo* info) override;
+  int ListDirectory(const std::string& host_path, std::vector<std::string>* names) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& host_path) override;
+  int MakeDirectory(const std::string& host_path) override;
+  int CanEnterDirectory(const std::string& host_path) override;
+  int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
+  int SetMode(const std::string& host_path, std::uint32_t mode) override;
+  int LockFile(const std::string& host_path, int* fd) override;
+  int CurrentDirectory(std::string* host_path) override;
+};
+
+}  // namespace trelk

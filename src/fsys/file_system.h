@@ -1,0 +1,80 @@
+// DOS paths on the host. The board's records and the files the system writes
+// name DOS paths (C:\BBS\DIR1, FILES\DIR1, DIR1); the FileSystem turns each
+// into a host path before any operation, and is the one place that does.
+//
+// Rules:
+//  - "\" separates directories; "/" is taken as a separator too.
+//  - A drive letter "X:" (either case) maps to the host directory given for it
+//    in the DriveMap. A drive without a mapping fails with code 68.
+//  - A path without a drive is relative to the start directory (the current
+//    directory when the run began).
+//  - A path that starts with "\" but has no drive names the root of the
+//    current drive: the mapped drive whose host directory holds the start
+//    directory (the deepest such mapping). When no mapping holds it, code 68.
+//  - "X:NAME" (a drive without a backslash) is NAME in the current directory of
+//    drive X: the start directory when X is the current drive, else X's root.
+//  - Blanks at the end of the whole path are not part of it.
+//  - Each component that has no entry of its exact name is looked up ignoring
+//    ASCII case; when none matches, the component is kept as written (so a
+//    created file keeps the name the system gave it). "." and ".." keep their
+//    usual meaning.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fsys/disk.h"
+
+namespace trelk {
+
+// Host directories for the drive letters A to Z; an empty entry is unmapped.
+struct DriveMap {
+  std::array<std::string, 26> host_directory;
+
+  // Sets the mapping of letter (either case) to host_dir; false for a
+  // character that is not a letter.
+  bool Set(char letter, std::string host_dir);
+  const std::string* Find(char letter) const;  // nullptr when unmapped
+};
+
+// What resolving one DOS path found, for the operator's --check.
+struct PathDiagnosis {
+  std::string host_path;
+  bool exists = false;
+  // Components that matched several host entries differing only in case.
+  std::vector<std::string> ambiguous;
+};
+
+class FileSystem {
+ public:
+  // start_directory is an absolute host path (the current directory at start).
+  FileSystem(Disk& disk, DriveMap drives, std::string start_directory);
+
+  Disk& disk() const { return disk_; }
+  const std::string& start_directory() const { return start_directory_; }
+
+  // The host path of a DOS path. Throws Failure 68 for an unmapped drive (or
+  // an unknown current drive for a rooted path) and 64 for an empty name.
+  std::string HostPath(std::string_view dos_path) const;
+
+  // Like HostPath, also reporting case ambiguities; throws the same failures.
+  PathDiagnosis Diagnose(std::string_view dos_path) const;
+
+  // Throws the Failure for errno err of operation what on a path. ENOENT
+  // becomes 76 when the host path's parent directory is missing, else 53.
+  [[noreturn]] void Fail(int err, std::string_view what, std::string_view dos_path,
+                         const std::string& host_path) const;
+
+ private:
+  std::string Resolve(std::string_view dos_path, PathDiagnosis* diagnosis) const;
+
+  Disk& disk_;
+  DriveMap drives_;
+  std::string start_directory_;
+  std::optional<char> current_drive_;  // the drive that holds the start directory
+};
+
+}  // namespace trelk

@@ -1,0 +1,55 @@
+// The board's file helpers: delete, copy with date and time, probe, date a
+// file, make and test a directory, find a word. None of them throws or
+// prints, with one exception: a path on a drive without a mapping throws
+// Failure 68, so that a forgotten --drive never passes as "file missing".
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "fsys/file_system.h"
+
+namespace trelk {
+
+// Deletes a file; a missing one, a name of 0 or more than 64 characters (blanks
+// at the end not counted) or one that cannot be deleted is left alone.
+void DeleteFile(const FileSystem& fs, std::string_view name);
+
+// Byte-for-byte copy in 4096-byte blocks; the destination takes the source's
+// modification time. 0 = copied; -1 = the destination cannot be created or a
+// write or read failed (a partly written destination is removed);
+// 2 = source not found, 3 = path not found, 4 = no handle left, 5 = access
+// denied (the source cannot be opened).
+int CopyFile(const FileSystem& fs, std::string_view source, std::string_view destination);
+
+// -1 when the file can be opened for reading (a directory cannot), else 0.
+int FileExists(const FileSystem& fs, std::string_view name);
+
+struct FileClock {
+  int hours = -1, minutes = 0, seconds = 0;  // hours -1: cannot be opened
+};
+struct FileCalendar {
+  int month = -1, day = 0, year = 0;  // month -1: cannot be opened
+};
+// The last-write time and date in local time, at 2-second resolution (the
+// seconds come back even).
+FileClock FileTime(const FileSystem& fs, std::string_view name);
+FileCalendar FileDate(const FileSystem& fs, std::string_view name);
+
+// 0 = created; 1 = not created (parent missing, name exists, read-only).
+int MakeDirectory(const FileSystem& fs, std::string_view name);
+
+// -1 when the directory exists and can be entered, else 0. Never changes the
+// process's current directory.
+int DirectoryExists(const FileSystem& fs, std::string_view name);
+
+// The n-th word (n from 1) of text between occurrences of the delimiter's
+// first character; start is 1-based. For an empty delimiter the length is -1
+// and the start is 0 (unset).
+struct WordSpan {
+  int start = 0;
+  int length = 0;
+};
+WordSpan FindWord(std::string_view text, std::string_view delimiter, int n);
+
+}  // namespace trelk

@@ -1,0 +1,59 @@
+// Reading the board's text files line by line (ReadTextLine / AtTextEnd).
+//
+// The text ends at the physical end of the file or at its first Ctrl-Z
+// (byte 26), whichever comes first. A line is the bytes up to the next CR;
+// an LF right after the CR is consumed with it. An LF not after a CR stays in
+// the line, NUL bytes are dropped, a last line needs no CR. Lines of up to
+// 32,766 characters are read whole; a longer one fails with code 5, and a read
+// when AtTextEnd is true fails with code 62.
+//
+// The file is read in large blocks: never a system call per line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fsys/file_system.h"
+
+namespace trelk {
+
+class TextReader {
+ public:
+  static constexpr std::size_t kMaxLine = 32766;
+
+  // Opens dos_path for reading; a missing file fails with code 53 (76 when a
+  // directory of the path is missing). Opening a directory fails with code 75.
+  TextReader(const FileSystem& fs, std::string_view dos_path);
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  bool AtTextEnd();
+  // Reads the next line into line (replacing its content), without the line end.
+  void ReadTextLine(std::string& line);
+  std::string ReadTextLine();
+
+  // The file's size in bytes (the physical size, Ctrl-Z or not).
+  std::int64_t FileSize() const { return file_size_; }
+  const std::string& dos_path() const { return dos_path_; }
+  const std::string& host_path() const { return host_path_; }
+  void Close();
+
+ private:
+  bool Fill();  // refills the block buffer; false at the physical end
+
+  const FileSystem& fs_;
+  std::string dos_path_;
+  std::string host_path_;
+  int fd_ = -1;
+  std::int64_t file_size_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;      // physical end reached
+  bool ctrl_z_ = false;   // a Ctrl-Z was met: the text ends there
+};
+
+}  // namespace trelk

@@ -1,0 +1,62 @@
+// Writing text files: pieces and CR LF lines, buffered in large blocks.
+// No Ctrl-Z is ever written by the system.
+//
+// Three ways to open:
+//  - Create: an existing file is emptied first, a missing one created.
+//  - Append: a missing file is created; in an existing file writing starts at
+//    its end, or at the first Ctrl-Z within its last 128 bytes.
+//  - Replace: the text goes to a temporary file beside the target; Commit()
+//    flushes it to disk and renames it over the target (keeping the target's
+//    permission bits), so the target is always either its old or its complete
+//    new self. Destroyed without Commit(), the temporary is removed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fsys/file_system.h"
+
+namespace trelk {
+
+class TextWriter {
+ public:
+  enum class Mode { kCreate, kAppend, kReplace };
+
+  TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mode);
+  // Best effort: flushes and closes (a Replace writer removes its temporary);
+  // never throws. Call Close() or Commit() to see failures.
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  void Write(std::string_view piece);       // no line end
+  void WriteLine(std::string_view line);    // the line and CR LF
+  void WriteLine() { WriteLine({}); }
+  void Flush();
+  // Create/Append: flushes and closes. Replace: the same as Abandon().
+  void Close();
+  // Replace only: flush, sync, close and rename over the target.
+  void Commit();
+  // Replace only: close and remove the temporary; the target stays as it was.
+  void Abandon() noexcept;
+  // Flushes and closes without throwing (the run's end after a failure).
+  void CloseQuietly() noexcept;
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& dos_path() const { return dos_path_; }
+  const std::string& host_path() const { return host_path_; }
+
+ private:
+  void FlushBuffer();
+
+  const FileSystem& fs_;
+  std::string dos_path_;
+  std::string host_path_;
+  std::string temp_path_;  // Replace mode
+  Mode mode_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+}  // namespace trelk
