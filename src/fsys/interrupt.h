@@ -1,0 +1,25 @@
+// Ctrl-C, SIGTERM and SIGHUP: the first one asks the run to stop, and the
+// run stops at its next block of I/O through the abort path (so streams are
+// flushed and the terminal restored). A second one restores the terminal
+// with the registered bytes and ends the process at once.
+#pragma once
+
+#include <cstddef>
+
+namespace trelk {
+
+// Failure code of a run stopped by a signal (shown as "Error  255  occured").
+inline constexpr int kInterrupted = 255;
+
+void InstallInterruptHandlers();
+// The signal number that asked the run to stop, or 0.
+int InterruptSignal() noexcept;
+// Throws Failure(kInterrupted) when a signal asked the run to stop.
+void CheckInterrupt();
+// Bytes written to standard output by the emergency exit (the terminal's
+// restore sequence); the buffer must outlive the handlers. Null for none.
+void SetEmergencyRestore(const char* bytes, std::size_t size) noexcept;
+// For tests: forget a pending request.
+void ClearInterrupt() noexcept;
+
+}  // namespace trelk
