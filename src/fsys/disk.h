@@ -34,6 +34,7 @@ class Disk {
  public:
   virtual ~Disk() = default;
 
+  // Opening a directory for reading fails with EISDIR, as it does on DOS.
   virtual int Open(const std::string& host_path, OpenMode mode, int* fd) = 0;
   // Reads up to size bytes; *got is 0 at the end of the file.
   virtual int Read(int fd, char* buffer, std::size_t size, std::size_t* got) = 0;
@@ -45,7 +46,8 @@ class Disk {
   virtual int Sync(int fd) = 0;
   virtual int Close(int fd) = 0;
 
-  // A missing path is no error: info->exists is false and 0 is returned.
+  // A missing path (ENOENT, or ENOTDIR for a file used as a directory) is no
+  // error: info->exists is false and 0 is returned.
   virtual int Stat(const std::string& host_path, FileInfo* info) = 0;
   // The names of a directory's entries, without "." and "..".
   virtual int ListDirectory(const std::string& host_path, std::vector<std::string>* names) = 0;

@@ -44,7 +44,10 @@ struct DriveMap {
 struct PathDiagnosis {
   std::string host_path;
   bool exists = false;
-  // Components that matched several host entries differing only in case.
+  // Components that matched several host entries differing only in case, one
+  // note each: the host path chosen, then the other entries
+  // ("/srv/bbs/files (also: FILES Files)"). The exact spelling wins, else the
+  // first entry in byte order.
   std::vector<std::string> ambiguous;
 };
 

@@ -3,7 +3,9 @@
 // The text ends at the physical end of the file or at its first Ctrl-Z
 // (byte 26), whichever comes first. A line is the bytes up to the next CR;
 // an LF right after the CR is consumed with it. An LF not after a CR stays in
-// the line, NUL bytes are dropped, a last line needs no CR. Lines of up to
+// the line, and so does a CR right after such an LF (the line goes on to the
+// next CR). NUL bytes are dropped wherever they stand, as if the file did not
+// hold them; a last line needs no CR. Lines of up to
 // 32,766 characters are read whole; a longer one fails with code 5, and a read
 // when AtTextEnd is true fails with code 62.
 //
@@ -41,8 +43,13 @@ class TextReader {
   const std::string& host_path() const { return host_path_; }
   void Close();
 
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
  private:
   bool Fill();  // refills the block buffer; false at the physical end
+  // Leaves begin_ at the next byte of the text (NULs skipped, the LF of a
+  // CR LF consumed); false at the end of the text.
+  bool Available();
 
   const FileSystem& fs_;
   std::string dos_path_;
@@ -54,6 +61,7 @@ class TextReader {
   std::size_t end_ = 0;
   bool eof_ = false;      // physical end reached
   bool ctrl_z_ = false;   // a Ctrl-Z was met: the text ends there
+  bool skip_lf_ = false;  // the last line ended with CR: an LF next belongs to it
 };
 
 }  // namespace trelk

@@ -1,0 +1,55 @@
+#include "conference/listing_join.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "fsys/text_writer.h"
+
+namespace trelk {
+
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;
+constexpr char kCtrlZ = 26;
+
+// Appends the part's text (up to its first Ctrl-Z) to out; a missing part
+// adds nothing.
+void AppendPart(const FileSystem& fs, const std::string& part, TextWriter& out, char* buffer) {
+  const std::string host = fs.HostPath(part);
+  Disk& disk = fs.disk();
+  FileInfo info;
+  if (int err = disk.Stat(host, &info); err != 0) fs.Fail(err, "examine", part, host);
+  if (!info.exists) return;
+  int fd = -1;
+  if (int err = disk.Open(host, OpenMode::kRead, &fd); err != 0) {
+    fs.Fail(err, "open for reading", part, host);
+  }
+  struct Closer {
+    Disk& disk;
+    int fd;
+    ~Closer() { disk.Close(fd); }
+  } closer{disk, fd};
+  for (;;) {
+    std::size_t got = 0;
+    if (int err = disk.Read(fd, buffer, kBlock, &got); err != 0) fs.Fail(err, "read", part, host);
+    if (got == 0) return;
+    std::string_view block(buffer, got);
+    if (std::size_t z = block.find(kCtrlZ); z != std::string_view::npos) {
+      out.Write(block.substr(0, z));
+      return;
+    }
+    out.Write(block);
+  }
+}
+
+}  // namespace
+
+void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
+                 std::string_view target) {
+  auto buffer = std::make_unique<char[]>(kBlock);
+  TextWriter out(fs, target, TextWriter::Mode::kReplace);
+  for (const std::string& part : parts) AppendPart(fs, part, out, buffer.get());
+  out.Commit();
+}
+
+}  // namespace trelk

@@ -1,0 +1,59 @@
+#include "directory/header_placement.h"
+
+#include <string>
+
+#include "fsys/disk.h"
+#include "fsys/helpers.h"
+#include "report/text_rules.h"
+
+namespace trelk {
+
+namespace {
+
+// Characters before the listing's file name: up to and including its last
+// separator, none when it has no separator. The board's paths use "\"; "/"
+// is taken too, as everywhere else a DOS path is resolved.
+std::size_t DirectoryPartLength(std::string_view listing_path) {
+  const std::size_t last = listing_path.find_last_of("\\/");
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
+std::string SubdirectoryPath(std::string_view listing_path) {
+  return std::string(listing_path.substr(0, DirectoryPartLength(listing_path))) + "TRELK";
+}
+
+}  // namespace
+
+std::string HeaderFilePath(std::string_view listing_path) {
+  const std::size_t k = DirectoryPartLength(listing_path);
+  std::string path = SubdirectoryPath(listing_path) + "\\";
+  path += listing_path.substr(k);
+  path.resize(TrimRight(path).size());
+  return path + ".TKL";
+}
+
+std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
+                            std::string_view listing_path) {
+  const std::string subdirectory = SubdirectoryPath(listing_path);
+  if (DirectoryExists(fs, subdirectory) != -1 && MakeDirectory(fs, subdirectory) == 1) {
+    screen.WriteMessageLine("Subdirectory could not be created");
+  }
+  return HeaderFilePath(listing_path);
+}
+
+int ProbeFile(const FileSystem& fs, std::string_view path) {
+  if (FileExists(fs, path) == 0) return 0;
+  FileInfo info;
+  if (fs.disk().Stat(fs.HostPath(path), &info) != 0 || !info.exists || info.is_directory) {
+    return 0;
+  }
+  return info.size > 0 ? 1 : -1;
+}
+
+int TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
+                        std::string_view header_path) {
+  if (ProbeFile(fs, header_path) < 1) return kStateProcess;
+  return headers.WrittenThisRun(fs, header_path) ? kStateHandled : kStateProcess;
+}
+
+}  // namespace trelk

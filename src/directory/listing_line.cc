@@ -1,0 +1,174 @@
+#include "directory/listing_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "report/text_rules.h"
+
+namespace trelk {
+
+namespace {
+
+// Characters a numeric field may hold anywhere without ending the number.
+bool IsSkipped(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// The value of c as a base-16 digit, or -1.
+int HexDigitValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Walks a field, passing over the characters that never end a number.
+class FieldCursor {
+ public:
+  explicit FieldCursor(std::string_view field) : field_(field) {}
+
+  // The next significant character, or -1 at the field's end.
+  int Peek() {
+    while (pos_ < field_.size() && IsSkipped(static_cast<unsigned char>(field_[pos_]))) ++pos_;
+    return pos_ < field_.size() ? static_cast<unsigned char>(field_[pos_]) : -1;
+  }
+  void Advance() { ++pos_; }
+  std::size_t position() const { return pos_; }
+  void Rewind(std::size_t pos) { pos_ = pos; }
+
+ private:
+  std::string_view field_;
+  std::size_t pos_ = 0;
+};
+
+// "&H1F", "&O17", "&17": a whole number in base 16 or 8; the cursor stands
+// after the ampersand.
+double BasedValue(FieldCursor& cursor) {
+  int c = cursor.Peek();
+  int base = 8;
+  if (c == 'H' || c == 'h') {
+    base = 16;
+    cursor.Advance();
+  } else if (c == 'O' || c == 'o') {
+    cursor.Advance();
+  } else if (!IsDigit(c)) {
+    return 0;
+  }
+  double value = 0;
+  for (;;) {
+    const int digit = HexDigitValue(cursor.Peek());
+    if (digit < 0 || digit >= base) break;
+    value = value * base + digit;
+    cursor.Advance();
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string_view LineColumns(std::string_view line, int first, int width) {
+  if (first < 1 || width <= 0) return {};
+  const auto start = static_cast<std::size_t>(first - 1);
+  if (start >= line.size()) return {};
+  return line.substr(start, static_cast<std::size_t>(width));
+}
+
+double FieldValue(std::string_view field) {
+  FieldCursor cursor(field);
+  int c = cursor.Peek();
+  if (c == '&') {
+    cursor.Advance();
+    return BasedValue(cursor);
+  }
+
+  // The number is gathered without the skipped characters into a plain
+  // decimal text ("-12.5e3") and converted once, so that the reading is the
+  // nearest double to what the field says.
+  std::string text;
+  if (c == '+' || c == '-') {
+    if (c == '-') text += '-';
+    cursor.Advance();
+  }
+  bool digits = false;
+  bool point = false;
+  for (;;) {
+    c = cursor.Peek();
+    if (IsDigit(c)) {
+      text += static_cast<char>(c);
+      digits = true;
+    } else if (c == '.' && !point) {
+      text += '.';
+      point = true;
+    } else {
+      break;
+    }
+    cursor.Advance();
+  }
+  if (!digits) return 0;
+
+  bool negative_exponent = false;
+  c = cursor.Peek();
+  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+    const std::size_t before = cursor.position();
+    std::string exponent = "e";
+    cursor.Advance();
+    c = cursor.Peek();
+    if (c == '+' || c == '-') {
+      negative_exponent = c == '-';
+      if (negative_exponent) exponent += '-';
+      cursor.Advance();
+    }
+    bool exponent_digits = false;
+    while (IsDigit(c = cursor.Peek())) {
+      exponent += static_cast<char>(c);
+      exponent_digits = true;
+      cursor.Advance();
+    }
+    if (exponent_digits) {
+      text += exponent;
+    } else {
+      negative_exponent = false;
+      cursor.Rewind(before);
+    }
+  }
+
+  double value = 0;
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(begin, end, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large reads as infinity (which no whole-number target accepts),
+    // too small as zero.
+    const bool negative = !text.empty() && text[0] == '-';
+    value = negative_exponent ? 0.0 : HUGE_VAL;
+    if (negative) value = -value;
+  } else if (result.ec != std::errc()) {
+    value = 0;
+  }
+  return value;
+}
+
+int FileLineStatus(std::string_view line) {
+  if (line.empty()) return 0;
+  const auto first = static_cast<unsigned char>(line[0]);
+  if (first < 48 || first > 121) return 0;
+  if (LineColumns(line, 24, 7) == "DELETED") return 2;
+  if (LineColumns(line, 24, 8) == "OFF-LINE") return 3;
+  if (FieldValue(TrimLeft(LineColumns(line, 24, 8))) >= 1) return 1;
+  return 0;
+}
+
+bool IsFirstFileLine(std::string_view line) {
+  if (line.empty()) return false;
+  const auto first = static_cast<unsigned char>(line[0]);
+  if (first <= 33 || first >= 122 || first == '%') return false;
+  const bool status = LineColumns(line, 24, 7) == "DELETED" ||
+                      LineColumns(line, 24, 8) == "OFF-LINE" ||
+                      FieldValue(TrimLeft(LineColumns(line, 24, 8))) >= 1;
+  if (!status) return false;
+  return line.substr(0, 2) != "@X";
+}
+
+}  // namespace trelk

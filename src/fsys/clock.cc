@@ -1,0 +1,30 @@
+#include "fsys/clock.h"
+
+#include <ctime>
+
+namespace trelk {
+
+ClockReading SystemClock::Now() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local {};
+  ::localtime_r(&now.tv_sec, &local);
+  ClockReading reading;
+  reading.year = local.tm_year + 1900;
+  reading.month = local.tm_mon + 1;
+  reading.day = local.tm_mday;
+  reading.hour = local.tm_hour;
+  reading.minute = local.tm_min;
+  // A leap second (60) is shown as the last second of its minute.
+  reading.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  reading.hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
+  return reading;
+}
+
+std::int64_t SystemClock::MonotonicMilliseconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+}  // namespace trelk

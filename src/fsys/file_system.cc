@@ -1,0 +1,240 @@
+#include "fsys/file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "fsys/failure.h"
+
+namespace trelk {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+// The components of an absolute host path, with "." and ".." applied
+// lexically ("/.." stays "/").
+std::vector<std::string> HostComponents(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    i = j + 1;
+  }
+  return parts;
+}
+
+std::string JoinHost(const std::vector<std::string>& parts) {
+  if (parts.empty()) return "/";
+  std::string out;
+  for (const std::string& part : parts) {
+    out += '/';
+    out += part;
+  }
+  return out;
+}
+
+// An absolute, lexically normal host path; a relative one is taken from base.
+std::string NormalHostPath(std::string_view path, std::string_view base) {
+  if (!path.empty() && path.front() == '/') return JoinHost(HostComponents(path));
+  std::string joined(base);
+  joined += '/';
+  joined += path;
+  return JoinHost(HostComponents(joined));
+}
+
+// Whether directory holds path (is path itself or one of its ancestors).
+bool Holds(const std::string& directory, const std::string& path) {
+  if (directory == "/") return true;
+  if (path.size() < directory.size() || path.compare(0, directory.size(), directory) != 0) {
+    return false;
+  }
+  return path.size() == directory.size() || path[directory.size()] == '/';
+}
+
+std::string ParentOf(const std::string& host_path) {
+  std::size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host_path.substr(0, slash);
+}
+
+}  // namespace
+
+bool DriveMap::Set(char letter, std::string host_dir) {
+  if (!IsAsciiLetter(letter)) return false;
+  host_directory[static_cast<std::size_t>(AsciiUpper(letter) - 'A')] = std::move(host_dir);
+  return true;
+}
+
+const std::string* DriveMap::Find(char letter) const {
+  if (!IsAsciiLetter(letter)) return nullptr;
+  const std::string& dir = host_directory[static_cast<std::size_t>(AsciiUpper(letter) - 'A')];
+  return dir.empty() ? nullptr : &dir;
+}
+
+FileSystem::FileSystem(Disk& disk, DriveMap drives, std::string start_directory)
+    : disk_(disk),
+      drives_(std::move(drives)),
+      start_directory_(NormalHostPath(start_directory, "/")) {
+  std::size_t deepest = 0;
+  for (std::size_t i = 0; i < drives_.host_directory.size(); ++i) {
+    std::string& dir = drives_.host_directory[i];
+    if (dir.empty()) continue;
+    dir = NormalHostPath(dir, start_directory_);
+    if (Holds(dir, start_directory_) && (!current_drive_ || dir.size() > deepest)) {
+      current_drive_ = static_cast<char>('A' + i);
+      deepest = dir.size();
+    }
+  }
+}
+
+std::string FileSystem::HostPath(std::string_view dos_path) const {
+  return Resolve(dos_path, nullptr);
+}
+
+PathDiagnosis FileSystem::Diagnose(std::string_view dos_path) const {
+  PathDiagnosis diagnosis;
+  diagnosis.host_path = Resolve(dos_path, &diagnosis);
+  return diagnosis;
+}
+
+std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis) const {
+  const std::string as_given(dos_path);
+  while (!dos_path.empty() && dos_path.back() == ' ') dos_path.remove_suffix(1);
+  if (dos_path.empty()) throw Failure(kBadFileName, "empty file name", as_given);
+
+  // Where the path starts (base) and how far ".." may climb (floor).
+  std::vector<std::string> parts;
+  std::size_t floor = 0;
+  std::string_view rest = dos_path;
+  if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    char letter = dos_path[0];
+    if (!IsAsciiLetter(letter)) {
+      throw Failure(kBadFileName, "bad drive in file name", as_given);
+    }
+    letter = AsciiUpper(letter);
+    const std::string* root = drives_.Find(letter);
+    if (root == nullptr) {
+      throw Failure(kDeviceUnavailable,
+                    std::string("drive ") + letter + ": has no --drive mapping", as_given);
+    }
+    parts = HostComponents(*root);
+    floor = parts.size();
+    rest.remove_prefix(2);
+    if ((rest.empty() || !IsSeparator(rest.front())) && current_drive_ == letter) {
+      parts = HostComponents(start_directory_);
+    }
+  } else if (IsSeparator(dos_path.front())) {
+    if (!current_drive_) {
+      throw Failure(kDeviceUnavailable,
+                    "a path from the root needs a drive: no --drive mapping holds the start "
+                    "directory " + start_directory_,
+                    as_given);
+    }
+    parts = HostComponents(*drives_.Find(*current_drive_));
+    floor = parts.size();
+  } else {
+    if (current_drive_) floor = HostComponents(*drives_.Find(*current_drive_)).size();
+    parts = HostComponents(start_directory_);
+  }
+
+  // The base is taken to exist; from the first component without a host entry
+  // on, the rest is kept as written.
+  bool found = true;
+  std::size_t missing_from = 0;
+  std::vector<std::string> names;
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    std::size_t j = i;
+    while (j < rest.size() && !IsSeparator(rest[j])) ++j;
+    std::string component(rest.substr(i, j - i));
+    i = j + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (parts.size() > floor) parts.pop_back();
+      if (!found && parts.size() <= missing_from) found = true;
+      continue;
+    }
+    if (!found) {
+      parts.push_back(std::move(component));
+      continue;
+    }
+
+    const std::string directory = JoinHost(parts);
+    const std::string prefix = directory == "/" ? "/" : directory + "/";
+    FileInfo info;
+    bool exact = disk_.Stat(prefix + component, &info) == 0 && info.exists;
+    if (exact && diagnosis == nullptr) {
+      parts.push_back(std::move(component));
+      continue;
+    }
+    std::vector<std::string> variants;
+    if (disk_.ListDirectory(directory, &names) == 0) {
+      for (std::string& name : names) {
+        if (EqualIgnoringAsciiCase(name, component)) variants.push_back(std::move(name));
+      }
+      std::sort(variants.begin(), variants.end());
+    }
+    std::string chosen;
+    if (exact) {
+      chosen = component;
+    } else if (!variants.empty()) {
+      chosen = variants.front();
+    }
+    if (diagnosis != nullptr && variants.size() > 1) {
+      std::string note = prefix + chosen + " (also:";
+      for (const std::string& variant : variants) {
+        if (variant != chosen) note += " " + variant;
+      }
+      note += ")";
+      diagnosis->ambiguous.push_back(std::move(note));
+    }
+    if (chosen.empty()) {
+      found = false;
+      missing_from = parts.size();
+      parts.push_back(std::move(component));
+    } else {
+      parts.push_back(std::move(chosen));
+    }
+  }
+
+  std::string host_path = JoinHost(parts);
+  if (diagnosis != nullptr) {
+    FileInfo info;
+    diagnosis->exists = found && disk_.Stat(host_path, &info) == 0 && info.exists;
+  }
+  return host_path;
+}
+
+void FileSystem::Fail(int err, std::string_view what, std::string_view dos_path,
+                      const std::string& host_path) const {
+  int code = FailureCodeForErrno(err);
+  if (err == ENOENT) {
+    FileInfo parent;
+    bool parent_there = disk_.Stat(ParentOf(host_path), &parent) == 0 && parent.is_directory;
+    code = parent_there ? kFileNotFound : kPathNotFound;
+  }
+  throw Failure(code, std::string(what), std::string(dos_path), host_path, err);
+}
+
+}  // namespace trelk

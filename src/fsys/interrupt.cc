@@ -1,0 +1,64 @@
+#include "fsys/interrupt.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <string>
+
+#include "fsys/failure.h"
+
+namespace trelk {
+
+namespace {
+
+// Signal state is process state, shared with the handlers; it is the one
+// thing that cannot live in the run's context.
+volatile std::sig_atomic_t g_signal = 0;
+std::atomic<const char*> g_restore_bytes{nullptr};
+std::atomic<std::size_t> g_restore_size{0};
+
+extern "C" void OnInterrupt(int signo) {
+  if (g_signal == 0) {
+    g_signal = signo;
+    return;
+  }
+  // Second request: the operator wants out now. Only async-signal-safe calls.
+  const char* bytes = g_restore_bytes.load();
+  std::size_t size = g_restore_size.load();
+  while (bytes != nullptr && size > 0) {
+    ssize_t n = ::write(1, bytes, size);
+    if (n <= 0) break;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  ::_exit(128 + signo);
+}
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signo : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signo, &action, nullptr);
+}
+
+int InterruptSignal() noexcept { return static_cast<int>(g_signal); }
+
+void CheckInterrupt() {
+  const int signo = static_cast<int>(g_signal);
+  if (signo != 0) throw Failure(kInterrupted, "stopped by signal " + std::to_string(signo));
+}
+
+void SetEmergencyRestore(const char* bytes, std::size_t size) noexcept {
+  g_restore_bytes.store(nullptr);
+  g_restore_size.store(bytes == nullptr ? 0 : size);
+  g_restore_bytes.store(bytes);
+}
+
+void ClearInterrupt() noexcept { g_signal = 0; }
+
+}  // namespace trelk

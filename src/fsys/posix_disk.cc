@@ -1,0 +1,229 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "fsys/disk.h"
+
+namespace trelk {
+
+namespace {
+
+FileInfo InfoFromStat(const struct stat& st) {
+  FileInfo info;
+  info.exists = true;
+  info.is_directory = S_ISDIR(st.st_mode);
+  info.is_regular = S_ISREG(st.st_mode);
+  info.size = static_cast<std::int64_t>(st.st_size);
+  info.mtime_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  info.mode = static_cast<std::uint32_t>(st.st_mode) & 07777U;
+  info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.inode = static_cast<std::uint64_t>(st.st_ino);
+  return info;
+}
+
+}  // namespace
+
+int PosixDisk::Open(const std::string& host_path, OpenMode mode, int* fd) {
+  *fd = -1;
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kWriteTruncate:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::kWriteExclusive:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
+    case OpenMode::kReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
+  }
+  int opened;
+  do {
+    opened = ::open(host_path.c_str(), flags, 0666);
+  } while (opened < 0 && errno == EINTR);
+  if (opened < 0) return errno;
+  if (mode == OpenMode::kRead) {
+    // POSIX lets a directory be opened for reading; DOS does not, and neither
+    // do the callers (a directory is no file to read).
+    struct stat st;
+    if (::fstat(opened, &st) != 0) {
+      int err = errno;
+      ::close(opened);
+      return err;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      ::close(opened);
+      return EISDIR;
+    }
+  }
+  *fd = opened;
+  return 0;
+}
+
+int PosixDisk::Read(int fd, char* buffer, std::size_t size, std::size_t* got) {
+  *got = 0;
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno;
+  *got = static_cast<std::size_t>(n);
+  return 0;
+}
+
+int PosixDisk::Write(int fd, const char* buffer, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, buffer, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    buffer += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PosixDisk::Seek(int fd, std::int64_t offset) {
+  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return errno;
+  return 0;
+}
+
+int PosixDisk::FileSize(int fd, std::int64_t* size) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  *size = static_cast<std::int64_t>(st.st_size);
+  return 0;
+}
+
+int PosixDisk::Truncate(int fd, std::int64_t size) {
+  int rc;
+  do {
+    rc = ::ftruncate(fd, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : errno;
+}
+
+int PosixDisk::Sync(int fd) {
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  // Some file systems (pipes, special files) cannot sync; nothing is lost.
+  if (rc != 0 && (errno == EINVAL || errno == EROFS)) return 0;
+  return rc == 0 ? 0 : errno;
+}
+
+int PosixDisk::Close(int fd) {
+  // On Linux the descriptor is gone even when close reports EINTR; retrying
+  // could close a descriptor opened meanwhile.
+  if (::close(fd) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+int PosixDisk::Stat(const std::string& host_path, FileInfo* info) {
+  *info = FileInfo{};
+  struct stat st;
+  if (::stat(host_path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return 0;
+    return errno;
+  }
+  *info = InfoFromStat(st);
+  return 0;
+}
+
+int PosixDisk::ListDirectory(const std::string& host_path, std::vector<std::string>* names) {
+  names->clear();
+  DIR* dir = ::opendir(host_path.c_str());
+  if (dir == nullptr) return errno;
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      err = errno;
+      break;
+    }
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names->push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return err;
+}
+
+int PosixDisk::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixDisk::Remove(const std::string& host_path) {
+  return ::unlink(host_path.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixDisk::MakeDirectory(const std::string& host_path) {
+  return ::mkdir(host_path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int PosixDisk::CanEnterDirectory(const std::string& host_path) {
+  struct stat st;
+  if (::stat(host_path.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  return ::access(host_path.c_str(), X_OK) == 0 ? 0 : errno;
+}
+
+int PosixDisk::SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // access time stays
+  times[1].tv_sec = static_cast<time_t>(mtime_seconds);
+  times[1].tv_nsec = 0;
+  return ::utimensat(AT_FDCWD, host_path.c_str(), times, 0) == 0 ? 0 : errno;
+}
+
+int PosixDisk::SetMode(const std::string& host_path, std::uint32_t mode) {
+  return ::chmod(host_path.c_str(), static_cast<mode_t>(mode & 07777U)) == 0 ? 0 : errno;
+}
+
+int PosixDisk::LockFile(const std::string& host_path, int* fd) {
+  *fd = -1;
+  int opened;
+  do {
+    opened = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  } while (opened < 0 && errno == EINTR);
+  if (opened < 0) return errno;
+  int rc;
+  do {
+    rc = ::flock(opened, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    int err = errno;
+    ::close(opened);
+    return err;
+  }
+  *fd = opened;
+  return 0;
+}
+
+int PosixDisk::CurrentDirectory(std::string* host_path) {
+  std::vector<char> buffer(PATH_MAX > 0 ? PATH_MAX : 4096);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      *host_path = buffer.data();
+      return 0;
+    }
+    if (errno != ERANGE) return errno;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace trelk

@@ -1,0 +1,111 @@
+#include "fsys/text_reader.h"
+
+#include "fsys/failure.h"
+#include "fsys/interrupt.h"
+
+namespace trelk {
+
+namespace {
+constexpr char kCtrlZ = 26;
+}  // namespace
+
+TextReader::TextReader(const FileSystem& fs, std::string_view dos_path)
+    : fs_(fs), dos_path_(dos_path), host_path_(fs.HostPath(dos_path)) {
+  Disk& disk = fs_.disk();
+  if (int err = disk.Open(host_path_, OpenMode::kRead, &fd_); err != 0) {
+    fd_ = -1;
+    fs_.Fail(err, "open for reading", dos_path_, host_path_);
+  }
+  if (int err = disk.FileSize(fd_, &file_size_); err != 0) {
+    disk.Close(fd_);
+    fd_ = -1;
+    fs_.Fail(err, "open for reading", dos_path_, host_path_);
+  }
+  buffer_ = std::make_unique<char[]>(kBlockSize);
+}
+
+TextReader::~TextReader() { Close(); }
+
+void TextReader::Close() {
+  if (fd_ >= 0) fs_.disk().Close(fd_);
+  fd_ = -1;
+}
+
+bool TextReader::Fill() {
+  CheckInterrupt();
+  std::size_t got = 0;
+  if (int err = fs_.disk().Read(fd_, buffer_.get(), kBlockSize, &got); err != 0) {
+    fs_.Fail(err, "read", dos_path_, host_path_);
+  }
+  begin_ = 0;
+  end_ = got;
+  if (got == 0) eof_ = true;
+  return got != 0;
+}
+
+bool TextReader::Available() {
+  for (;;) {
+    if (ctrl_z_ || fd_ < 0) return false;
+    if (begin_ == end_) {
+      if (eof_ || !Fill()) return false;
+      continue;
+    }
+    const char c = buffer_[begin_];
+    if (c == '\0') {
+      ++begin_;
+      continue;
+    }
+    if (c == kCtrlZ) {
+      ctrl_z_ = true;
+      return false;
+    }
+    if (skip_lf_) {
+      skip_lf_ = false;
+      if (c == '\n') {
+        ++begin_;
+        continue;
+      }
+    }
+    return true;
+  }
+}
+
+bool TextReader::AtTextEnd() { return !Available(); }
+
+void TextReader::ReadTextLine(std::string& line) {
+  line.clear();
+  if (!Available()) throw Failure(kInputPastEnd, "read past the end", dos_path_, host_path_);
+  bool after_lf = false;  // the last byte of the line is an LF that ended no line
+  const auto take = [&](std::size_t from, std::size_t to) {
+    if (line.size() + (to - from) > kMaxLine) {
+      throw Failure(kIllegalFunctionCall, "line longer than 32766 characters", dos_path_,
+                    host_path_);
+    }
+    line.append(buffer_.get() + from, to - from);
+  };
+  while (Available()) {
+    const char* data = buffer_.get();
+    std::size_t k = begin_;
+    for (; k < end_; ++k) {
+      const char c = data[k];
+      if (c == '\0' || c == kCtrlZ) break;  // Available() deals with them
+      if (c == '\r' && !after_lf) {
+        take(begin_, k);
+        begin_ = k + 1;
+        skip_lf_ = true;
+        return;
+      }
+      after_lf = c == '\n';
+    }
+    take(begin_, k);
+    begin_ = k;
+  }
+}
+
+std::string TextReader::ReadTextLine() {
+  std::string line;
+  ReadTextLine(line);
+  return line;
+}
+
+}  // namespace trelk

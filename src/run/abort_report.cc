@@ -1,0 +1,53 @@
+#include "run/abort_report.h"
+
+#include <cstring>
+
+#include "report/text_rules.h"
+
+namespace trelk {
+
+namespace {
+
+// Line 4: where the conference table is on the host, so the sysop can tell
+// which board (and which drive mapping) the run used.
+std::string ConferenceTablePath(const RunContext& ctx) {
+  try {
+    return ctx.fs.HostPath("CNAMES.TKL");
+  } catch (const Failure&) {
+    return {};
+  }
+}
+
+// Line 8: the file whose operation failed, as the board names it and as the
+// host found it, and why.
+std::string FailedFile(const Failure* failure) {
+  if (failure == nullptr) return {};
+  std::string text = failure->dos_path();
+  if (!failure->host_path().empty() && failure->host_path() != failure->dos_path()) {
+    text += text.empty() ? failure->host_path() : " (" + failure->host_path() + ")";
+  }
+  std::string reason = failure->message();
+  if (failure->sys_errno() != 0) reason += ": " + std::string(std::strerror(failure->sys_errno()));
+  if (!reason.empty()) text += text.empty() ? reason : " - " + reason;
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> AbortReportLines(const RunContext& ctx, int code,
+                                          const Failure* failure) {
+  return {
+      "Program has aborted abnormally.  The following data was found!",
+      "",
+      "Configuration file :" + ctx.config_file_name,
+      "Path to Cnames:" + ConferenceTablePath(ctx),
+      "",
+      "I was currently processing :" + ctx.listing_path,
+      "Which had a backup file called :" + ctx.backup_name,
+      "I had also opened this file :" + FailedFile(failure),
+      "",
+      "Error " + NumberText(static_cast<std::int32_t>(code)) + " occured",
+  };
+}
+
+}  // namespace trelk

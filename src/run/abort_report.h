@@ -1,0 +1,17 @@
+// The abort report: what the run was doing when it stopped, and the code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fsys/failure.h"
+#include "run/run_context.h"
+
+namespace trelk {
+
+// The ten lines of the report. failure is null for the report without a
+// failure (code 0: the configuration file is missing or empty).
+std::vector<std::string> AbortReportLines(const RunContext& ctx, int code,
+                                          const Failure* failure);
+
+}  // namespace trelk

@@ -1,0 +1,98 @@
+#include "run/command_line.h"
+
+#include "report/text_rules.h"
+
+namespace trelk {
+
+namespace {
+
+// "X:=DIR" with a letter and a non-empty directory.
+bool ParseDrive(std::string_view spec, DriveMap& drives) {
+  if (spec.size() < 4 || spec[1] != ':' || spec[2] != '=') return false;
+  return drives.Set(spec[0], std::string(spec.substr(3)));
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  std::vector<std::string> words;
+  bool options_done = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
+      words.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--help" || arg == "-h") {
+      line.help = true;
+    } else if (arg == "--version") {
+      line.version = true;
+    } else if (arg == "--quiet" || arg == "-q") {
+      line.quiet = true;
+    } else if (arg == "--check") {
+      line.check = true;
+    } else if (arg == "--drive" || arg.starts_with("--drive=")) {
+      std::string spec;
+      if (arg == "--drive") {
+        if (i + 1 >= args.size()) {
+          line.error = "--drive needs a mapping such as C:=/srv/bbs";
+          return line;
+        }
+        spec = args[++i];
+      } else {
+        spec = arg.substr(8);
+      }
+      if (!ParseDrive(spec, line.drives)) {
+        line.error = "malformed drive mapping '" + spec + "' (expected X:=DIR, X a letter)";
+        return line;
+      }
+    } else {
+      line.error = "unknown option '" + arg + "'";
+      return line;
+    }
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) line.tail += ' ';
+    line.tail += words[i];
+  }
+  return line;
+}
+
+RunFileNames DeriveFileNames(std::string_view tail) {
+  RunFileNames names;
+  const std::string upper = UpperAscii(TrimLeft(tail));
+  names.command_suffix = std::string(TrimRight(upper));
+  if (upper.empty()) {
+    names.config_file_name = "TRELK.CNF";
+    names.selection_file_name = "CONF.TKL";
+  } else {
+    names.config_file_name = "TRELK" + names.command_suffix + ".CNF";
+    names.selection_file_name = "CONF" + names.command_suffix + ".TKL";
+  }
+  return names;
+}
+
+std::string UsageText() {
+  return "Usage: trelk [--drive X:=DIR]... [--quiet] [--check] [WORD...]\n"
+         "\n"
+         "Run from the board's main directory. Counts every selected conference's\n"
+         "listings, writes the directory header files, puts the include line at the\n"
+         "top of each listing (keeping a .BAK copy), builds ALLFILES.TXT and the\n"
+         "conference listings, and writes the bulletin and directory lists.\n"
+         "\n"
+         "  --drive X:=DIR  DOS drive X: is the host directory DIR (repeatable)\n"
+         "  --quiet         print nothing when the run succeeds (for cron)\n"
+         "  --check         touch nothing; report every path that does not resolve\n"
+         "  --help          this text\n"
+         "  --version       the version\n"
+         "  WORD...         a configuration suffix: 'trelk west' uses TRELKWEST.CNF\n"
+         "                  and CONFWEST.TKL\n"
+         "\n"
+         "Exit status: 0 after a complete run, 1 after the abort report, 2 for a\n"
+         "usage error, 3 when another run holds the board's lock.\n";
+}
+
+}  // namespace trelk

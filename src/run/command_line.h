@@ -1,0 +1,38 @@
+// The command line: trelk [--drive X:=DIR]... [--quiet] [--check] [WORD...]
+// The words after the options, joined by single blanks, are the command-line
+// tail that selects TRELK<suffix>.CNF and CONF<suffix>.TKL.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fsys/file_system.h"
+
+namespace trelk {
+
+struct CommandLine {
+  DriveMap drives;
+  std::string tail;  // the words joined by single blanks
+  bool help = false;
+  bool version = false;
+  bool quiet = false;
+  bool check = false;
+  std::string error;  // a usage error, one line; empty when the line is good
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]
+
+// The names a command-line tail selects. The tail's leading blanks are
+// skipped and a to z upper-cased; the suffix is that with its trailing blanks
+// removed.
+struct RunFileNames {
+  std::string command_suffix;
+  std::string config_file_name;
+  std::string selection_file_name;
+};
+RunFileNames DeriveFileNames(std::string_view tail);
+
+std::string UsageText();
+
+}  // namespace trelk

@@ -1,0 +1,40 @@
+// trelk: the nightly file-listing run of a bulletin board.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fsys/clock.h"
+#include "fsys/disk.h"
+#include "fsys/interrupt.h"
+#include "run/command_line.h"
+#include "run/run.h"
+#include "screen/screen_output.h"
+
+int main(int argc, char** argv) {
+  using namespace trelk;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const CommandLine line = ParseCommandLine(args);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "trelk: %s (see trelk --help)\n", line.error.c_str());
+    return kExitUsage;
+  }
+  if (line.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return kExitCompleted;
+  }
+  if (line.version) {
+    std::fputs("trelk 3.55\n", stdout);
+    return kExitCompleted;
+  }
+
+  PosixDisk disk;
+  SystemClock clock;
+  InstallInterruptHandlers();
+  ScreenOptions screen_options;
+  screen_options.quiet = line.quiet;
+  auto output = MakeScreenOutput(screen_options, clock);
+  std::string lock_message;
+  const int status = RunBoard(RunOptions{line.drives, line.tail}, disk, clock, *output, &lock_message);
+  if (!lock_message.empty()) std::fprintf(stderr, "%s\n", lock_message.c_str());
+  return status;
+}

@@ -1,0 +1,153 @@
+#include "run/run.h"
+
+#include <cerrno>
+#include <new>
+#include <optional>
+
+#include "conference/conference_pass.h"
+#include "conference/listing_join.h"
+#include "conference/records.h"
+#include "directory/header_placement.h"
+#include "fsys/failure.h"
+#include "fsys/helpers.h"
+#include "fsys/record_file.h"
+#include "fsys/text_writer.h"
+#include "report/bulletin_heads.h"
+#include "report/text_rules.h"
+#include "run/abort_report.h"
+#include "run/command_line.h"
+#include "screen/status_screen.h"
+
+namespace trelk {
+
+namespace {
+
+StartStamp TakeStartStamp(Clock& clock) {
+  const ClockReading now = clock.Now();
+  return StartStamp{now.hour * 3600 + now.minute * 60 + now.second, now.day, now.month, now.year};
+}
+
+// Holds the board's lock for the length of the run.
+class BoardLock {
+ public:
+  BoardLock(Disk& disk) : disk_(disk) {}
+  ~BoardLock() {
+    if (fd_ >= 0) disk_.Close(fd_);
+  }
+  BoardLock(const BoardLock&) = delete;
+  BoardLock& operator=(const BoardLock&) = delete;
+
+  // false when another run holds it; other failures throw.
+  bool Take(const FileSystem& fs) {
+    const std::string host = fs.HostPath(kLockFileName);
+    const int err = disk_.LockFile(host, &fd_);
+    if (err == EWOULDBLOCK || err == EAGAIN) return false;
+    if (err != 0) fs.Fail(err, "lock the board", kLockFileName, host);
+    return true;
+  }
+
+ private:
+  Disk& disk_;
+  int fd_ = -1;
+};
+
+// Steps 6 to 14 of a run whose configuration file is present.
+void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
+  const FileSystem& fs = ctx.fs;
+  output.Begin();
+  ctx.screen.ShowTitleScreen();
+  ctx.config = ReadConfiguration(fs, ctx.config_file_name);
+  const Configuration& config = ctx.config;
+
+  std::optional<TextWriter> bulletin_out;
+  if (config.MakeBulletin()) {
+    bulletin_out.emplace(fs, config.bulletin_path, TextWriter::Mode::kCreate);
+    ctx.bulletin_out = &*bulletin_out;
+    WriteBulletinHead(*bulletin_out, ctx.clock, config);
+  }
+
+  {
+    // The run only reads these: a missing one is created empty, an existing
+    // one is opened for reading only.
+    RecordFile conference_table(fs, "CNAMES.TKL", kConferenceRecordSize, true);
+    RecordFile selection_file(fs, ctx.selection_file_name, 1, true);
+    const std::int64_t conferences = selection_file.FileLength();
+    for (std::int64_t c = 1; c <= conferences; ++c) {
+      ctx.conference_number = static_cast<int>(c);
+      const char flag = ReadConferenceFlag(selection_file, c);
+      if (flag == 'X' || flag == 'Y') {
+        RunConferencePass(ctx, conference_table, ctx.conference_number, flag);
+      }
+    }
+    conference_table.Close();
+    selection_file.Close();
+  }
+
+  if (config.MakeAllFiles()) TextWriter(fs, "ALLFILES", TextWriter::Mode::kAppend).Close();
+  if (bulletin_out) {
+    bulletin_out->Close();
+    ctx.bulletin_out = nullptr;
+  }
+  if (config.MakeAllFiles()) {
+    // ALLFILES.TXT is replaced by a rename, never deleted first: a caller
+    // downloading it meanwhile gets the old or the new listing, whole.
+    JoinListing(fs, {"ALLFILES.TKL", "TEMP.NDX", "ALLFILES", "ALLFILES.END"}, "ALLFILES.TXT");
+    DeleteFile(fs, "TEMP.NDX");
+    DeleteFile(fs, "ALLFILES");
+  }
+  ctx.screen.ShowClosingScreen(kVersionText);
+}
+
+}  // namespace
+
+Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_file_name) {
+  RecordFile file(fs, config_file_name, kConfigRecordSize, false);
+  const std::string record = file.Read(1);
+  file.Close();
+  return DecodeConfigRecord(record);
+}
+
+int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& output,
+             std::string* lock_message) {
+  std::string start_directory;
+  if (int err = disk.CurrentDirectory(&start_directory); err != 0) start_directory = ".";
+  FileSystem fs(disk, options.drives, start_directory);
+  StatusScreen screen(&output);
+  RunContext ctx(fs, clock, screen);
+  BoardLock lock(disk);
+
+  const auto report = [&](int code, const Failure* failure) {
+    screen.ShowAbortReport(AbortReportLines(ctx, code, failure));
+    return kExitAborted;
+  };
+
+  try {
+    ctx.start = TakeStartStamp(clock);
+    const RunFileNames names = DeriveFileNames(options.tail);
+    ctx.command_suffix = names.command_suffix;
+    ctx.config_file_name = names.config_file_name;
+    ctx.selection_file_name = names.selection_file_name;
+
+    if (ProbeFile(fs, ctx.config_file_name) != 1) return report(kNoFailure, nullptr);
+    if (!lock.Take(fs)) {
+      if (lock_message != nullptr) {
+        *lock_message = "trelk: another run is working on this board (" +
+                        std::string(kLockFileName) + " is locked); nothing was touched";
+      }
+      return kExitLocked;
+    }
+    RunSelectedConferences(ctx, output);
+    return kExitCompleted;
+  } catch (const Failure& failure) {
+    return report(failure.code(), &failure);
+  } catch (const std::bad_alloc&) {
+    return report(kOutOfMemory, nullptr);
+  } catch (const std::length_error&) {
+    return report(kOutOfStringSpace, nullptr);
+  } catch (const std::exception& e) {
+    const Failure failure(kIllegalFunctionCall, e.what());
+    return report(failure.code(), &failure);
+  }
+}
+
+}  // namespace trelk

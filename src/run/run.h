@@ -1,0 +1,39 @@
+// The whole run, from the command-line tail to the closing screen or the
+// abort report.
+#pragma once
+
+#include <string>
+
+#include "fsys/clock.h"
+#include "fsys/disk.h"
+#include "fsys/file_system.h"
+#include "run/config.h"
+#include "run/run_context.h"
+#include "screen/screen_output.h"
+
+namespace trelk {
+
+struct RunOptions {
+  DriveMap drives;
+  std::string tail;  // the command-line tail
+};
+
+// Exit statuses.
+inline constexpr int kExitCompleted = 0;
+inline constexpr int kExitAborted = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitLocked = 3;
+
+// The lock file in the board's main directory that keeps two runs apart.
+inline constexpr const char* kLockFileName = "TRELK.LCK";
+
+// Runs the board in the current directory. Every failure ends in the abort
+// report through output; the result is the exit status. lock_message gets a
+// one-line message when another run holds the board's lock.
+int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& output,
+             std::string* lock_message);
+
+// Reads and decodes the configuration record (the file must exist).
+Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_file_name);
+
+}  // namespace trelk
