@@ -19,7 +19,8 @@ void DeleteFile(const FileSystem& fs, std::string_view name);
 // modification time. 0 = copied; -1 = the destination cannot be created or a
 // write or read failed (a partly written destination is removed);
 // 2 = source not found, 3 = path not found, 4 = no handle left, 5 = access
-// denied (the source cannot be opened).
+// denied (the source cannot be opened). A destination that is the source
+// itself is not touched (-1).
 int CopyFile(const FileSystem& fs, std::string_view source, std::string_view destination);
 
 // -1 when the file can be opened for reading (a directory cannot), else 0.

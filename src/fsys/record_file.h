@@ -1,6 +1,7 @@
 // Files of fixed-size records, read by 1-based record number. A record that
 // lies wholly or partly beyond the end of the file reads as zero bytes where
-// the file has none. The system only reads these files.
+// the file has none. The system only reads these files, and takes their
+// length once, when it opens them.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,11 @@ class RecordFile {
   std::size_t record_size_;
   int fd_ = -1;
   std::int64_t length_ = 0;
+  // Records are read through one block of whole records, so that reading a
+  // file's records in order costs a system call per block, not per record.
+  std::string block_;
+  std::int64_t block_first_ = 0;  // number of the first record in block_
+  std::int64_t block_records_ = 0;
 };
 
 }  // namespace trelk

@@ -5,7 +5,8 @@
 //  - Create: an existing file is emptied first, a missing one created.
 //  - Append: a missing file is created; in an existing file writing starts at
 //    its end, or at the first Ctrl-Z within its last 128 bytes.
-//  - Replace: the text goes to a temporary file beside the target; Commit()
+//  - Replace: the text goes to a temporary file beside the target, in the same
+//    directory (".<name>.trelk-tmp-<pid>"); Commit()
 //    flushes it to disk and renames it over the target (keeping the target's
 //    permission bits), so the target is always either its old or its complete
 //    new self. Destroyed without Commit(), the temporary is removed.
@@ -38,7 +39,8 @@ class TextWriter {
   void Close();
   // Replace only: flush, sync, close and rename over the target.
   void Commit();
-  // Replace only: close and remove the temporary; the target stays as it was.
+  // Replace: close and remove the temporary; the target stays as it was.
+  // Create/Append: the same as CloseQuietly().
   void Abandon() noexcept;
   // Flushes and closes without throwing (the run's end after a failure).
   void CloseQuietly() noexcept;
@@ -47,8 +49,13 @@ class TextWriter {
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
 
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
  private:
-  void FlushBuffer();
+  void OpenForAppend();
+  void OpenTemporary();
+  void FlushBuffer();       // checks for an interrupt first; throws on failure
+  int WriteBuffered() noexcept;  // errno; the buffer is empty afterwards
 
   const FileSystem& fs_;
   std::string dos_path_;

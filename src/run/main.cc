@@ -6,6 +6,7 @@
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/interrupt.h"
+#include "run/board_check.h"
 #include "run/command_line.h"
 #include "run/run.h"
 #include "screen/screen_output.h"
@@ -28,6 +29,11 @@ int main(int argc, char** argv) {
   }
 
   PosixDisk disk;
+  if (line.check) {
+    const auto problems = CheckBoard(RunOptions{line.drives, line.tail}, disk);
+    for (const std::string& problem : problems) std::fprintf(stderr, "trelk: %s\n", problem.c_str());
+    return problems.empty() ? kExitCompleted : kExitAborted;
+  }
   SystemClock clock;
   InstallInterruptHandlers();
   ScreenOptions screen_options;

@@ -51,9 +51,12 @@ class ScreenModel {
   // The characters of a row (80 bytes), for tests and plain output.
   std::string RowText(int row) const;
   int cursor_row() const { return cursor_row_; }
+  // kColumns + 1 right after a character in the last column: the move to the
+  // next row waits for the next character or line end.
   int cursor_column() const { return cursor_column_; }
   std::uint8_t attribute() const { return attribute_; }
-  // Bumped on every change; presenters compare it to skip idle refreshes.
+  // Bumped on every change of a cell (not on cursor moves or colour
+  // settings); presenters compare it to skip idle refreshes.
   std::uint64_t generation() const { return generation_; }
 
  private:

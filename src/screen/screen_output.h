@@ -1,10 +1,17 @@
 // Where the screen model is shown: a terminal (alternate screen, only changed
 // cells sent, paced), or nothing while the run works (cron, pipes) with the
 // closing line on stdout and the abort report on stderr.
+//
+// The terminal output needs a terminal of at least 80 columns and 25 rows:
+// the status screen's frames and counters sit at fixed cells up to column 76
+// and row 21, and a cut-off or wrapped screen would mislead. A smaller
+// terminal gets the plain output instead: nothing while the run works, then
+// the closing line or the abort report as text.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fsys/clock.h"
@@ -16,9 +23,14 @@ class ScreenOutput {
  public:
   virtual ~ScreenOutput() = default;
   // The run starts drawing (a terminal switches to its alternate screen).
+  // Calls after the first do nothing.
   virtual void Begin() {}
-  // The model changed; an output may defer sending it (pacing).
+  // The model changed; an output may defer sending it (pacing). A deferred
+  // change goes out with a later Update or Flush.
   virtual void Update(const ScreenModel& /*model*/) {}
+  // The model changed and must be shown now: a long stretch without screen
+  // calls (a listing being scanned) may follow.
+  virtual void Flush(const ScreenModel& model) { Update(model); }
   // The run is over. lines (code page 437) are the closing line or the abort
   // report; they stay readable after the program ends. Restores the terminal.
   virtual void Finish(const std::vector<std::string>& lines, bool failed) = 0;
@@ -35,9 +47,19 @@ struct ScreenOptions {
 // The terminal output when standard output is a terminal of at least 80x25,
 // else the plain output.
 std::unique_ptr<ScreenOutput> MakeScreenOutput(const ScreenOptions& options, Clock& clock);
+// The same choice for the given descriptors (tests use pseudo-terminals).
+std::unique_ptr<ScreenOutput> MakeScreenOutput(const ScreenOptions& options, Clock& clock,
+                                               int out_fd, int err_fd);
 
 // Plain output writing to the given descriptors (tests use pipes/files).
 std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd);
+
+// The terminal output on out_fd, whatever it is: the model drawn on the
+// alternate screen at most about 30 times a second (clock paces it), changed
+// cells only, each frame in one write; the closing line then on out_fd
+// (unless quiet) or the abort report on err_fd, on the normal screen.
+std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd,
+                                                 Clock& clock);
 
 // Code page 437 bytes as UTF-8 (control codes below 32 as their glyphs).
 std::string Cp437ToUtf8(std::string_view text);

@@ -23,8 +23,11 @@ class StatusScreen {
   ScreenModel& model() { return model_; }
   const ScreenModel& model() const { return model_; }
 
-  // Plain colours, clear, then the three windows and their labels.
+  // Plain colours, clear, then the three windows and their labels. The first
+  // call starts the output (a terminal switches to its alternate screen).
   void ShowTitleScreen();
+  // Window colours, the five panel lines (the header path padded with blanks
+  // to 37 characters; a longer one is written whole), then plain colours.
   void ShowDirectoryPanel(std::string_view config_file_name, std::string_view conference_name_field,
                           std::string_view listing_path, std::string_view description,
                           std::string_view header_path);
@@ -41,13 +44,20 @@ class StatusScreen {
   // the version text without its leading blank. Then hands it to the output.
   void ShowClosingScreen(std::string_view version_text);
   // The abort report's lines on a cleared plain screen, then to the output.
+  // Only the first of these two reaches the output; the screen is not
+  // handed on after it.
   void ShowAbortReport(const std::vector<std::string>& lines);
 
  private:
-  void Changed();
+  // Hands the model to the output: paced for the per-line counters, at once
+  // (urgent) for everything else, since a long scan without screen calls may
+  // follow the panel or a step mark.
+  void Changed(bool urgent);
+  void Finish(const std::vector<std::string>& lines, bool failed);
 
   ScreenModel model_;
   ScreenOutput* output_;
+  bool begun_ = false;
   bool finished_ = false;
 };
 

@@ -64,7 +64,8 @@ void WriteHostFile(const std::string& host_path, std::string_view bytes) {
 
 std::string Escaped(std::string_view bytes) {
   std::string out;
-  for (unsigned char c : bytes) {
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c >= 32 && c < 127 && c != '\\') {
       out += static_cast<char>(c);
     } else {

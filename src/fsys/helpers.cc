@@ -1,0 +1,211 @@
+#include "fsys/helpers.h"
+
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "fsys/failure.h"
+
+namespace trelk {
+
+namespace {
+
+constexpr std::size_t kCopyBlock = 4096;
+constexpr std::size_t kMaxDeleteName = 64;
+
+// DOS error codes that CopyFile gives for a source it cannot open.
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosNoHandle = 4;
+constexpr int kDosAccessDenied = 5;
+
+std::string_view WithoutTrailingBlanks(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+// The host path of name; nothing for a name that cannot be resolved. An
+// unmapped drive is the operator's mistake, not a missing file: it throws.
+std::optional<std::string> Resolve(const FileSystem& fs, std::string_view name) {
+  try {
+    return fs.HostPath(name);
+  } catch (const Failure& failure) {
+    if (failure.code() == kDeviceUnavailable) throw;
+    return std::nullopt;
+  }
+}
+
+bool ParentIsDirectory(const FileSystem& fs, const std::string& host_path) {
+  const std::size_t slash = host_path.find_last_of('/');
+  const std::string parent = slash == 0 ? "/" : host_path.substr(0, slash);
+  FileInfo info;
+  return fs.disk().Stat(parent, &info) == 0 && info.is_directory;
+}
+
+int DosOpenError(const FileSystem& fs, int err, const std::string& host_path) {
+  switch (err) {
+    case ENOENT:
+      return ParentIsDirectory(fs, host_path) ? kDosFileNotFound : kDosPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosNoHandle;
+    default:
+      return kDosAccessDenied;
+  }
+}
+
+// The last-write time of a file that can be opened for reading, in local time.
+std::optional<struct tm> LastWrite(const FileSystem& fs, std::string_view name) {
+  const std::optional<std::string> host = Resolve(fs, name);
+  if (!host) return std::nullopt;
+  Disk& disk = fs.disk();
+  int fd = -1;
+  if (disk.Open(*host, OpenMode::kRead, &fd) != 0) return std::nullopt;
+  FileInfo info;
+  const int err = disk.Stat(*host, &info);
+  disk.Close(fd);
+  if (err != 0 || !info.exists) return std::nullopt;
+  const auto seconds = static_cast<std::time_t>(info.mtime_seconds);
+  struct tm local {};
+  if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
+  return local;
+}
+
+}  // namespace
+
+void DeleteFile(const FileSystem& fs, std::string_view name) {
+  name = WithoutTrailingBlanks(name);
+  if (name.empty() || name.size() > kMaxDeleteName) return;
+  const std::optional<std::string> host = Resolve(fs, name);
+  if (host) fs.disk().Remove(*host);
+}
+
+int CopyFile(const FileSystem& fs, std::string_view source, std::string_view destination) {
+  Disk& disk = fs.disk();
+  const std::optional<std::string> from = Resolve(fs, source);
+  if (!from) return kDosFileNotFound;
+  int in = -1;
+  if (int err = disk.Open(*from, OpenMode::kRead, &in); err != 0) {
+    return DosOpenError(fs, err, *from);
+  }
+  FileInfo info;
+  if (disk.Stat(*from, &info) != 0 || !info.exists) {
+    disk.Close(in);
+    return kDosAccessDenied;
+  }
+
+  std::optional<std::string> to;
+  try {
+    to = Resolve(fs, destination);
+  } catch (...) {
+    disk.Close(in);
+    throw;
+  }
+  // Creating the destination empties it: copying a file onto itself would
+  // lose it.
+  FileInfo existing;
+  const bool same_file = to && disk.Stat(*to, &existing) == 0 && existing.exists &&
+                         existing.device == info.device && existing.inode == info.inode;
+  int out = -1;
+  if (!to || same_file || disk.Open(*to, OpenMode::kWriteTruncate, &out) != 0) {
+    disk.Close(in);
+    return -1;
+  }
+  const auto give_up = [&] {
+    disk.Close(in);
+    disk.Close(out);
+    disk.Remove(*to);
+    return -1;
+  };
+
+  std::array<char, kCopyBlock> buffer;
+  for (;;) {
+    std::size_t got = 0;
+    if (disk.Read(in, buffer.data(), buffer.size(), &got) != 0) return give_up();
+    if (got == 0) break;
+    if (disk.Write(out, buffer.data(), got) != 0) return give_up();
+  }
+  disk.Close(in);
+  if (disk.Close(out) != 0) {
+    disk.Remove(*to);
+    return -1;
+  }
+  // The copy is whole; a date that cannot be set does not undo it.
+  disk.SetModificationTime(*to, info.mtime_seconds);
+  return 0;
+}
+
+int FileExists(const FileSystem& fs, std::string_view name) {
+  const std::optional<std::string> host = Resolve(fs, name);
+  if (!host) return 0;
+  int fd = -1;
+  if (fs.disk().Open(*host, OpenMode::kRead, &fd) != 0) return 0;
+  fs.disk().Close(fd);
+  return -1;
+}
+
+FileClock FileTime(const FileSystem& fs, std::string_view name) {
+  FileClock clock;
+  if (const std::optional<struct tm> local = LastWrite(fs, name)) {
+    clock.hours = local->tm_hour;
+    clock.minutes = local->tm_min;
+    // DOS keeps seconds / 2; a leap second counts as the minute's last.
+    clock.seconds = (local->tm_sec / 2) * 2;
+    if (clock.seconds > 58) clock.seconds = 58;
+  }
+  return clock;
+}
+
+FileCalendar FileDate(const FileSystem& fs, std::string_view name) {
+  FileCalendar calendar;
+  if (const std::optional<struct tm> local = LastWrite(fs, name)) {
+    calendar.month = local->tm_mon + 1;
+    calendar.day = local->tm_mday;
+    calendar.year = local->tm_year + 1900;
+  }
+  return calendar;
+}
+
+int MakeDirectory(const FileSystem& fs, std::string_view name) {
+  const std::optional<std::string> host = Resolve(fs, name);
+  if (!host) return 1;
+  return fs.disk().MakeDirectory(*host) == 0 ? 0 : 1;
+}
+
+int DirectoryExists(const FileSystem& fs, std::string_view name) {
+  const std::optional<std::string> host = Resolve(fs, name);
+  if (!host) return 0;
+  return fs.disk().CanEnterDirectory(*host) == 0 ? -1 : 0;
+}
+
+WordSpan FindWord(std::string_view text, std::string_view delimiter, int n) {
+  WordSpan span;
+  if (delimiter.empty()) {
+    span.length = -1;
+    return span;
+  }
+  const char c = delimiter.front();
+  std::size_t start = 0;
+  for (int word = 1; word < n; ++word) {
+    const std::size_t next = text.find(c, start);
+    if (next == std::string_view::npos) {
+      span.start = static_cast<int>(text.size()) + 1;
+      span.length = 0;
+      return span;
+    }
+    start = next + 1;
+  }
+  std::size_t end = text.find(c, start);
+  if (end == std::string_view::npos) end = text.size();
+  span.start = static_cast<int>(start) + 1;
+  span.length = static_cast<int>(end - start);
+  return span;
+}
+
+}  // namespace trelk

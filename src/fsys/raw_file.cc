@@ -1,0 +1,109 @@
+#include "fsys/raw_file.h"
+
+#include <cerrno>
+#include <random>
+
+#include "fsys/failure.h"
+
+namespace trelk {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+std::string ParentOf(const std::string& host_path) {
+  const std::size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host_path.substr(0, slash);
+}
+
+// The failure for errno err; a missing file is told apart from a missing
+// directory on its way.
+[[noreturn]] void Fail(Disk& disk, int err, std::string_view what, const std::string& host_path) {
+  int code = FailureCodeForErrno(err);
+  if (err == ENOENT) {
+    FileInfo parent;
+    const bool parent_there = disk.Stat(ParentOf(host_path), &parent) == 0 && parent.is_directory;
+    code = parent_there ? kFileNotFound : kPathNotFound;
+  }
+  throw Failure(code, std::string(what), {}, host_path, err);
+}
+
+// A name beside the target that no other writer picks.
+std::string TemporaryName(const std::string& host_path) {
+  const std::size_t slash = host_path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : host_path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+  std::random_device entropy;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string tag;
+  for (unsigned bits = entropy(), i = 0; i < 8; ++i, bits >>= 4) tag += kHex[bits & 15u];
+  return directory + "." + name + ".trelk-tmp-" + tag;
+}
+
+}  // namespace
+
+bool HostPathExists(Disk& disk, const std::string& host_path) {
+  FileInfo info;
+  if (int err = disk.Stat(host_path, &info); err != 0) Fail(disk, err, "look up", host_path);
+  return info.exists;
+}
+
+std::string ReadWholeFile(Disk& disk, const std::string& host_path) {
+  FileInfo info;
+  if (int err = disk.Stat(host_path, &info); err != 0) Fail(disk, err, "open for reading", host_path);
+  if (info.exists && info.is_directory) {
+    throw Failure(kPathFileAccessError, "open for reading (a directory)", {}, host_path, EISDIR);
+  }
+  int fd = -1;
+  if (int err = disk.Open(host_path, OpenMode::kRead, &fd); err != 0) {
+    Fail(disk, err, "open for reading", host_path);
+  }
+  std::string bytes;
+  std::size_t have = 0;
+  for (;;) {
+    bytes.resize(have + kBlockSize);
+    std::size_t got = 0;
+    if (int err = disk.Read(fd, bytes.data() + have, kBlockSize, &got); err != 0) {
+      disk.Close(fd);
+      Fail(disk, err, "read", host_path);
+    }
+    have += got;
+    if (got == 0) break;
+  }
+  bytes.resize(have);
+  disk.Close(fd);
+  return bytes;
+}
+
+void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view bytes) {
+  FileInfo target;
+  if (int err = disk.Stat(host_path, &target); err != 0) Fail(disk, err, "replace", host_path);
+  if (target.exists && target.is_directory) {
+    throw Failure(kPathFileAccessError, "replace (a directory)", {}, host_path, EISDIR);
+  }
+  const std::string temp = TemporaryName(host_path);
+  int fd = -1;
+  if (int err = disk.Open(temp, OpenMode::kWriteExclusive, &fd); err != 0) {
+    Fail(disk, err, "create a temporary for", host_path);
+  }
+  const auto fail = [&](int err, std::string_view what) {
+    if (fd >= 0) disk.Close(fd);
+    disk.Remove(temp);
+    Fail(disk, err, what, host_path);
+  };
+  if (!bytes.empty()) {
+    if (int err = disk.Write(fd, bytes.data(), bytes.size()); err != 0) fail(err, "write");
+  }
+  if (target.exists) {
+    if (int err = disk.SetMode(temp, target.mode); err != 0) fail(err, "replace");
+  }
+  if (int err = disk.Sync(fd); err != 0) fail(err, "sync");
+  const int closed = disk.Close(fd);
+  fd = -1;
+  if (closed != 0) fail(closed, "close");
+  if (int err = disk.Rename(temp, host_path); err != 0) fail(err, "replace");
+}
+
+}  // namespace trelk

@@ -1,0 +1,28 @@
+// Whole files as bytes, by host path: for the operator's tools, which name
+// files on the host's command line rather than by DOS path. Nothing is
+// translated: the bytes come and go exactly as they stand.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "fsys/disk.h"
+
+namespace trelk {
+
+// Whether a host path names an existing entry (file or directory). A Stat
+// failure (such as a directory that cannot be searched) throws Failure.
+bool HostPathExists(Disk& disk, const std::string& host_path);
+
+// The whole content of the file at host_path. A missing file throws Failure 53
+// (76 when its directory is missing), a directory 75.
+std::string ReadWholeFile(Disk& disk, const std::string& host_path);
+
+// Replaces (or creates) the file at host_path with bytes: they go to a
+// temporary beside it, which is synced and renamed over the target, so the
+// target is either its old or its complete new self. An existing target's
+// permission bits are kept. On failure the temporary is removed and Failure
+// thrown; the target is untouched.
+void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view bytes);
+
+}  // namespace trelk

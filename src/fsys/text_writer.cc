@@ -1,0 +1,205 @@
+#include "fsys/text_writer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "fsys/failure.h"
+#include "fsys/interrupt.h"
+
+namespace trelk {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+// An existing file may end in a Ctrl-Z; appending starts at the first one
+// within this many bytes of the end, so that the mark does not hide the text.
+constexpr std::int64_t kCtrlZWindow = 128;
+
+}  // namespace
+
+TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mode)
+    : fs_(fs), dos_path_(dos_path), host_path_(fs.HostPath(dos_path)), mode_(mode) {
+  switch (mode_) {
+    case Mode::kCreate:
+      if (int err = fs_.disk().Open(host_path_, OpenMode::kWriteTruncate, &fd_); err != 0) {
+        fd_ = -1;
+        fs_.Fail(err, "create", dos_path_, host_path_);
+      }
+      break;
+    case Mode::kAppend:
+      OpenForAppend();
+      break;
+    case Mode::kReplace:
+      OpenTemporary();
+      break;
+  }
+  buffer_.reserve(kBufferSize);
+}
+
+TextWriter::~TextWriter() { CloseQuietly(); }
+
+void TextWriter::OpenForAppend() {
+  Disk& disk = fs_.disk();
+  int fd = -1;
+  if (int err = disk.Open(host_path_, OpenMode::kReadWrite, &fd); err != 0) {
+    fs_.Fail(err, "open for appending", dos_path_, host_path_);
+  }
+  const auto fail = [&](int err) {
+    disk.Close(fd);
+    fs_.Fail(err, "open for appending", dos_path_, host_path_);
+  };
+  std::int64_t size = 0;
+  if (int err = disk.FileSize(fd, &size); err != 0) fail(err);
+  std::int64_t start = size;
+  if (size > 0) {
+    const std::int64_t tail_start = size - std::min(size, kCtrlZWindow);
+    std::string tail(static_cast<std::size_t>(size - tail_start), '\0');
+    if (int err = disk.Seek(fd, tail_start); err != 0) fail(err);
+    std::size_t have = 0;
+    while (have < tail.size()) {
+      std::size_t got = 0;
+      if (int err = disk.Read(fd, tail.data() + have, tail.size() - have, &got); err != 0) {
+        fail(err);
+      }
+      if (got == 0) break;
+      have += got;
+    }
+    const std::size_t mark = tail.find(kCtrlZ);
+    if (mark != std::string::npos && mark < have) {
+      start = tail_start + static_cast<std::int64_t>(mark);
+      if (int err = disk.Truncate(fd, start); err != 0) fail(err);
+    }
+  }
+  if (int err = disk.Seek(fd, start); err != 0) fail(err);
+  fd_ = fd;
+}
+
+void TextWriter::OpenTemporary() {
+  Disk& disk = fs_.disk();
+  const std::size_t slash = host_path_.find_last_of('/');
+  const std::string directory = host_path_.substr(0, slash + 1);
+  const std::string name = host_path_.substr(slash + 1);
+  temp_path_ = directory + "." + name + ".trelk-tmp-" + std::to_string(::getpid());
+  int err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_);
+  if (err == EEXIST) {
+    // Left by an earlier run that had this process id and was killed.
+    disk.Remove(temp_path_);
+    err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_);
+  }
+  if (err != 0) {
+    fd_ = -1;
+    std::string temp = std::move(temp_path_);
+    temp_path_.clear();
+    fs_.Fail(err, "create a temporary for", dos_path_, temp);
+  }
+}
+
+void TextWriter::Write(std::string_view piece) {
+  if (fd_ < 0) throw Failure(kBadFileNameOrNumber, "write to a closed file", dos_path_, host_path_);
+  if (buffer_.size() + piece.size() > kBufferSize) FlushBuffer();
+  if (piece.size() < kBufferSize) {
+    buffer_.append(piece);
+    return;
+  }
+  CheckInterrupt();
+  if (int err = fs_.disk().Write(fd_, piece.data(), piece.size()); err != 0) {
+    fs_.Fail(err, "write", dos_path_, host_path_);
+  }
+}
+
+void TextWriter::WriteLine(std::string_view line) {
+  Write(line);
+  Write("\r\n");
+}
+
+void TextWriter::Flush() {
+  if (fd_ >= 0) FlushBuffer();
+}
+
+void TextWriter::FlushBuffer() {
+  CheckInterrupt();
+  if (int err = WriteBuffered(); err != 0) fs_.Fail(err, "write", dos_path_, host_path_);
+}
+
+int TextWriter::WriteBuffered() noexcept {
+  if (buffer_.empty() || fd_ < 0) {
+    buffer_.clear();
+    return 0;
+  }
+  const int err = fs_.disk().Write(fd_, buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return err;
+}
+
+void TextWriter::Close() {
+  if (mode_ == Mode::kReplace) {
+    Abandon();
+    return;
+  }
+  if (fd_ < 0) return;
+  try {
+    FlushBuffer();
+  } catch (...) {
+    fs_.disk().Close(fd_);
+    fd_ = -1;
+    throw;
+  }
+  const int err = fs_.disk().Close(fd_);
+  fd_ = -1;
+  if (err != 0) fs_.Fail(err, "close", dos_path_, host_path_);
+}
+
+void TextWriter::Commit() {
+  if (mode_ != Mode::kReplace || fd_ < 0) {
+    throw Failure(kBadFileMode, "commit of a file not being replaced", dos_path_, host_path_);
+  }
+  Disk& disk = fs_.disk();
+  const auto fail = [&](int err, std::string_view what) {
+    Abandon();
+    fs_.Fail(err, what, dos_path_, host_path_);
+  };
+  try {
+    FlushBuffer();
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+  FileInfo target;
+  if (int err = disk.Stat(host_path_, &target); err != 0) fail(err, "replace");
+  if (target.exists) {
+    if (int err = disk.SetMode(temp_path_, target.mode); err != 0) fail(err, "replace");
+  }
+  if (int err = disk.Sync(fd_); err != 0) fail(err, "sync");
+  const int closed = disk.Close(fd_);
+  fd_ = -1;
+  if (closed != 0) fail(closed, "close");
+  if (int err = disk.Rename(temp_path_, host_path_); err != 0) fail(err, "replace");
+  temp_path_.clear();
+}
+
+void TextWriter::Abandon() noexcept {
+  if (mode_ != Mode::kReplace) {
+    CloseQuietly();
+    return;
+  }
+  buffer_.clear();
+  if (fd_ >= 0) fs_.disk().Close(fd_);
+  fd_ = -1;
+  if (!temp_path_.empty()) fs_.disk().Remove(temp_path_);
+  temp_path_.clear();
+}
+
+void TextWriter::CloseQuietly() noexcept {
+  if (mode_ == Mode::kReplace) {
+    Abandon();
+    return;
+  }
+  if (fd_ < 0) return;
+  WriteBuffered();
+  fs_.disk().Close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace trelk

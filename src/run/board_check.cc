@@ -1,0 +1,133 @@
+#include "run/board_check.h"
+
+#include <set>
+
+#include "conference/conference_pass.h"
+#include "conference/records.h"
+#include "fsys/failure.h"
+#include "fsys/file_system.h"
+#include "fsys/record_file.h"
+#include "report/text_rules.h"
+#include "run/command_line.h"
+
+namespace trelk {
+
+namespace {
+
+enum class Need {
+  kExisting,  // an input that must be there
+  kParent,    // an output: its directory must be there
+};
+
+class Checker {
+ public:
+  Checker(const FileSystem& fs) : fs_(fs) {}
+
+  // Checks one path; true when it resolves to an existing file.
+  bool Check(std::string_view dos_path, Need need, std::string_view role) {
+    const std::string path(TrimRight(dos_path));
+    if (path.empty()) {
+      Report(role, path, "is empty");
+      return false;
+    }
+    if (!seen_.insert(path + '\0' + std::string(role)).second) return Exists(path);
+    PathDiagnosis found;
+    try {
+      found = fs_.Diagnose(path);
+    } catch (const Failure& failure) {
+      Report(role, path, failure.message());
+      return false;
+    }
+    for (const std::string& component : found.ambiguous) {
+      Report(role, path, "matches several entries differing only in case at " + component);
+    }
+    if (need == Need::kExisting && !found.exists) {
+      Report(role, path, "does not exist (" + found.host_path + ")");
+    }
+    if (need == Need::kParent && !found.exists) {
+      const std::size_t slash = found.host_path.find_last_of('/');
+      const std::string parent = slash == std::string::npos ? "." : found.host_path.substr(0, slash);
+      FileInfo info;
+      if (fs_.disk().Stat(parent, &info) != 0 || !info.is_directory) {
+        Report(role, path, "cannot be created: no directory " + parent);
+      }
+    }
+    return found.exists;
+  }
+
+  std::vector<std::string> problems;
+
+ private:
+  bool Exists(const std::string& path) {
+    try {
+      return fs_.Diagnose(path).exists;
+    } catch (const Failure&) {
+      return false;
+    }
+  }
+  void Report(std::string_view role, const std::string& path, const std::string& what) {
+    problems.push_back(std::string(role) + " " + path + " " + what);
+  }
+
+  const FileSystem& fs_;
+  std::set<std::string> seen_;
+};
+
+}  // namespace
+
+std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
+  std::string start_directory;
+  if (disk.CurrentDirectory(&start_directory) != 0) start_directory = ".";
+  const FileSystem fs(disk, options.drives, start_directory);
+  Checker check(fs);
+  const RunFileNames names = DeriveFileNames(options.tail);
+
+  try {
+    if (!check.Check(names.config_file_name, Need::kExisting, "configuration file")) {
+      return check.problems;
+    }
+    const Configuration config = ReadConfiguration(fs, names.config_file_name);
+    const std::string display(TrimRight(config.display_path));
+    if (config.TitleInclude()) check.Check(display + "TITLE", Need::kExisting, "TITLE include file");
+    if (config.MakeBulletin()) check.Check(config.bulletin_path, Need::kParent, "bulletin");
+    if (!check.Check("CNAMES.TKL", Need::kExisting, "conference table") ||
+        !check.Check(names.selection_file_name, Need::kExisting, "selection file")) {
+      return check.problems;
+    }
+    RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
+    RecordFile selection(fs, names.selection_file_name, 1, false);
+    for (std::int64_t c = 1; c <= selection.FileLength(); ++c) {
+      const char flag = ReadConferenceFlag(selection, c);
+      if (flag != 'X' && flag != 'Y') continue;
+      const ConferenceRecord record = ReadConferenceRecord(table, c);
+      const std::string who = "conference " + std::to_string(c) + " (" + record.name() + ")";
+      if (!check.Check(record.dir_list_file_path(), Need::kExisting, who + " directory list file")) {
+        continue;
+      }
+      if (config.MakeDirList()) {
+        check.Check(record.dir_list_out_path(), Need::kParent, who + " directory list output");
+      }
+      if (config.RecentUploads() && !Trim(record.upload_listing_path()).empty()) {
+        check.Check(record.upload_listing_path(), Need::kExisting, who + " recent uploads listing");
+      }
+      if (config.PrivateUploads() && !Trim(record.private_listing_path()).empty()) {
+        check.Check(record.private_listing_path(), Need::kExisting, who + " private uploads listing");
+      }
+      if (config.MakeAllFiles() && flag == 'Y' && c > 1 &&
+          ListingBaseName(record.name_field()).empty()) {
+        check.problems.push_back(who + " has no listing base name (its name starts with a blank)");
+      }
+      RecordFile dirs(fs, record.dir_list_file_path(), kDirListRecordSize, false);
+      for (std::int64_t d = 1; d <= DirectoryCount(dirs); ++d) {
+        const DirListRecord entry = ReadDirListRecord(dirs, d);
+        const std::string what = who + " directory " + std::to_string(d) + " listing";
+        check.Check(entry.listing_path(), Need::kExisting, what);
+      }
+    }
+  } catch (const Failure& failure) {
+    check.problems.push_back(std::string("cannot read the board: ") + failure.what());
+  }
+  return check.problems;
+}
+
+}  // namespace trelk

@@ -1,0 +1,176 @@
+#include "screen/status_screen.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "report/text_rules.h"
+
+namespace trelk {
+
+namespace {
+
+// Window colours (light grey on blue, attribute 17h) and plain colours (light
+// grey on black, attribute 07h).
+constexpr int kWindowForeground = 7;
+constexpr int kWindowBackground = 9;
+constexpr int kPlainForeground = 7;
+constexpr int kPlainBackground = 0;
+
+constexpr int kWindowLeft = 5;
+constexpr int kWindowRight = 75;
+
+// The header file path and its padding fill this many columns, so that a
+// shorter path covers the previous directory's.
+constexpr int kHeaderPathWidth = 37;
+
+constexpr int kMarkColumn = 27;
+constexpr int kCounterColumn = 65;
+constexpr int kReadRow = 18;
+constexpr int kWriteRow = 20;
+
+struct PlacedText {
+  int row;
+  int column;
+  const char* text;
+};
+
+constexpr PlacedText kTitleLines[] = {
+    {2, 32, "T.R.E.L.K. v: 3.55"},
+    {3, 24, "File listings for the whole board"},
+    {4, 21, "Counts and frames every file directory"},
+    {5, 20, "and joins the listings into ALLFILES.TXT"},
+};
+
+constexpr PlacedText kLabels[] = {
+    {18, 14, "Scanning :"},      {19, 15, "Reading : "},      {20, 15, "Writing : "},
+    {18, 50, "Reading Line #:"}, {20, 50, "Writing Line #:"},
+};
+
+}  // namespace
+
+StatusScreen::StatusScreen(ScreenOutput* output) : output_(output) {}
+
+void StatusScreen::ShowTitleScreen() {
+  if (output_ != nullptr && !begun_) output_->Begin();
+  begun_ = true;
+  model_.SetColours(kPlainForeground, kPlainBackground);
+  model_.Clear();
+  model_.DrawWindow(kWindowLeft, 2, kWindowRight, 5, "", 3, 0, kWindowForeground,
+                    kWindowBackground, 0);
+  model_.SetColours(kWindowForeground, kWindowBackground);
+  for (const PlacedText& line : kTitleLines) {
+    model_.MoveCursor(line.row, line.column);
+    model_.Write(line.text, true);
+  }
+  model_.DrawWindow(kWindowLeft, 9, kWindowRight, 14, "", 2, 0, kWindowForeground,
+                    kWindowBackground, 0);
+  model_.DrawWindow(kWindowLeft, 18, kWindowRight, 20, "", 2, 0, kWindowForeground,
+                    kWindowBackground, 0);
+  for (const PlacedText& label : kLabels) {
+    model_.MoveCursor(label.row, label.column);
+    model_.Write(label.text, true);
+  }
+  Changed(true);
+}
+
+void StatusScreen::ShowDirectoryPanel(std::string_view config_file_name,
+                                      std::string_view conference_name_field,
+                                      std::string_view listing_path, std::string_view description,
+                                      std::string_view header_path) {
+  model_.SetColours(kWindowForeground, kWindowBackground);
+  // Each value is a write of its own after its label: one too long for the
+  // rest of the row starts on the next row instead.
+  model_.MoveCursor(9, 5);
+  model_.Write("Configuration file in use :", false);
+  model_.Write(config_file_name, true);
+  model_.MoveCursor(11, 20);
+  model_.Write("Processing : ", false);
+  model_.Write(conference_name_field, true);
+  model_.MoveCursor(12, 20);
+  model_.Write("File spec  : ", false);
+  model_.Write(listing_path, true);
+  model_.MoveCursor(13, 20);
+  model_.Write("Description: ", false);
+  model_.Write(description, true);
+  model_.MoveCursor(14, 20);
+  model_.Write("Dir Header : ", false);
+  // A path longer than the padded width is written whole, without blanks.
+  std::string padded(header_path);
+  padded.append(static_cast<std::size_t>(
+                    std::max(0, kHeaderPathWidth - static_cast<int>(header_path.size()))),
+                ' ');
+  model_.Write(padded, true);
+  model_.SetColours(kPlainForeground, kPlainBackground);
+  Changed(true);
+}
+
+void StatusScreen::MarkStep(Mark row18, Mark row19, Mark row20) {
+  model_.SetColours(kWindowForeground, kWindowBackground);
+  const Mark marks[] = {row18, row19, row20};
+  for (int i = 0; i < 3; ++i) {
+    if (marks[i] == Mark::kUnchanged) continue;
+    model_.MoveCursor(18 + i, kMarkColumn);
+    model_.Write(marks[i] == Mark::kMark ? std::string_view("\xFE") : std::string_view(" "), true);
+  }
+  Changed(true);
+}
+
+void StatusScreen::ShowReadCount(float line_number) {
+  model_.MoveCursor(kReadRow, kCounterColumn);
+  model_.Write(NumberText(line_number), true);
+  Changed(false);
+}
+
+void StatusScreen::ShowWriteCount(float line_number) {
+  model_.MoveCursor(kWriteRow, kCounterColumn);
+  model_.Write(NumberText(line_number), true);
+  Changed(false);
+}
+
+void StatusScreen::ClearCounts(float total_lines) {
+  const std::string blanks(NumberString(total_lines).size(), ' ');
+  model_.MoveCursor(kReadRow, kCounterColumn);
+  model_.Write(blanks, true);
+  model_.MoveCursor(kWriteRow, kCounterColumn);
+  model_.Write(blanks, true);
+  Changed(false);
+}
+
+void StatusScreen::WriteMessageLine(std::string_view text) {
+  model_.Write(text, true);
+  Changed(true);
+}
+
+void StatusScreen::ShowClosingScreen(std::string_view version_text) {
+  model_.SetColours(kPlainForeground, kPlainBackground);
+  model_.Clear();
+  std::string line = " Thank you for using ";
+  if (!version_text.empty()) line += version_text.substr(1);
+  model_.Write(line, true);
+  Finish({line}, false);
+}
+
+void StatusScreen::ShowAbortReport(const std::vector<std::string>& lines) {
+  model_.SetColours(kPlainForeground, kPlainBackground);
+  model_.Clear();
+  for (const std::string& line : lines) model_.Write(line, true);
+  Finish(lines, true);
+}
+
+void StatusScreen::Changed(bool urgent) {
+  if (output_ == nullptr || finished_) return;
+  if (urgent) {
+    output_->Flush(model_);
+  } else {
+    output_->Update(model_);
+  }
+}
+
+void StatusScreen::Finish(const std::vector<std::string>& lines, bool failed) {
+  if (output_ == nullptr || finished_) return;
+  output_->Flush(model_);
+  finished_ = true;
+  output_->Finish(lines, failed);
+}
+
+}  // namespace trelk
