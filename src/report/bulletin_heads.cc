@@ -50,7 +50,7 @@ struct Frame {
 void WriteBulletinHead(TextWriter& bulletin_out, Clock& clock, const Configuration& config) {
   const Frame frame(config);
   bulletin_out.WriteLine(frame.Top());
-  bulletin_out.WriteLine(frame.Centred(config.board_title, config.ColourCode(14), ' '));
+  bulletin_out.WriteLine(frame.Centred(TrimRight(config.board_title), config.ColourCode(14), ' '));
   bulletin_out.WriteLine(frame.Separator());
   bulletin_out.WriteLine(frame.Updated(clock, config.ColourCode(16)));
   bulletin_out.WriteLine(frame.Bottom());
@@ -81,7 +81,7 @@ void WriteDirListHead(TextWriter& dir_list_out, const FileSystem& fs, Clock& clo
   const std::string conference_line =
       std::string(TrimRight(conference_name_field)) + " File Directory";
   dir_list_out.WriteLine(frame.Top());
-  dir_list_out.WriteLine(frame.Centred(config.board_title, config.ColourCode(14), ' '));
+  dir_list_out.WriteLine(frame.Centred(TrimRight(config.board_title), config.ColourCode(14), ' '));
   dir_list_out.WriteLine(frame.Separator());
   dir_list_out.WriteLine(
       frame.Centred(conference_line, config.ColourCode(15), box::kSingleHorizontal));

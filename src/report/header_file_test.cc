@@ -140,23 +140,24 @@ TEST_F(HeaderFileTest, EmptyDescriptionAndTitleWidths) {
   const struct {
     std::string title;
     std::string description;
+    std::string shown;  // the description without its trailing blanks
     int title_left, title_right, desc_left, desc_right;
   } cases[] = {
-      {"Sunrise BBS", Blanks(34), 32, 34, 38, 39},   // 11 characters; empty description
-      {"Sunrise BBS 2", "Twelve chars", 32, 32, 32, 33},
-      {"", "Ten chars!" + Blanks(24), 38, 39, 33, 34},
-      {std::string(40, 'T'), std::string(34, 'd'), 18, 19, 21, 22},
+      {"Sunrise BBS", Blanks(34), "", 32, 34, 38, 39},  // 11 characters; empty description
+      {"Sunrise BBS 2", "Twelve chars", "Twelve chars", 32, 32, 32, 33},
+      {"", "Ten chars!" + Blanks(24), "Ten chars!", 38, 39, 33, 34},
+      {"", " Ten chars" + Blanks(24), " Ten chars", 38, 39, 33, 34},  // leading blank stays
+      {std::string(40, 'T'), std::string(34, 'd'), std::string(34, 'd'), 18, 19, 21, 22},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title + "|" + c.description);
     config.board_title = c.title;
     const std::vector<std::string> lines = Write(c.description, 1, 1);
     ASSERT_EQ(lines.size(), 13u);
-    const std::string_view desc = TrimRight(c.description);
     EXPECT_EQ(Escaped(lines[1]), Escaped(C(1) + kBar + Blanks(c.title_left) + C(2) + c.title +
                                          C(1) + Blanks(c.title_right) + kBar));
     EXPECT_EQ(Escaped(lines[3]),
-              Escaped(C(1) + kBar + Rep(c.desc_left, 196) + C(3) + std::string(desc) + C(1) +
+              Escaped(C(1) + kBar + Rep(c.desc_left, 196) + C(3) + c.shown + C(1) +
                       Rep(c.desc_right, 196) + kBar));
     testing::ExpectBoxWidths(lines, 0, 13);
   }

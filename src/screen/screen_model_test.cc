@@ -122,7 +122,8 @@ TEST(ScreenModel, LineEndOnLastRowScrollsUp) {
 
   // A character past column 80 of row 25 scrolls as well.
   model.MoveCursor(25, 80);
-  model.Write("pq", false);
+  model.Write("p", false);
+  model.Write("q", false);
   EXPECT_EQ(model.At(24, 80).ch, 'p');
   EXPECT_EQ(model.At(25, 1).ch, 'q');
 }
@@ -156,7 +157,9 @@ TEST(DrawWindow, Style3TitleWindowFillsRows1To6) {
     for (int column = 1; column <= ScreenModel::kColumns; ++column) {
       const bool inside = row <= 6 && column >= 4 && column <= 76;
       ASSERT_EQ(model.At(row, column).attribute, inside ? 0x17 : 0x07) << row << "," << column;
-      if (!inside) ASSERT_EQ(model.At(row, column).ch, ' ') << row << "," << column;
+      if (!inside) {
+        ASSERT_EQ(model.At(row, column).ch, ' ') << row << "," << column;
+      }
     }
   }
   // Neither the cursor nor the current colours move.

@@ -73,7 +73,9 @@ void ExpectSameDecoding(const Configuration& a, const Configuration& b, bool wit
   EXPECT_EQ(a.private_uploads, b.private_uploads);
   EXPECT_EQ(a.make_all_files, b.make_all_files);
   EXPECT_EQ(a.keep_backups, b.keep_backups);
-  if (with_unused) EXPECT_EQ(a.unused_option, b.unused_option);
+  if (with_unused) {
+    EXPECT_EQ(a.unused_option, b.unused_option);
+  }
   for (int k = 1; k <= 19; ++k) {
     if (!IsColourEntry(k)) continue;
     EXPECT_EQ(a.ColourCode(k), b.ColourCode(k)) << "entry " << k;

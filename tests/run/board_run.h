@@ -29,10 +29,10 @@ class BoardDisk : public PosixDisk {
 // Keeps what the run shows at its end.
 class RecordingOutput : public ScreenOutput {
  public:
-  void Finish(const std::vector<std::string>& lines, bool failed) override {
+  void Finish(const std::vector<std::string>& lines, bool run_failed) override {
     finished = true;
     final_lines = lines;
-    this->failed = failed;
+    failed = run_failed;
   }
   bool finished = false;
   bool failed = false;

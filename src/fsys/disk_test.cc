@@ -1,0 +1,80 @@
+#include "fsys/disk.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace trelk {
+namespace {
+
+using testing::TempDir;
+
+TEST(PosixDisk, RefusesToOpenADirectoryForReading) {
+  TempDir temp;
+  temp.MakeDir("sub");
+  PosixDisk disk;
+  int fd = 0;
+  EXPECT_EQ(disk.Open(temp.Path("sub"), OpenMode::kRead, &fd), EISDIR);
+  EXPECT_EQ(fd, -1);
+  EXPECT_EQ(disk.Open(temp.Path("sub"), OpenMode::kWriteTruncate, &fd), EISDIR);
+}
+
+TEST(PosixDisk, StatsMissingPathsWithoutError) {
+  TempDir temp;
+  temp.Write("file", "12345");
+  PosixDisk disk;
+  FileInfo info;
+  EXPECT_EQ(disk.Stat(temp.Path("none"), &info), 0);
+  EXPECT_FALSE(info.exists);
+  EXPECT_EQ(disk.Stat(temp.Path("file/below"), &info), 0);
+  EXPECT_FALSE(info.exists);
+  ASSERT_EQ(disk.Stat(temp.Path("file"), &info), 0);
+  EXPECT_TRUE(info.exists && info.is_regular && !info.is_directory);
+  EXPECT_EQ(info.size, 5);
+  ASSERT_EQ(disk.SetModificationTime(temp.Path("file"), 1000000000), 0);
+  ASSERT_EQ(disk.Stat(temp.Path("file"), &info), 0);
+  EXPECT_EQ(info.mtime_seconds, 1000000000);
+}
+
+TEST(PosixDisk, ExclusiveOpenRefusesAnExistingName) {
+  TempDir temp;
+  temp.Write("file", "keep");
+  PosixDisk disk;
+  int fd = -1;
+  EXPECT_EQ(disk.Open(temp.Path("file"), OpenMode::kWriteExclusive, &fd), EEXIST);
+  EXPECT_EQ(temp.Read("file"), "keep");
+}
+
+TEST(PosixDisk, LockFileIsExclusive) {
+  TempDir temp;
+  PosixDisk disk;
+  int first = -1;
+  int second = -1;
+  ASSERT_EQ(disk.LockFile(temp.Path("run.lock"), &first), 0);
+  EXPECT_EQ(disk.LockFile(temp.Path("run.lock"), &second), EWOULDBLOCK);
+  EXPECT_EQ(second, -1);
+  ASSERT_EQ(disk.Close(first), 0);
+  ASSERT_EQ(disk.LockFile(temp.Path("run.lock"), &second), 0);
+  disk.Close(second);
+}
+
+TEST(PosixDisk, ListsEntriesWithoutDots) {
+  TempDir temp;
+  temp.Write("a", "");
+  temp.MakeDir("B");
+  PosixDisk disk;
+  std::vector<std::string> names;
+  ASSERT_EQ(disk.ListDirectory(temp.path(), &names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"B", "a"}));
+  EXPECT_EQ(disk.ListDirectory(temp.Path("a"), &names), ENOTDIR);
+  EXPECT_EQ(disk.CanEnterDirectory(temp.Path("a")), ENOTDIR);
+  EXPECT_EQ(disk.CanEnterDirectory(temp.Path("B")), 0);
+}
+
+}  // namespace
+}  // namespace trelk
