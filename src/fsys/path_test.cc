@@ -171,13 +171,14 @@ TEST(FileSystem, FailureCodesTellMissingFileFromMissingPath) {
 
 TEST(FileSystem, FailureCarriesDosPathHostPathAndErrno) {
   TestBoard board;
+  board.temp.Write("BBS/FILES/A.TXT", "a");
   try {
     TextReader in(board.fs, "files\\none.txt  ");
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), kFileNotFound);
     EXPECT_EQ(failure.dos_path(), "files\\none.txt  ");
-    EXPECT_EQ(failure.host_path(), board.temp.Path("BBS/files/none.txt"));
+    EXPECT_EQ(failure.host_path(), board.temp.Path("BBS/FILES/none.txt"));
     EXPECT_EQ(failure.sys_errno(), ENOENT);
   }
 }

@@ -75,12 +75,15 @@ TEST(TextReader, ReadsAcrossBlockBoundaries) {
     std::vector<std::string> lines;
   } cases[] = {
       // A line that runs over the end of the first block.
-      {"line across", std::string(40000, 'a') + "\r\n" + std::string(40000, 'b') + "\r\n",
-       {std::string(40000, 'a'), std::string(40000, 'b')}},
+      {"line across",
+       std::string(30000, 'a') + "\r\n" + std::string(30000, 'b') + "\r\n" +
+           std::string(30000, 'c') + "\r\n",
+       {std::string(30000, 'a'), std::string(30000, 'b'), std::string(30000, 'c')}},
       // An LF ending one block, the CR after it beginning the next.
       {"LF CR split",
-       std::string(30000, 'd') + "\r\n" + std::string(kBlock - 30003, 'e') + "\n\rf\r\n",
-       {std::string(30000, 'd'), std::string(kBlock - 30003, 'e') + "\n\rf"}},
+       std::string(30000, 'd') + "\r\n" + std::string(5000, 'x') + "\r\n" +
+           std::string(kBlock - 35005, 'e') + "\n\rf\r\n",
+       {std::string(30000, 'd'), std::string(5000, 'x'), std::string(kBlock - 35005, 'e') + "\n\rf"}},
       {"Ctrl-Z in the second block", std::string(30000, 'g') + "\r\n" + std::string(30000, 'h') +
                                          "\r\n" + std::string(20000, 'i') + "\x1A" "jj",
        {std::string(30000, 'g'), std::string(30000, 'h'), std::string(20000, 'i')}},
@@ -96,12 +99,14 @@ TEST(TextReader, ReadsAcrossBlockBoundaries) {
   // CR at the block's last byte: the LF at the next block's first is consumed
   // with it, so no empty line and no stray LF.
   TestBoard board;
-  std::string bytes = std::string(20000, 'a') + "\r\n" + std::string(kBlock - 20003, 'b') + "\r\nc";
+  std::string bytes = std::string(30000, 'a') + "\r\n" + std::string(5000, 'x') + "\r\n" +
+                      std::string(kBlock - 35005, 'b') + "\r\nc";
   ASSERT_EQ(bytes[kBlock - 1], '\r');
   board.temp.Write("BBS/IN.TXT", bytes);
   TextReader in(board.fs, "IN.TXT");
-  EXPECT_EQ(in.ReadTextLine().size(), 20000U);
-  EXPECT_EQ(in.ReadTextLine(), std::string(kBlock - 20003, 'b'));
+  EXPECT_EQ(in.ReadTextLine().size(), 30000U);
+  EXPECT_EQ(in.ReadTextLine().size(), 5000U);
+  EXPECT_EQ(in.ReadTextLine(), std::string(kBlock - 35005, 'b'));
   EXPECT_FALSE(in.AtTextEnd());
   EXPECT_EQ(in.ReadTextLine(), "c");
   EXPECT_TRUE(in.AtTextEnd());
@@ -165,10 +170,15 @@ TEST(TextReader, ReadsInBlocksNotLines) {
 
 TEST(TextReader, ReadErrorFails) {
   TestBoard board;
-  board.temp.Write("BBS/IN.TXT", std::string(100000, 'a'));
+  std::string bytes;
+  for (int i = 0; i < 50000; ++i) bytes += "a\r\n";
+  board.temp.Write("BBS/IN.TXT", bytes);
   TextReader in(board.fs, "IN.TXT");
   board.disk.ArmOn(DiskOp::kRead, 2, EIO);
-  EXPECT_EQ(FailureCodeOf([&] { in.ReadTextLine(); }), kDeviceIoError);
+  EXPECT_EQ(FailureCodeOf([&] {
+              for (;;) in.ReadTextLine();
+            }),
+            kDeviceIoError);
 }
 
 TEST(TextReader, StopsAtABlockRefillWhenInterrupted) {
