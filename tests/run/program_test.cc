@@ -1,0 +1,105 @@
+// The built program on a small board with drive-letter paths: the files a
+// complete run makes, and a run that stops half way through.
+#include <gtest/gtest.h>
+
+#include "support/board.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace trelk {
+namespace {
+
+using testing::ConferenceValues;
+using testing::ConfigValues;
+using testing::CrLf;
+using testing::DirValues;
+using testing::ListingLine;
+using testing::TempDir;
+
+const std::string kListing =
+    CrLf({"   Files of the first directory", ListingLine("ONE.ZIP", "1000", "03-01-94", "One"),
+          ListingLine("TWO.ZIP", "2000", "03-02-94", "Two")});
+
+// Board on drive C: (the temp dir); conference 1 lists FILES\DIR1.TXT, the
+// second conference writes its directory list file into second_out.
+void WriteBoard(const TempDir& dir, const std::string& second_out) {
+  ConfigValues config;
+  config.make_bulletin = 'Y';
+  config.make_dir_list = 'Y';
+  config.make_all_files = 'Y';
+  config.recent_uploads = 'N';
+  config.private_uploads = 'N';
+  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("BBS/CNAMES.TKL",
+            testing::ConferenceRecordBytes(
+                ConferenceValues{"Main Board", "", "", "C:\\BBS\\DIRS1.TXT", "C:\\BBS\\DIRS1.LST"}) +
+                testing::ConferenceRecordBytes(
+                    ConferenceValues{"Second", "", "", second_out, "C:\\BBS\\DIRS2.LST"}));
+  dir.Write("BBS/CONF.TKL", "XX");
+  dir.Write("BBS/DIRS1.LST",
+            testing::DirListFileBytes({DirValues{"C:\\FILES\\DIR1.TXT", "First directory"}}));
+  dir.Write("BBS/DIRS2.LST", "");
+  dir.Write("FILES/DIR1.TXT", kListing);
+}
+
+std::vector<std::string> Args(const TempDir& dir) { return {"--drive", "C:=" + dir.path()}; }
+
+TEST(Program, CompleteRunOnASmallBoard) {
+  TempDir dir;
+  WriteBoard(dir, "C:\\BBS\\DIRS2.TXT");
+  const auto result =
+      testing::RunProgram(testing::BuiltProgram("trelk"), Args(dir), dir.Path("BBS"));
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, " Thank you for using TRELK v:3.55 \n");
+  EXPECT_EQ(result.err, "");
+
+  // The listing got its include line (the DOS path) and kept a backup.
+  EXPECT_EQ(dir.Read("FILES/DIR1.TXT.BAK"), kListing);
+  const std::string listing = dir.Read("FILES/DIR1.TXT");
+  EXPECT_EQ(listing.rfind("%C:\\FILES\\TRELK\\DIR1.TXT.TKL\r\n", 0), 0u) << listing;
+  EXPECT_NE(listing.find(ListingLine("ONE.ZIP", "1000", "03-01-94", "One")), std::string::npos);
+  EXPECT_TRUE(dir.Exists("FILES/TRELK/DIR1.TXT.TKL"));
+
+  const std::string master = dir.Read("BBS/ALLFILES.TXT");
+  EXPECT_NE(master.find(ListingLine("TWO.ZIP", "2000", "03-02-94", "Two")), std::string::npos);
+  EXPECT_NE(master.find("First directory"), std::string::npos);
+  EXPECT_FALSE(dir.Exists("BBS/ALLFILES"));
+  EXPECT_FALSE(dir.Exists("BBS/TEMP.NDX"));
+  EXPECT_NE(dir.Read("BBS/BULLETIN.TXT").find("First directory"), std::string::npos);
+  EXPECT_NE(dir.Read("BBS/DIRS1.TXT").find("First directory"), std::string::npos);
+  EXPECT_TRUE(dir.Exists("BBS/DIRS2.TXT"));
+}
+
+// The second conference's directory list file cannot be created: the run
+// stops through the abort report after the first conference was done, and
+// what that conference wrote stays.
+TEST(Program, AbortHalfWayReportsOnStderrAndKeepsWhatWasDone) {
+  TempDir dir;
+  WriteBoard(dir, "C:\\NOWHERE\\DIRS2.TXT");
+  const auto result =
+      testing::RunProgram(testing::BuiltProgram("trelk"), Args(dir), dir.Path("BBS"));
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.out, "");
+  const std::string err = result.err;
+  EXPECT_EQ(err.rfind("Program has aborted abnormally.  The following data was found!\n\n"
+                      "Configuration file :TRELK.CNF\n"
+                      "Path to Cnames:" + dir.Path("BBS/CNAMES.TKL") + "\n\n"
+                      "I was currently processing :C:\\FILES\\DIR1.TXT" + std::string(13, ' ') +
+                          "\nWhich had a backup file called :C:\\FILES\\DIR1.TXT.BAK\n",
+                      0),
+            0u)
+      << err;
+  EXPECT_NE(err.find("I had also opened this file :C:\\NOWHERE\\DIRS2.TXT"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("\n\nError  76  occured\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos);
+
+  const std::string listing = dir.Read("FILES/DIR1.TXT");
+  EXPECT_EQ(listing.rfind("%C:\\FILES\\TRELK\\DIR1.TXT.TKL\r\n", 0), 0u) << listing;
+  // The MasterListing's parts stay for the next run; nothing was joined.
+  EXPECT_TRUE(dir.Exists("BBS/ALLFILES"));
+  EXPECT_FALSE(dir.Exists("BBS/ALLFILES.TXT"));
+}
+
+}  // namespace
+}  // namespace trelk
