@@ -69,8 +69,8 @@ void BackUpBeforeRewrite(RunContext& ctx, const std::string& listing_path) {
   const std::string backup_host = ctx.fs.HostPath(ctx.backup_name);
   const std::int64_t listing_size = HostFileSize(ctx.fs, listing_host);
   if (listing_size < 0 || HostFileSize(ctx.fs, backup_host) != listing_size) {
-    throw Failure(kDeviceIoError, "back up the listing (the copy is incomplete)",
-                  ctx.backup_name, backup_host);
+    throw Failure(kDeviceIoError, "back up the listing (the copy is incomplete)", ctx.backup_name,
+                  backup_host);
   }
 }
 
@@ -222,7 +222,8 @@ void CopyListing(RunContext& ctx, TextWriter* listing_out, std::string_view list
     for (std::size_t i = 0; i < held; ++i) {
       if (copy_lines) paged->Line(buffer[i]);
       if (rewriting) rewrite->WriteLine(buffer[i]);
-      ctx.screen.ShowWriteCount(static_cast<float>(lines_before + static_cast<std::int64_t>(i) + 1));
+      ctx.screen.ShowWriteCount(
+          static_cast<float>(lines_before + static_cast<std::int64_t>(i) + 1));
     }
     for (std::size_t i = 0; i < held; ++i) buffer[i].clear();
     lines_before += static_cast<std::int64_t>(held);

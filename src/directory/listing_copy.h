@@ -32,8 +32,12 @@ std::string FooterLine(std::string_view version_text, float page_number);
 
 // Rewrites the listing (when its first line is not the include line) and
 // copies its lines into listing_out (MakeAllFiles "Y", directory at most
-// 1000). directory_state becomes 1 when rewritten, 0 when the include line was
-// already there. listing_out must be open when MakeAllFiles is "Y".
+// 1000). directory_state becomes 0 when the include line was already there
+// (no backup made), else 1 (a complete BackupFile made). The rewrite replaces
+// the listing by a rename only once it is whole; a listing without a first
+// file line stays exactly as it was, and a backup that fails or falls short
+// throws before the listing is touched. listing_out must be open when
+// MakeAllFiles is "Y".
 void CopyListing(RunContext& ctx, TextWriter* listing_out, std::string_view listing_path,
                  int& directory_state, int directory_number, std::string_view header_path);
 

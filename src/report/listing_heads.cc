@@ -50,8 +50,8 @@ void WriteListingBanner(TextWriter& listing_out, std::string_view listing_descri
 
   listing_out.WriteLine(ColumnRule(box::kDoubleTeeLeft, box::kTeeDown, box::kDoubleTeeRight));
   listing_out.WriteLine(bar + std::string("    FILE   ") + bar + " LENGTH " + bar + "  DATE   " +
-                        bar + "   DESCRIPTION                 " + std::string(version_text) +
-                        ' ' + bar);
+                        bar + "   DESCRIPTION                 " + std::string(version_text) + ' ' +
+                        bar);
   listing_out.WriteLine(ColumnRule(box::kBottomLeft, box::kTeeUp, box::kBottomRight));
 
   // The page now holds the banner's ten lines, the form feed line included.
