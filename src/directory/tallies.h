@@ -13,7 +13,7 @@ struct TallyEntry {
 
 // Entries 1 online, 2 deleted, 3 off-line (the current directory) and 4 the
 // conference's running totals (online files, online kilobytes). Entry 0 is
-// unused so that the numbers read as the board's documents give them.
+// unused, so that every entry keeps its number 1 to 4.
 struct Tallies {
   static constexpr int kOnline = 1, kDeleted = 2, kOffLine = 3, kRunning = 4;
   std::array<TallyEntry, 5> entry{};
