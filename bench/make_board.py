@@ -106,9 +106,11 @@ def listing_path(c, d):
 
 
 def own_listing(c, d):
-    """The conference and directory whose listing directory d of c names."""
+    """The conference and directory whose listing directory d of c names:
+    a shared directory names the listing that the conference before it uses,
+    which may itself be shared from further back."""
     if c > 1 and d % SHARE_EVERY == 0 and conference_flag(c - 1) != "N":
-        return c - 1, d
+        return own_listing(c - 1, d)
     return c, d
 
 
@@ -323,20 +325,20 @@ def make_board(root, conferences, dirs, lines, seed, spread):
                 else:
                     done.add(path)
                     manifest.append("FULL " + path)
-            if count is not None:
+            if count is not None and flag != "N":
                 total_lines += count
         write(host(root, dir_list_file), bytes(records))
         for path in (upload, private):
             count = max(12, lines // 4)
             write(host(root, path), listing_bytes(lines_of, count, name + " uploads"))
-            total_lines += count
             if flag != "N":
+                total_lines += count
                 manifest.append(("FULL " if path == upload else "PRIVATE ") + path)
     write(host(root, "CNAMES.TKL"), bytes(names))
 
     header = ["# conferences=%d dirs=%d lines=%d seed=%d spread=%g" %
               (conferences, dirs, lines, seed, spread),
-              "# listing_lines=%d" % total_lines]
+              "# listing_lines=%d (in the listings the run reads)" % total_lines]
     write(host(root, "MANIFEST"), ("\n".join(header + manifest) + "\n").encode("ascii"))
     return total_lines
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "report/text_rules.h"
@@ -93,11 +94,17 @@ double FieldValue(std::string_view field) {
   }
   bool digits = false;
   bool point = false;
+  // Up to 15 digits without a point are a whole number that a double holds
+  // exactly: sizes and dates, nearly every field, take this way.
+  std::uint64_t whole = 0;
+  int whole_digits = 0;
   for (;;) {
     c = cursor.Peek();
     if (IsDigit(c)) {
       text += static_cast<char>(c);
       digits = true;
+      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+      ++whole_digits;
     } else if (c == '.' && !point) {
       text += '.';
       point = true;
@@ -110,7 +117,12 @@ double FieldValue(std::string_view field) {
 
   bool negative_exponent = false;
   c = cursor.Peek();
-  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+  const bool exponent_letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
+  if (!point && !exponent_letter && whole_digits <= 15) {
+    const auto value = static_cast<double>(whole);
+    return text[0] == '-' ? -value : value;
+  }
+  if (exponent_letter) {
     const std::size_t before = cursor.position();
     std::string exponent = "e";
     cursor.Advance();

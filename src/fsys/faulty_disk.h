@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "fsys/disk.h"
 
@@ -31,6 +34,9 @@ enum class DiskOp {
 };
 inline constexpr std::size_t kDiskOpCount = 17;
 
+// The operation's name ("Open", "Write"), for test reports.
+const char* DiskOpName(DiskOp op) noexcept;
+
 class FaultyDisk : public Disk {
  public:
   explicit FaultyDisk(Disk& inner) : inner_(inner) {}
@@ -42,7 +48,20 @@ class FaultyDisk : public Disk {
   // The same, counting only operations of kind op.
   void ArmOn(DiskOp op, int n, int err);
   void Disarm() { armed_ = false; }
+  // From now on, every operation that would change the directory tree at or
+  // under host_prefix (a file opened for writing, created, renamed from or
+  // into it, removed, a directory made, a date or mode set) fails with err,
+  // as on a read-only directory; reading stays possible. Not counted as the
+  // armed failure.
+  void DenyChangesUnder(std::string host_prefix, int err) {
+    deny_prefix_ = std::move(host_prefix);
+    deny_err_ = err;
+  }
   bool fired() const { return fired_; }
+  // The operation that failed, and the host path it was given (for an
+  // operation on a descriptor, the path the descriptor was opened on).
+  DiskOp fired_op() const { return fired_op_; }
+  const std::string& fired_path() const { return fired_path_; }
 
   // Operations passed on or failed since construction (CurrentDirectory is
   // not counted).
@@ -69,8 +88,11 @@ class FaultyDisk : public Disk {
   int CurrentDirectory(std::string* host_path) override;
 
  private:
-  // Counts one operation of kind op; the errno it must fail with, or 0.
-  int Count(DiskOp op);
+  // Counts one operation of kind op on path; the errno it must fail with, or 0.
+  int Count(DiskOp op, const std::string& path);
+  int Count(DiskOp op, int fd);
+  // The errno of a change denied under deny_prefix_, or 0.
+  int Denied(const std::string& path) const;
 
   Disk& inner_;
   int total_ = 0;
@@ -81,6 +103,11 @@ class FaultyDisk : public Disk {
   DiskOp armed_op_ = DiskOp::kOpen;
   int remaining_ = 0;
   int err_ = 0;
+  DiskOp fired_op_ = DiskOp::kOpen;
+  std::string fired_path_;
+  std::map<int, std::string> open_paths_;  // descriptor -> host path
+  std::string deny_prefix_;
+  int deny_err_ = 0;
 };
 
 }  // namespace trelk

@@ -122,6 +122,11 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
   const std::string as_given(dos_path);
   while (!dos_path.empty() && dos_path.back() == ' ') dos_path.remove_suffix(1);
   if (dos_path.empty()) throw Failure(kBadFileName, "empty file name", as_given);
+  // The host ends a name at a NUL byte: "B.TXT<NUL>.BAK" would name B.TXT
+  // itself, so a backup would replace the listing it copies.
+  if (dos_path.find('\0') != std::string_view::npos) {
+    throw Failure(kBadFileName, "NUL byte in file name", as_given);
+  }
 
   // Where the path starts (base) and how far ".." may climb (floor).
   std::vector<std::string> parts;
@@ -182,18 +187,55 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
 
     const std::string directory = JoinHost(parts);
     const std::string prefix = directory == "/" ? "/" : directory + "/";
+    std::string looked_up = prefix + component;
+    if (diagnosis == nullptr) {
+      if (const auto it = found_directories_.find(looked_up); it != found_directories_.end()) {
+        parts.push_back(it->second);
+        continue;
+      }
+    }
+    const auto remember_directory = [&](const std::string& entry, bool known_directory) {
+      FileInfo entry_info;
+      if (!known_directory &&
+          (disk_.Stat(prefix + entry, &entry_info) != 0 || !entry_info.is_directory)) {
+        return;
+      }
+      if (found_directories_.size() >= kFoundDirectoriesLimit) found_directories_.clear();
+      found_directories_.emplace(std::move(looked_up), entry);
+    };
     FileInfo info;
-    bool exact = disk_.Stat(prefix + component, &info) == 0 && info.exists;
+    bool exact = disk_.Stat(looked_up, &info) == 0 && info.exists;
     if (exact && diagnosis == nullptr) {
+      if (info.is_directory) remember_directory(component, true);
       parts.push_back(std::move(component));
       continue;
     }
+    // A name that had no entry in any spelling when its directory was last
+    // listed, and that lookups have handed out since only as spelled now,
+    // still has none: a file the run creates is named through a lookup.
+    std::string absent_key;
+    if (diagnosis == nullptr) {
+      absent_key = prefix;
+      for (const char c : component) absent_key += AsciiUpper(c);
+      if (const auto it = absent_names_.find(absent_key);
+          it != absent_names_.end() && it->second == component) {
+        found = false;
+        missing_from = parts.size();
+        parts.push_back(std::move(component));
+        continue;
+      }
+    }
     std::vector<std::string> variants;
-    if (disk_.ListDirectory(directory, &names) == 0) {
+    if (const int listed = disk_.ListDirectory(directory, &names); listed == 0) {
       for (std::string& name : names) {
         if (EqualIgnoringAsciiCase(name, component)) variants.push_back(std::move(name));
       }
       std::sort(variants.begin(), variants.end());
+    } else if (listed != ENOENT && listed != ENOTDIR && diagnosis == nullptr) {
+      // A directory that is there but cannot be read: whether it holds the
+      // name in other letters cannot be told, and the name as written could
+      // make a second file beside the board's own.
+      Fail(listed, "look up a name in", as_given, directory);
     }
     std::string chosen;
     if (exact) {
@@ -210,10 +252,18 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
       diagnosis->ambiguous.push_back(std::move(note));
     }
     if (chosen.empty()) {
+      if (diagnosis == nullptr) {
+        if (absent_names_.size() >= kFoundDirectoriesLimit) absent_names_.clear();
+        absent_names_[std::move(absent_key)] = component;
+      }
       found = false;
       missing_from = parts.size();
       parts.push_back(std::move(component));
     } else {
+      if (diagnosis == nullptr) {
+        absent_names_.erase(absent_key);
+        remember_directory(chosen, false);
+      }
       parts.push_back(std::move(chosen));
     }
   }

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fsys/disk.h"
@@ -60,7 +61,8 @@ class FileSystem {
   const std::string& start_directory() const { return start_directory_; }
 
   // The host path of a DOS path. Throws Failure 68 for an unmapped drive (or
-  // an unknown current drive for a rooted path) and 64 for an empty name.
+  // an unknown current drive for a rooted path) and 64 for an empty name or
+  // one that holds a NUL byte.
   std::string HostPath(std::string_view dos_path) const;
 
   // Like HostPath, also reporting case ambiguities; throws the same failures.
@@ -78,6 +80,19 @@ class FileSystem {
   DriveMap drives_;
   std::string start_directory_;
   std::optional<char> current_drive_;  // the drive that holds the start directory
+
+  // Directories found by earlier lookups: the host path a component was
+  // looked up as (its parent's host path, "/", the component as written) and
+  // the entry chosen for it. The run never removes or renames a directory, so
+  // one found stays found; files are looked up anew every time. Emptied when
+  // it grows past kFoundDirectoriesLimit, so that it stays small on any board.
+  static constexpr std::size_t kFoundDirectoriesLimit = 4096;
+  mutable std::unordered_map<std::string, std::string> found_directories_;
+  // Names found missing: their parent's host path, "/" and the name in upper
+  // case, and the spelling last handed out as missing. A lookup of that same
+  // spelling needs no listing of the directory; another spelling lists it
+  // (the first may have been created since). Bounded like the directories.
+  mutable std::unordered_map<std::string, std::string> absent_names_;
 };
 
 }  // namespace trelk

@@ -1,5 +1,7 @@
 #include "fsys/text_reader.h"
 
+#include <cstring>
+
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"
 
@@ -39,8 +41,19 @@ bool TextReader::Fill() {
   }
   begin_ = 0;
   end_ = got;
+  stop_ = NextStop(0);
   if (got == 0) eof_ = true;
   return got != 0;
+}
+
+std::size_t TextReader::NextStop(std::size_t from) const {
+  const char* data = buffer_.get();
+  const std::size_t size = end_ - from;
+  const void* nul = std::memchr(data + from, '\0', size);
+  const std::size_t nul_at =
+      nul == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(nul) - data);
+  const void* mark = std::memchr(data + from, kCtrlZ, nul_at - from);
+  return mark == nullptr ? nul_at : static_cast<std::size_t>(static_cast<const char*>(mark) - data);
 }
 
 bool TextReader::Available() {
@@ -85,19 +98,29 @@ void TextReader::ReadTextLine(std::string& line) {
   };
   while (Available()) {
     const char* data = buffer_.get();
-    std::size_t k = begin_;
-    for (; k < end_; ++k) {
-      const char c = data[k];
-      if (c == '\0' || c == kCtrlZ) break;  // Available() deals with them
-      if (c == '\r' && !after_lf) {
-        take(begin_, k);
+    if (stop_ < begin_) stop_ = NextStop(begin_);
+    // The bytes up to stop_ hold no NUL and no Ctrl-Z (Available() deals
+    // with those): only a CR can end the line there.
+    const std::size_t from = begin_;
+    std::size_t k = from;
+    for (;;) {
+      const void* cr = std::memchr(data + k, '\r', stop_ - k);
+      if (cr == nullptr) {
+        k = stop_;
+        break;
+      }
+      k = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+      const bool follows_lf = k > from ? data[k - 1] == '\n' : after_lf;
+      if (!follows_lf) {
+        take(from, k);
         begin_ = k + 1;
         skip_lf_ = true;
         return;
       }
-      after_lf = c == '\n';
+      ++k;  // a CR right after an LF that ended no line stays in the line
     }
-    take(begin_, k);
+    take(from, k);
+    if (k > from) after_lf = data[k - 1] == '\n';
     begin_ = k;
   }
 }

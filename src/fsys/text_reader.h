@@ -56,9 +56,15 @@ class TextReader {
   std::string host_path_;
   int fd_ = -1;
   std::int64_t file_size_ = 0;
+  // The first NUL or Ctrl-Z at or after begin_ in the block (end_ when there
+  // is none); found once per block and after each such byte, so that a line
+  // is taken by one search for its CR.
+  std::size_t NextStop(std::size_t from) const;
+
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::size_t stop_ = 0;
   bool eof_ = false;      // physical end reached
   bool ctrl_z_ = false;   // a Ctrl-Z was met: the text ends there
   bool skip_lf_ = false;  // the last line ended with CR: an LF next belongs to it

@@ -1,7 +1,5 @@
 #include "fsys/text_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -81,10 +79,12 @@ void TextWriter::OpenTemporary() {
   const std::size_t slash = host_path_.find_last_of('/');
   const std::string directory = host_path_.substr(0, slash + 1);
   const std::string name = host_path_.substr(slash + 1);
-  temp_path_ = directory + "." + name + ".trelk-tmp-" + std::to_string(::getpid());
+  // One name per target: the board's lock keeps a second run away, so a
+  // temporary found here was left by a run that was killed, and the run that
+  // next replaces the target clears it.
+  temp_path_ = directory + "." + name + ".trelk-tmp-new";
   int err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_);
   if (err == EEXIST) {
-    // Left by an earlier run that had this process id and was killed.
     disk.Remove(temp_path_);
     err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_);
   }

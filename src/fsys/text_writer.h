@@ -6,7 +6,8 @@
 //  - Append: a missing file is created; in an existing file writing starts at
 //    its end, or at the first Ctrl-Z within its last 128 bytes.
 //  - Replace: the text goes to a temporary file beside the target, in the same
-//    directory (".<name>.trelk-tmp-<pid>"); Commit()
+//    directory (".<name>.trelk-tmp-new", left by a killed run until the
+//    next run replaces the same target); Commit()
 //    flushes it to disk and renames it over the target (keeping the target's
 //    permission bits), so the target is always either its old or its complete
 //    new self. Destroyed without Commit(), the temporary is removed.

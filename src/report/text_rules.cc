@@ -70,19 +70,31 @@ std::string NonFiniteText(float value) {
   return value < 0 ? "-INF" : " INF";
 }
 
-std::string MagnitudeDigits(std::int64_t value) {
+// Writes the decimal digits of value's magnitude so that they end at end;
+// returns where they begin. 20 characters before end are enough.
+char* PutMagnitudeDigits(std::int64_t value, char* end) {
   std::uint64_t magnitude =
       value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  std::string out;
+  char* p = end;
   do {
-    out.insert(out.begin(), static_cast<char>('0' + magnitude % 10));
+    *--p = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  return out;
+  return p;
+}
+
+std::string MagnitudeDigits(std::int64_t value) {
+  char buffer[24];
+  char* const end = buffer + sizeof buffer;
+  return std::string(PutMagnitudeDigits(value, end), end);
 }
 
 std::string IntegerString(std::int64_t value) {
-  return (value < 0 ? "-" : " ") + MagnitudeDigits(value);
+  char buffer[24];
+  char* const end = buffer + sizeof buffer;
+  char* p = PutMagnitudeDigits(value, end);
+  *--p = value < 0 ? '-' : ' ';
+  return std::string(p, end);
 }
 
 // The magnitude of a single rounded to a whole number, half away from zero,
@@ -188,6 +200,12 @@ std::string TwoDigits(int value) {
 std::string NumberString(float value) {
   if (!std::isfinite(value)) return NonFiniteText(value);
   if (value == 0) return " 0";
+  // Whole numbers below 10,000,000 show all their digits, as the general
+  // path below gives them; the line counters take this way once per line.
+  if (const float magnitude = std::fabs(value);
+      magnitude < 1e7f && std::trunc(magnitude) == magnitude) {
+    return IntegerString(static_cast<std::int64_t>(value));
+  }
   const std::string sign = value < 0 ? "-" : " ";
   Digits d = SixteenDigits(std::fabs(static_cast<double>(value)));
   RoundToSignificant(d, 7);

@@ -304,12 +304,19 @@ void HtmlPageSink::FlushBuffer() {
 
 // --- Include files from the disk ---
 
+std::string FileIdentity(Disk& disk, const std::string& host_path) {
+  FileInfo info;
+  if (disk.Stat(host_path, &info) != 0 || !info.exists) return host_path;
+  return std::to_string(info.device) + ":" + std::to_string(info.inode);
+}
+
 IncludeResolver FileSystemIncludes(const FileSystem& fs) {
   return [&fs](std::string_view dos_path) {
     IncludedFile file;
     try {
-      file.key = fs.HostPath(dos_path);
-      file.bytes = ReadWholeFile(fs.disk(), file.key);
+      const std::string host_path = fs.HostPath(dos_path);
+      file.bytes = ReadWholeFile(fs.disk(), host_path);
+      file.key = FileIdentity(fs.disk(), host_path);
     } catch (const Failure& failure) {
       file.error = failure.what();
     }

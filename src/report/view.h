@@ -59,8 +59,13 @@ struct IncludedFile {
 // Reads the file a DOS path names.
 using IncludeResolver = std::function<IncludedFile(std::string_view dos_path)>;
 
+// The identity of a host file for the once-per-file rule: its device and
+// inode, so that two spellings of one file (a relative and an absolute path,
+// a link) are one file; the path itself when the file cannot be looked up.
+std::string FileIdentity(Disk& disk, const std::string& host_path);
+
 // Include files read from the board's disk: the DOS path mapped by the file
-// system (drive letters, case-insensitive names), the key its host path. A
+// system (drive letters, case-insensitive names), the key its FileIdentity. A
 // path that cannot be mapped or read gives the failure's words as the error.
 IncludeResolver FileSystemIncludes(const FileSystem& fs);
 

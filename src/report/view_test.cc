@@ -143,6 +143,7 @@ TEST(RenderAnsi, EachFileIsShownOnceSoIncludeLoopsEnd) {
       {"A", "a1\r\n%B\r\na2\r\n"},
       {"B", "b1\r\n%A\r\n%B\r\n%TOP\r\n"},
       {"C", "c\r\n"},
+      {"TOP", "never read: the file being rendered is already shown"},
   });
   std::vector<std::string> notes;
   const std::string shown = RenderAnsi("%A\r\n%C\r\n%C\r\n%MISSING\r\nend", "TOP", files, &notes);
@@ -182,7 +183,7 @@ TEST(RenderHtmlPage, IsOneSelfContainedPageOfColouredCells) {
                       "<pre class=\"board\">\n<span class=\"f15 b4\">y</span>\n</pre>"),
             std::string::npos)
       << page;
-  EXPECT_EQ(page.substr(page.size() - 15), "</body>\n</html>\n");
+  EXPECT_TRUE(page.ends_with("</pre>\n</body>\n</html>\n")) << page;
   // Nothing is loaded from elsewhere.
   for (std::string_view outside : {"<script", "<link", "src=", "url(", "@import", "http"}) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
@@ -201,19 +202,21 @@ TEST(FileSystemIncludes, FindsFilesThroughTheDriveMapIgnoringCase) {
   TempDir dir;
   dir.Write("c/Bbs/Display/Title", "@X1Eboard\r\n");
   dir.Write("c/Bbs/Head", "%C:\\BBS\\DISPLAY\\TITLE\r\n%c:\\bbs\\display\\title\r\n"
-                          "%D:\\X\r\n%C:\\BBS\\NONE\r\n");
+                          "%D:\\X\r\n%C:\\BBS\\NONE\r\n%C:\\BBS\\HEAD\r\n");
   PosixDisk disk;
   DriveMap drives;
   drives.Set('C', dir.Path("c"));
   FileSystem fs(disk, drives, dir.Path("c/Bbs"));
   std::vector<std::string> notes;
-  const std::string shown =
-      RenderAnsi(dir.Read("c/Bbs/Head"), dir.Path("c/Bbs/Head"), FileSystemIncludes(fs), &notes);
+  const std::string shown = RenderAnsi(dir.Read("c/Bbs/Head"), FileIdentity(disk, dir.Path("c/Bbs/Head")),
+                                       FileSystemIncludes(fs), &notes);
   EXPECT_EQ(Escaped(shown), Escaped("\x1b[0;93;44mboard" + kReset + "\n"));
-  ASSERT_EQ(notes.size(), 3u);
+  ASSERT_EQ(notes.size(), 4u);
   EXPECT_NE(notes[0].find("already shown"), std::string::npos) << notes[0];
   EXPECT_NE(notes[1].find("68"), std::string::npos) << notes[1];  // drive D: is not mapped
   EXPECT_NE(notes[2].find("53"), std::string::npos) << notes[2];  // file not found
+  // The file itself, named by its DOS path, is the file being shown.
+  EXPECT_NE(notes[3].find("already shown"), std::string::npos) << notes[3];
 }
 
 }  // namespace

@@ -35,7 +35,17 @@ class Checker {
     try {
       found = fs_.Diagnose(path);
     } catch (const Failure& failure) {
-      Report(role, path, failure.message());
+      // An unmapped drive letter is one problem, however many paths use it.
+      const bool drive_letter = path.size() >= 2 && path[1] == ':';
+      if (failure.code() == kDeviceUnavailable && drive_letter) {
+        const char letter = UpperAscii(path.substr(0, 1))[0];
+        if (unmapped_.insert(letter).second) {
+          problems.push_back("drive " + std::string(1, letter) + ": has no --drive mapping (" +
+                             std::string(role) + " " + path + " is on it)");
+        }
+      } else {
+        Report(role, path, failure.message());
+      }
       return false;
     }
     for (const std::string& component : found.ambiguous) {
@@ -71,6 +81,7 @@ class Checker {
 
   const FileSystem& fs_;
   std::set<std::string> seen_;
+  std::set<char> unmapped_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "conference/collisions.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_join.h"
 #include "conference/records.h"
@@ -58,12 +59,20 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
   ctx.screen.ShowTitleScreen();
   ctx.config = ReadConfiguration(fs, ctx.config_file_name);
   const Configuration& config = ctx.config;
+  CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name);
 
   std::optional<TextWriter> bulletin_out;
   if (config.MakeBulletin()) {
     bulletin_out.emplace(fs, config.bulletin_path, TextWriter::Mode::kCreate);
     ctx.bulletin_out = &*bulletin_out;
     WriteBulletinHead(*bulletin_out, ctx.clock, config);
+  }
+
+  if (config.MakeAllFiles()) {
+    // The MasterListing's body and index start empty: the parts a stopped
+    // run left would otherwise stand, cut off, at the front of this one's.
+    TextWriter(fs, "ALLFILES", TextWriter::Mode::kCreate).Close();
+    TextWriter(fs, "TEMP.NDX", TextWriter::Mode::kCreate).Close();
   }
 
   {

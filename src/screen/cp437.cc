@@ -9,8 +9,7 @@ namespace {
 
 // Codes 0 to 31 and 127 to 255; 32 to 126 are ASCII. Code 0 is shown as a
 // blank, 255 as a no-break space.
-constexpr std::u16string_view kLowCodes =
-    u" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
+constexpr std::u16string_view kLowCodes = u" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
 constexpr std::u16string_view kHighCodes =
     u"⌂"
     u"ÇüéâäàåçêëèïîìÄÅ"

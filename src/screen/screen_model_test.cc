@@ -171,7 +171,8 @@ TEST(DrawWindow, Style3TitleWindowFillsRows1To6) {
 TEST(DrawWindow, FrameCharactersOfEachStyle) {
   struct Case {
     int style;
-    const char* corners_and_lines;  // top left, top, top right, side, bottom left, bottom, bottom right
+    const char*
+        corners_and_lines;  // top left, top, top right, side, bottom left, bottom, bottom right
   } cases[] = {
       {0, "       "},
       {1, "\xDA\xC4\xBF\xB3\xC0\xC4\xD9"},

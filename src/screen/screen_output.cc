@@ -1,10 +1,13 @@
 #include "screen/screen_output.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -48,6 +51,39 @@ void WriteAll(int fd, std::string_view bytes) noexcept {
   }
 }
 
+// Ctrl-Z, `fg` and a resized terminal while the status screen is up. The
+// process stops with the terminal in its normal state, so the shell is
+// usable; when it goes on (SIGCONT) or the terminal changes size (SIGWINCH)
+// the next frame redraws every cell. This is process state shared with the
+// handlers, like the interrupt request: the terminal descriptor of the
+// output that is up (-1 for none), and whether a full redraw is due.
+std::atomic<int> g_terminal_fd{-1};
+volatile std::sig_atomic_t g_redraw = 0;
+
+extern "C" void OnTerminalStop(int signo) {
+  const int saved_errno = errno;
+  const int fd = g_terminal_fd.load();
+  if (fd >= 0) WriteAll(fd, std::string_view(kRestoreSequence, sizeof kRestoreSequence - 1));
+  // Stop as the signal would without this handler: raise it with the default
+  // action and let it through; the process stops here until continued.
+  struct sigaction stop {};
+  struct sigaction ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(signo, &stop, &ours);
+  ::raise(signo);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signo);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::sigaction(signo, &ours, nullptr);
+  if (fd >= 0) WriteAll(fd, kEnterSequence);
+  g_redraw = 1;
+  errno = saved_errno;
+}
+
+extern "C" void OnTerminalChange(int) { g_redraw = 1; }
+
 std::string TextLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
@@ -61,6 +97,8 @@ class PlainOutput final : public ScreenOutput {
  public:
   PlainOutput(bool quiet, int out_fd, int err_fd)
       : quiet_(quiet), out_fd_(out_fd), err_fd_(err_fd) {}
+
+  bool FrameDue() override { return false; }
 
   void Finish(const std::vector<std::string>& lines, bool failed) override {
     if (failed) {
@@ -94,7 +132,7 @@ void AppendAttribute(std::string& out, std::uint8_t attribute) {
   if (attribute & 128) out += "5;";
   AppendNumber(out, (foreground >= 8 ? 90 : 30) + kAnsiColour[foreground & 7]);
   out.push_back(';');
-  AppendNumber(out, 40 + kAnsiColour[background]);
+  AppendNumber(out, 40 + kAnsiColour[static_cast<std::size_t>(background)]);
   out.push_back('m');
 }
 
@@ -119,10 +157,12 @@ class TerminalOutput final : public ScreenOutput {
     begun_ = true;
     active_ = true;
     SetEmergencyRestore(kRestoreSequence, sizeof kRestoreSequence - 1);
+    InstallHandlers();
     WriteAll(out_fd_, kEnterSequence);
   }
 
   void Update(const ScreenModel& model) override {
+    TakeRedraw();
     if (!active_ || (shown_valid_ && model.generation() == shown_generation_)) return;
     const std::int64_t now = clock_.MonotonicMilliseconds();
     if (shown_valid_ && now - last_frame_ms_ < kFrameIntervalMs) return;
@@ -130,7 +170,13 @@ class TerminalOutput final : public ScreenOutput {
     last_frame_ms_ = now;
   }
 
+  bool FrameDue() override {
+    return active_ && (g_redraw != 0 || !shown_valid_ ||
+                       clock_.MonotonicMilliseconds() - last_frame_ms_ >= kFrameIntervalMs);
+  }
+
   void Flush(const ScreenModel& model) override {
+    TakeRedraw();
     if (!active_ || (shown_valid_ && model.generation() == shown_generation_)) return;
     SendFrame(model);
     last_frame_ms_ = clock_.MonotonicMilliseconds();
@@ -148,11 +194,42 @@ class TerminalOutput final : public ScreenOutput {
   void Restore() noexcept override {
     if (!active_) return;
     active_ = false;
+    RemoveHandlers();
     WriteAll(out_fd_, kRestoreSequence);
     SetEmergencyRestore(nullptr, 0);
   }
 
  private:
+  // A stop signal that was ignored when the run started stays ignored.
+  void InstallHandlers() noexcept {
+    g_redraw = 0;
+    g_terminal_fd.store(out_fd_);
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = OnTerminalStop;
+    ::sigaction(SIGTSTP, nullptr, &saved_stop_);
+    if (saved_stop_.sa_handler != SIG_IGN) ::sigaction(SIGTSTP, &action, nullptr);
+    action.sa_handler = OnTerminalChange;
+    ::sigaction(SIGCONT, &action, &saved_continue_);
+    ::sigaction(SIGWINCH, &action, &saved_resize_);
+  }
+
+  void RemoveHandlers() noexcept {
+    ::sigaction(SIGTSTP, &saved_stop_, nullptr);
+    ::sigaction(SIGCONT, &saved_continue_, nullptr);
+    ::sigaction(SIGWINCH, &saved_resize_, nullptr);
+    g_terminal_fd.store(-1);
+  }
+
+  // After a stop or a resize the terminal shows something else: the next
+  // frame sends every cell.
+  void TakeRedraw() noexcept {
+    if (g_redraw == 0 || !active_) return;
+    g_redraw = 0;
+    shown_valid_ = false;
+  }
+
   // The cells that differ from what the terminal shows, in one write. The
   // cursor position and colours of the terminal are taken as unknown at the
   // start of every frame, so that anything else written to the terminal in
@@ -167,8 +244,8 @@ class TerminalOutput final : public ScreenOutput {
     for (int row = 1; row <= ScreenModel::kRows; ++row) {
       for (int column = 1; column <= ScreenModel::kColumns; ++column) {
         const Cell& cell = model.At(row, column);
-        Cell& shown = shown_[static_cast<std::size_t>((row - 1) * ScreenModel::kColumns +
-                                                      (column - 1))];
+        Cell& shown =
+            shown_[static_cast<std::size_t>((row - 1) * ScreenModel::kColumns + (column - 1))];
         if (shown_valid_ && cell == shown) continue;
         shown = cell;
         any = true;
@@ -201,6 +278,9 @@ class TerminalOutput final : public ScreenOutput {
   std::uint64_t shown_generation_ = 0;
   std::int64_t last_frame_ms_ = 0;
   std::string frame_;  // reused, so a frame allocates nothing once warm
+  struct sigaction saved_stop_ {};
+  struct sigaction saved_continue_ {};
+  struct sigaction saved_resize_ {};
 };
 
 bool LargeEnoughTerminal(int fd) {
@@ -223,8 +303,7 @@ std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd
   return std::make_unique<PlainOutput>(quiet, out_fd, err_fd);
 }
 
-std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd,
-                                                 Clock& clock) {
+std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock) {
   return std::make_unique<TerminalOutput>(quiet, out_fd, err_fd, clock);
 }
 

@@ -28,6 +28,9 @@ class ScreenOutput {
   // The model changed; an output may defer sending it (pacing). A deferred
   // change goes out with a later Update or Flush.
   virtual void Update(const ScreenModel& /*model*/) {}
+  // Whether an Update now would send a frame; the status screen holds back
+  // per-line changes while it is false.
+  virtual bool FrameDue() { return true; }
   // The model changed and must be shown now: a long stretch without screen
   // calls (a listing being scanned) may follow.
   virtual void Flush(const ScreenModel& model) { Update(model); }
@@ -57,9 +60,11 @@ std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd
 // The terminal output on out_fd, whatever it is: the model drawn on the
 // alternate screen at most about 30 times a second (clock paces it), changed
 // cells only, each frame in one write; the closing line then on out_fd
-// (unless quiet) or the abort report on err_fd, on the normal screen.
-std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd,
-                                                 Clock& clock);
+// (unless quiet) or the abort report on err_fd, on the normal screen. While
+// it is up, Ctrl-Z stops the process with the terminal in its normal state,
+// and after continuing or a change of the terminal's size the next frame
+// sends every cell.
+std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock);
 
 // Code page 437 bytes as UTF-8 (control codes below 32 as their glyphs).
 std::string Cp437ToUtf8(std::string_view text);

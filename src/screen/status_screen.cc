@@ -1,6 +1,7 @@
 #include "screen/status_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "report/text_rules.h"
@@ -36,9 +37,10 @@ struct PlacedText {
 
 constexpr PlacedText kTitleLines[] = {
     {2, 32, "T.R.E.L.K. v: 3.55"},
-    {3, 24, "File listings for the whole board"},
-    {4, 21, "Counts and frames every file directory"},
-    {5, 20, "and joins the listings into ALLFILES.TXT"},
+    // Centred, like the product line: 34, 40 and 42 characters.
+    {3, 24, "Builds file listings for the board"},
+    {4, 21, "Counts the files and frames each listing"},
+    {5, 20, "Joins the listings and writes the bulletin"},
 };
 
 constexpr PlacedText kLabels[] = {
@@ -50,13 +52,24 @@ constexpr PlacedText kLabels[] = {
 
 StatusScreen::StatusScreen(ScreenOutput* output) : output_(output) {}
 
+ScreenModel& StatusScreen::model() {
+  WriteHeldCounts();
+  return model_;
+}
+
+const ScreenModel& StatusScreen::model() const {
+  WriteHeldCounts();
+  return model_;
+}
+
 void StatusScreen::ShowTitleScreen() {
+  WriteHeldCounts();
   if (output_ != nullptr && !begun_) output_->Begin();
   begun_ = true;
   model_.SetColours(kPlainForeground, kPlainBackground);
   model_.Clear();
-  model_.DrawWindow(kWindowLeft, 2, kWindowRight, 5, "", 3, 0, kWindowForeground,
-                    kWindowBackground, 0);
+  model_.DrawWindow(kWindowLeft, 2, kWindowRight, 5, "", 3, 0, kWindowForeground, kWindowBackground,
+                    0);
   model_.SetColours(kWindowForeground, kWindowBackground);
   for (const PlacedText& line : kTitleLines) {
     model_.MoveCursor(line.row, line.column);
@@ -77,6 +90,7 @@ void StatusScreen::ShowDirectoryPanel(std::string_view config_file_name,
                                       std::string_view conference_name_field,
                                       std::string_view listing_path, std::string_view description,
                                       std::string_view header_path) {
+  WriteHeldCounts();
   model_.SetColours(kWindowForeground, kWindowBackground);
   // Each value is a write of its own after its label: one too long for the
   // rest of the row starts on the next row instead.
@@ -105,6 +119,7 @@ void StatusScreen::ShowDirectoryPanel(std::string_view config_file_name,
 }
 
 void StatusScreen::MarkStep(Mark row18, Mark row19, Mark row20) {
+  WriteHeldCounts();
   model_.SetColours(kWindowForeground, kWindowBackground);
   const Mark marks[] = {row18, row19, row20};
   for (int i = 0; i < 3; ++i) {
@@ -112,36 +127,73 @@ void StatusScreen::MarkStep(Mark row18, Mark row19, Mark row20) {
     model_.MoveCursor(18 + i, kMarkColumn);
     model_.Write(marks[i] == Mark::kMark ? std::string_view("\xFE") : std::string_view(" "), true);
   }
-  Changed(true);
+  // The scan mark is followed by a whole listing scan without screen calls,
+  // so it must show at once. The other marks come twice per block of the
+  // listing copy, between the paced counters, and are paced with them.
+  Changed(row18 == Mark::kMark);
 }
 
-void StatusScreen::ShowReadCount(float line_number) {
-  model_.MoveCursor(kReadRow, kCounterColumn);
-  model_.Write(NumberText(line_number), true);
-  Changed(false);
+void StatusScreen::ShowReadCount(float line_number) { ShowCount(read_count_, false, line_number); }
+
+void StatusScreen::ShowWriteCount(float line_number) { ShowCount(write_count_, true, line_number); }
+
+namespace {
+
+// A count whose NumberText is at least as long as that of every smaller one.
+bool GrowsInWidth(float value) { return value >= 0 && value < 1e7f && value == std::floor(value); }
+
+}  // namespace
+
+void StatusScreen::ShowCount(HeldCount& count, bool writing, float value) {
+  if (count.held && !(GrowsInWidth(count.value) && GrowsInWidth(value) && value >= count.value)) {
+    WriteHeldCounts();
+  }
+  count.held = true;
+  count.value = value;
+  writing_shown_last_ = writing;
+  if (output_ == nullptr || finished_) {
+    WriteHeldCounts();  // nothing to pace
+  } else if (output_->FrameDue()) {
+    Changed(false);
+  }
 }
 
-void StatusScreen::ShowWriteCount(float line_number) {
-  model_.MoveCursor(kWriteRow, kCounterColumn);
-  model_.Write(NumberText(line_number), true);
-  Changed(false);
+void StatusScreen::WriteHeldCounts() const {
+  // The cursor, and the current colours they use, are the last counter's.
+  auto write = [this](HeldCount& count, int row) {
+    if (!count.held) return;
+    count.held = false;
+    model_.MoveCursor(row, kCounterColumn);
+    model_.Write(NumberText(count.value), true);
+  };
+  if (writing_shown_last_) {
+    write(read_count_, kReadRow);
+    write(write_count_, kWriteRow);
+  } else {
+    write(write_count_, kWriteRow);
+    write(read_count_, kReadRow);
+  }
 }
 
 void StatusScreen::ClearCounts(float total_lines) {
+  WriteHeldCounts();
   const std::string blanks(NumberString(total_lines).size(), ' ');
   model_.MoveCursor(kReadRow, kCounterColumn);
   model_.Write(blanks, true);
   model_.MoveCursor(kWriteRow, kCounterColumn);
   model_.Write(blanks, true);
-  Changed(false);
+  // Once per listing, and the joins at the end of a run may follow it.
+  Changed(true);
 }
 
 void StatusScreen::WriteMessageLine(std::string_view text) {
+  WriteHeldCounts();
   model_.Write(text, true);
   Changed(true);
 }
 
 void StatusScreen::ShowClosingScreen(std::string_view version_text) {
+  WriteHeldCounts();
   model_.SetColours(kPlainForeground, kPlainBackground);
   model_.Clear();
   std::string line = " Thank you for using ";
@@ -151,6 +203,7 @@ void StatusScreen::ShowClosingScreen(std::string_view version_text) {
 }
 
 void StatusScreen::ShowAbortReport(const std::vector<std::string>& lines) {
+  WriteHeldCounts();
   model_.SetColours(kPlainForeground, kPlainBackground);
   model_.Clear();
   for (const std::string& line : lines) model_.Write(line, true);
@@ -159,6 +212,7 @@ void StatusScreen::ShowAbortReport(const std::vector<std::string>& lines) {
 
 void StatusScreen::Changed(bool urgent) {
   if (output_ == nullptr || finished_) return;
+  WriteHeldCounts();
   if (urgent) {
     output_->Flush(model_);
   } else {

@@ -20,8 +20,9 @@ class StatusScreen {
   // output may be null (tests that only read the model).
   explicit StatusScreen(ScreenOutput* output);
 
-  ScreenModel& model() { return model_; }
-  const ScreenModel& model() const { return model_; }
+  // The screen as shown, counter values held back for pacing included.
+  ScreenModel& model();
+  const ScreenModel& model() const;
 
   // Plain colours, clear, then the three windows and their labels. The first
   // call starts the output (a terminal switches to its alternate screen).
@@ -49,13 +50,33 @@ class StatusScreen {
   void ShowAbortReport(const std::vector<std::string>& lines);
 
  private:
-  // Hands the model to the output: paced for the per-line counters, at once
-  // (urgent) for everything else, since a long scan without screen calls may
-  // follow the panel or a step mark.
+  // Hands the model to the output: paced (at most about 30 frames a second)
+  // for what changes per line or per block of a listing copy (the counters
+  // and the reading and writing marks), at once (urgent) for the few changes
+  // per directory, since a long stretch without screen calls (a listing
+  // scan, a join) may follow them.
   void Changed(bool urgent);
   void Finish(const std::vector<std::string>& lines, bool failed);
 
-  ScreenModel model_;
+  // A line counter's latest value, not yet written into the model: while
+  // no frame is due a new value only replaces the held one, so that a
+  // counter costs next to nothing per line. Leaving out the values between
+  // gives the same cells because each one covers the one before: a held
+  // value is replaced without being written only by a larger one, both
+  // whole numbers below 10,000,000, whose NumberText is never shorter.
+  struct HeldCount {
+    bool held = false;
+    float value = 0;
+  };
+  void ShowCount(HeldCount& count, bool writing, float value);
+  // Writes the held values into the model, the counter shown last at the
+  // end, so that the cursor stands where the last counter left it.
+  void WriteHeldCounts() const;
+
+  mutable ScreenModel model_;
+  mutable HeldCount read_count_;
+  mutable HeldCount write_count_;
+  mutable bool writing_shown_last_ = false;
   ScreenOutput* output_;
   bool begun_ = false;
   bool finished_ = false;

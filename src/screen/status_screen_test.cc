@@ -131,8 +131,7 @@ TEST(StatusScreen, HeaderPathPaddedTo37Columns) {
     screen.ShowDirectoryPanel("TRELK.CNF", "MAIN", "A", "B", path);
     const ScreenModel& m = screen.model();
     EXPECT_EQ(Cells(m, 14, 33, c.length), path) << c.length;
-    EXPECT_EQ(Cells(m, 14, 33 + c.length, c.written - c.length),
-              Repeat(c.written - c.length, ' '))
+    EXPECT_EQ(Cells(m, 14, 33 + c.length, c.written - c.length), Repeat(c.written - c.length, ' '))
         << c.length;
     EXPECT_EQ(m.At(14, 33 + c.written).ch, '#') << c.length;
   }
@@ -207,6 +206,59 @@ TEST(StatusScreen, CountersCoverThePreviousValue) {
   EXPECT_EQ(Cells(m, 18, 65, 4), " 7 X");
 }
 
+// An output that lets a frame go out only when the test says so.
+class PacedOutput : public ScreenOutput {
+ public:
+  bool FrameDue() override { return due; }
+  void Finish(const std::vector<std::string>&, bool) override {}
+  bool due = false;
+};
+
+// Counter values held back between frames leave the same cells and cursor
+// as writing every value, also where a NumberText gets shorter (the
+// exponent form from 10,000,000, a smaller or a fractional count). The first
+// value of each run goes out in a frame; the others are held back.
+TEST(StatusScreen, HeldBackCountersShowWhatEveryValueWouldHave) {
+  const std::vector<std::vector<float>> runs = {
+      {1, 2, 3, 250, 251, 300},
+      {9999998, 9999999, 10000000},  // " 1E+07 9 "
+      {1, 2.5f, 3},                  // " 3 5 "
+      {1000, 999, 5},
+      {-3, 7, 12},
+      {12345678, 10000002, 10000003},
+  };
+  for (const std::vector<float>& values : runs) {
+    StatusScreen every(nullptr);
+    PacedOutput output;
+    StatusScreen held(&output);
+    for (StatusScreen* screen : {&every, &held}) {
+      screen->ShowTitleScreen();
+      for (bool writing : {false, true}) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          output.due = i == 0;
+          if (writing) {
+            screen->ShowWriteCount(values[i]);
+          } else {
+            screen->ShowReadCount(values[i]);
+          }
+        }
+      }
+      screen->ShowReadCount(values.back());  // the reading counter shown last
+    }
+    const ScreenModel& a = every.model();
+    const ScreenModel& b = held.model();
+    for (int row : {18, 20}) EXPECT_EQ(b.RowText(row), a.RowText(row)) << values[1];
+    EXPECT_EQ(b.cursor_row(), a.cursor_row()) << values[1];
+    EXPECT_EQ(b.cursor_column(), a.cursor_column()) << values[1];
+  }
+  // The exponent form is shorter and leaves the last digit of the value before.
+  StatusScreen screen(nullptr);
+  screen.ShowTitleScreen();
+  screen.ShowReadCount(9999999);
+  screen.ShowReadCount(10000000);
+  EXPECT_EQ(Cells(screen.model(), 18, 65, 9), " 1E+07 9 ");
+}
+
 TEST(StatusScreen, ClearCountsBlanksTheTotalsWidth) {
   StatusScreen screen(nullptr);
   screen.ShowTitleScreen();
@@ -247,7 +299,8 @@ TEST(StatusScreen, AbortReportAndOnlyOneFinish) {
   StatusScreen screen(&output);
   screen.ShowTitleScreen();
   screen.ShowReadCount(12);
-  const std::vector<std::string> lines = {"Program has aborted abnormally.", "", "Error  53  occured"};
+  const std::vector<std::string> lines = {"Program has aborted abnormally.", "",
+                                          "Error  53  occured"};
   screen.ShowAbortReport(lines);
   const ScreenModel& m = screen.model();
   EXPECT_EQ(Cells(m, 1, 1, 32), "Program has aborted abnormally. ");
@@ -265,7 +318,7 @@ TEST(StatusScreen, AbortReportAndOnlyOneFinish) {
   EXPECT_EQ(output.updates + output.flushes, calls);
 }
 
-TEST(StatusScreen, StartsOutputOnceAndPacesOnlyCounters) {
+TEST(StatusScreen, StartsOutputOnceAndPacesPerLineAndPerBlockChanges) {
   RecordingOutput output;
   StatusScreen screen(&output);
   screen.ShowTitleScreen();
@@ -279,11 +332,17 @@ TEST(StatusScreen, StartsOutputOnceAndPacesOnlyCounters) {
   EXPECT_EQ(output.flushes, 5);
   EXPECT_EQ(output.updates, 0);
 
+  // Per line and per block of a listing copy: paced.
+  screen.MarkStep(Mark::kUnchanged, Mark::kMark, Mark::kBlank);
   screen.ShowReadCount(1);
+  screen.MarkStep(Mark::kUnchanged, Mark::kBlank, Mark::kMark);
   screen.ShowWriteCount(1);
-  screen.ClearCounts(1);
-  EXPECT_EQ(output.updates, 3);
+  screen.MarkStep(Mark::kBlank, Mark::kMark, Mark::kUnchanged);
+  EXPECT_EQ(output.updates, 5);
   EXPECT_EQ(output.flushes, 5);
+  // Once per listing: at once.
+  screen.ClearCounts(1);
+  EXPECT_EQ(output.flushes, 6);
 }
 
 TEST(StatusScreen, MessageLineAtTheCursor) {

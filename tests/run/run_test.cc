@@ -80,7 +80,9 @@ TEST(Run, MissingSelectionFileStillWritesBulletinAndMasterListing) {
   EXPECT_NE(bulletin.find("Total Files      Total KBytes\r\n"), std::string::npos);
 }
 
-TEST(Run, MasterListingJoinHonoursCtrlZAndKeepsLeftoversOfAnAbortedRun) {
+// The body and index left by a stopped run are not taken over: they would
+// put a cut-off copy of its directories in front of this run's.
+TEST(Run, MasterListingJoinHonoursCtrlZAndDropsLeftoversOfAStoppedRun) {
   TempDir dir;
   ConfigValues config;
   config.make_all_files = 'Y';
@@ -92,7 +94,7 @@ TEST(Run, MasterListingJoinHonoursCtrlZAndKeepsLeftoversOfAnAbortedRun) {
   BoardRun run;
   testing::RunBoardIn(dir, run);
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(dir.Read("ALLFILES.TXT"), "HEAD\r\nOLD INDEX\r\nOLD BODY\r\n");
+  EXPECT_EQ(dir.Read("ALLFILES.TXT"), "HEAD\r\n");
 }
 
 TEST(Run, WithoutMakeAllFilesAnOldMasterListingStays) {

@@ -205,8 +205,8 @@ class VtScreen {
 
   void Csi(char final) {
     const bool private_mode = !params_.empty() && params_[0] == '?';
-    const std::vector<int> n = Numbers(private_mode ? std::string_view(params_).substr(1)
-                                                    : std::string_view(params_));
+    const std::vector<int> n =
+        Numbers(private_mode ? std::string_view(params_).substr(1) : std::string_view(params_));
     auto arg = [&](std::size_t i, int fallback) {
       return i < n.size() && n[i] >= 0 ? n[i] : fallback;
     };

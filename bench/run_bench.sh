@@ -1,0 +1,337 @@
+#!/usr/bin/env bash
+# Times trelk on a synthetic board against a baseline that does the run's
+# unavoidable I/O with standard tools, on one machine in one sitting.
+#
+#   bench/run_bench.sh [--smoke | --quick | --big] [options]
+#
+# Sizes (conferences x directories x mean lines per listing):
+#   --smoke   3 x 6 x 120, one round, no timing verdict: fails only when trelk
+#             fails (CI).
+#   --quick   8 x 40 x 400 (about 0.1 million listing lines), the default.
+#   --big     24 x 100 x 1200 (over 2 million listing lines), by hand.
+#   --conferences N --dirs N --lines N   any other size.
+# Options:
+#   --rounds N     timed rounds of each kind (default 5; --smoke 1)
+#   --build DIR    the build directory holding trelk (default: $TRELK_BUILD,
+#                  else build-bench, else build)
+#   --work DIR     where boards are written (default: a new directory under
+#                  $TMPDIR or /tmp, removed at the end unless --keep)
+#   --no-double    skip the run on the doubled board
+#   --no-pty       skip the status-screen runs
+#   --keep         keep the work directory
+#
+# Every timed run starts on a fresh copy of the generated board, after a sync,
+# so that no run inherits another's dirty pages. The copies stay until the
+# end: ext4 without a journal makes every file creation scan past the inodes
+# deleted in the last minutes, so deleting a used copy would slow the runs
+# that follow it (the script says how much disk space it needs). The kinds of
+# run alternate within a round (trelk and baseline swap places from round to
+# round), and the medians are reported.
+#
+# The baseline, for the listings the run handles in full (MANIFEST):
+#   1. cat of every listing the run reads (also the shared ones it only
+#      counts) to /dev/null: the counting pass;
+#   2. cp -p of the listings handled in full: the backups;
+#   3. tar of the backups through tee into ALLFILES and into a second tar that
+#      writes each listing anew over the old one: the copy pass reads every
+#      backup once and writes each listing twice, rewritten and into the
+#      MasterListing.
+# The durable baseline adds `sync FILE...` of the rewritten listings and of
+# ALLFILES, since trelk flushes each file it replaces (the rewritten listings,
+# ALLFILES.TXT, each conference's listing) to the disk before it renames it
+# over the old one.
+set -euo pipefail
+shopt -s inherit_errexit
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+
+mode=quick
+rounds=
+conferences= dirs= lines=
+build=${TRELK_BUILD:-}
+work=
+keep=0
+double=1
+pty=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --smoke|--quick|--big) mode=${1#--} ;;
+    --conferences) conferences=$2; shift ;;
+    --dirs) dirs=$2; shift ;;
+    --lines) lines=$2; shift ;;
+    --rounds) rounds=$2; shift ;;
+    --build) build=$2; shift ;;
+    --work) work=$2; shift ;;
+    --keep) keep=1 ;;
+    --no-double) double=0 ;;
+    --no-pty) pty=0 ;;
+    -h|--help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run_bench.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+case "$mode" in
+  smoke) : "${conferences:=3}" "${dirs:=6}" "${lines:=120}" "${rounds:=1}"; double=0 ;;
+  quick) : "${conferences:=8}" "${dirs:=40}" "${lines:=400}" ;;
+  big) : "${conferences:=24}" "${dirs:=100}" "${lines:=1200}" ;;
+esac
+: "${rounds:=5}"
+
+if [ -z "$build" ]; then
+  for candidate in "$root/build-bench" "$root/build"; do
+    if [ -x "$candidate/trelk" ]; then build=$candidate; break; fi
+  done
+fi
+trelk=${build:+$build/trelk}
+if [ -z "$trelk" ] || [ ! -x "$trelk" ]; then
+  echo "run_bench.sh: no trelk program; build first (cmake --build build) or give --build DIR" >&2
+  exit 1
+fi
+trelk=$(cd "$(dirname "$trelk")" && pwd)/trelk
+
+if [ -z "$work" ]; then
+  work=$(mktemp -d "${TMPDIR:-/tmp}/trelk-bench.XXXXXX")
+else
+  mkdir -p "$work"
+  work=$(cd "$work" && pwd)
+fi
+cleanup() { if [ "$keep" = 0 ]; then rm -rf "$work"; fi; }
+trap cleanup EXIT
+
+gnu_time=
+if [ -x /usr/bin/time ] && /usr/bin/time -v true >/dev/null 2>&1; then gnu_time=/usr/bin/time; fi
+can_pty=0
+if [ "$pty" = 1 ] && command -v python3 >/dev/null && python3 -c 'import pty' 2>/dev/null; then
+  can_pty=1
+fi
+
+say() { printf '%s\n' "$*"; }
+
+# The median of the numbers on stdin.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+now() { printf '%s' "$EPOCHREALTIME"; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", b - a }'; }
+
+# make_board NAME CONFERENCES DIRS LINES: the generated board $work/NAME.
+make_board() {
+  python3 "$here/make_board.py" "$work/$1" --conferences "$2" --dirs "$3" --lines "$4" >/dev/null
+}
+
+# fresh NAME: a fresh copy of board NAME, synced to the disk; $work/run
+# names it.
+copies=0
+fresh() {
+  copies=$((copies + 1))
+  cp -a "$work/$1" "$work/run.$copies"
+  rm -f "$work/run"
+  ln -s "run.$copies" "$work/run"
+  sync
+}
+
+# check_run OUT: trelk's closing line must be there.
+check_run() {
+  if ! grep -q "Thank you for using" "$1"; then
+    echo "run_bench.sh: trelk did not complete:" >&2
+    cat "$work/trelk.err" "$1" >&2 2>/dev/null || true
+    return 1
+  fi
+}
+
+# time_trelk [noflush]: one plain run on $work/run (stdout a file, not a
+# terminal). Prints the seconds; the peak memory goes to $work/peak. With
+# noflush, fsync and fdatasync return at once (a preloaded library): what
+# the run costs without waiting for the disk to confirm its replaced files.
+time_trelk() {
+  local start end status=0 preload=
+  if [ "${1:-}" = noflush ]; then preload=$work/no_flush.so; fi
+  start=$(now)
+  if [ -n "$gnu_time" ]; then
+    (cd "$work/run" && LD_PRELOAD=$preload "$gnu_time" -v -o "$work/time.txt" "$trelk" </dev/null >"$work/trelk.out" 2>"$work/trelk.err") || status=$?
+  else
+    (cd "$work/run" && LD_PRELOAD=$preload "$trelk" </dev/null >"$work/trelk.out" 2>"$work/trelk.err") || status=$?
+  fi
+  end=$(now)
+  if [ "$status" != 0 ]; then
+    echo "run_bench.sh: trelk exited with status $status" >&2
+    cat "$work/trelk.err" >&2
+    return 1
+  fi
+  check_run "$work/trelk.out" || return 1
+  if [ -n "$gnu_time" ]; then
+    awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt" >"$work/peak"
+  fi
+  elapsed "$start" "$end"
+}
+
+# time_pty: one run on $work/run with stdout on an 80x25 pseudo-terminal.
+time_pty() {
+  local result status seconds shown screen
+  result=$(python3 "$here/pty_run.py" --rows 25 --cols 80 --cwd "$work/run" -- "$trelk")
+  read -r status seconds shown screen <<<"$result"
+  if [ "$status" != 0 ]; then
+    echo "run_bench.sh: trelk on a terminal exited with status $status" >&2
+    return 1
+  fi
+  if [ "$screen" != status ]; then
+    echo "run_bench.sh: trelk did not show its status screen on the terminal" >&2
+    return 1
+  fi
+  printf '%s' "$shown" >"$work/shown"
+  printf '%s\n' "$seconds"
+}
+
+# Lists of host paths relative to the board, from its MANIFEST.
+manifest_lists() {
+  local board=$work/$1
+  awk '{ gsub(/\\/, "/", $2) }
+       $1 == "FULL" || $1 == "PRIVATE" || $1 == "TALLY" { print $2 > "'"$work"'/read.list" }
+       $1 == "FULL" || $1 == "PRIVATE" { print $2 > "'"$work"'/copy.list" }' "$board/MANIFEST"
+}
+
+# time_baseline [durable]: the baseline on $work/run.
+time_baseline() {
+  local start end
+  start=$(now)
+  (
+    set -e
+    cd "$work/run"
+    mkdir -p .bench/bak
+    xargs -d '\n' cat <"$work/read.list" >/dev/null
+    xargs -d '\n' cp -p --parents -t .bench/bak <"$work/copy.list"
+    tar -C .bench/bak -cf - -T "$work/copy.list" | tee ALLFILES | tar -xf -
+    if [ "${1:-}" = durable ]; then
+      xargs -d '\n' sync ALLFILES <"$work/copy.list"
+    fi
+  )
+  end=$(now)
+  elapsed "$start" "$end"
+}
+
+listing_lines() { awk '/^# listing_lines=/ { sub(/.*=/, "", $2); print $2 }' "$work/$1/MANIFEST"; }
+
+say "trelk benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+say "program: $trelk"
+say "work: $work ($(df -PT "$work" | awk 'NR == 2 { print $2 " on " $1 }'))"
+
+make_board main "$conferences" "$dirs" "$lines"
+manifest_lists main
+say "board: $conferences conferences x $dirs directories x $lines lines: $(listing_lines main) listing lines, $(du -sh "$work/main" | cut -f1)"
+
+# Each copy ends up about four times the board (backups, header files, the
+# listings joined); the copies stay until the end.
+board_kb=$(du -sk "$work/main" | cut -f1)
+runs=$((3 * rounds))
+if [ "$can_pty" = 1 ]; then runs=$((runs + 2 * rounds)); fi
+if [ "$double" = 1 ]; then runs=$((runs + 3 * rounds)); fi
+if command -v cc >/dev/null; then runs=$((runs + rounds)); fi
+if [ "$mode" = smoke ]; then runs=3; fi
+need_kb=$((board_kb * 4 * runs))
+free_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
+say "disk: $runs copies of the board need about $((need_kb / 1024)) MiB, $((free_kb / 1024)) MiB free"
+if [ "$need_kb" -gt "$free_kb" ]; then
+  echo "run_bench.sh: not enough free space in $work; give fewer --rounds or another --work" >&2
+  exit 1
+fi
+
+if [ "$mode" = smoke ]; then
+  fresh main
+  seconds=$(time_trelk)
+  say "trelk (plain): ${seconds} s, peak $(cat "$work/peak" 2>/dev/null || echo '?') KiB"
+  # The baseline and the terminal run are informative only here.
+  fresh main
+  if seconds=$(time_baseline 2>/dev/null); then say "baseline: ${seconds} s"; fi
+  if [ "$can_pty" = 1 ]; then
+    fresh main
+    seconds=$(time_pty)
+    say "trelk (status screen on a terminal): ${seconds} s"
+  fi
+  say "smoke: ok"
+  exit 0
+fi
+
+# The no-flush library, when a C compiler is at hand.
+noflush=0
+if command -v cc >/dev/null; then
+  printf '%s\n' 'int fsync(int fd) { (void)fd; return 0; }' \
+    'int fdatasync(int fd) { (void)fd; return 0; }' >"$work/no_flush.c"
+  if cc -shared -fPIC -O2 -o "$work/no_flush.so" "$work/no_flush.c" 2>/dev/null; then noflush=1; fi
+fi
+
+declare -a t_trelk=() t_base=() t_durable=() t_noflush=() t_pty=() t_plain2=() peaks=()
+kinds="trelk base durable"
+if [ "$noflush" = 1 ]; then kinds="trelk base noflush durable"; fi
+for ((round = 1; round <= rounds; round++)); do
+  if ((round % 2)); then order=$kinds; else order=$(printf '%s\n' $kinds | tac | tr '\n' ' '); fi
+  for kind in $order; do
+    fresh main
+    case "$kind" in
+      trelk) t_trelk+=("$(time_trelk)"); peaks+=("$(cat "$work/peak" 2>/dev/null || echo 0)") ;;
+      noflush) t_noflush+=("$(time_trelk noflush)") ;;
+      base) t_base+=("$(time_baseline)") ;;
+      durable) t_durable+=("$(time_baseline durable)") ;;
+    esac
+  done
+  say "round $round: trelk ${t_trelk[-1]} s, baseline ${t_base[-1]} s, durable baseline ${t_durable[-1]} s${t_noflush:+, trelk without flushes ${t_noflush[-1]} s}"
+done
+
+m_trelk=$(printf '%s\n' "${t_trelk[@]}" | median)
+m_base=$(printf '%s\n' "${t_base[@]}" | median)
+m_durable=$(printf '%s\n' "${t_durable[@]}" | median)
+if [ "$noflush" = 1 ]; then m_noflush=$(printf '%s\n' "${t_noflush[@]}" | median); fi
+peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
+
+if [ "$can_pty" = 1 ]; then
+  for ((round = 1; round <= rounds; round++)); do
+    if ((round % 2)); then order="pty plain"; else order="plain pty"; fi
+    for kind in $order; do
+      fresh main
+      case "$kind" in
+        pty) t_pty+=("$(time_pty)") ;;
+        plain) t_plain2+=("$(time_trelk)") ;;
+      esac
+    done
+    say "round $round: status screen ${t_pty[-1]} s ($(cat "$work/shown") bytes shown), plain ${t_plain2[-1]} s"
+  done
+  m_pty=$(printf '%s\n' "${t_pty[@]}" | median)
+  m_plain2=$(printf '%s\n' "${t_plain2[@]}" | median)
+fi
+
+if [ "$double" = 1 ]; then
+  make_board double "$conferences" "$((dirs * 2))" "$lines"
+  declare -a t_double=() t_single=() double_peaks=()
+  for ((round = 1; round <= rounds; round++)); do
+    if ((round % 2)); then order="double main"; else order="main double"; fi
+    for kind in $order; do
+      fresh "$kind"
+      case "$kind" in
+        double) t_double+=("$(time_trelk)"); double_peaks+=("$(cat "$work/peak" 2>/dev/null || echo 0)") ;;
+        main) t_single+=("$(time_trelk)") ;;
+      esac
+    done
+    say "round $round: doubled board ${t_double[-1]} s, board ${t_single[-1]} s"
+  done
+  m_double=$(printf '%s\n' "${t_double[@]}" | median)
+  m_single=$(printf '%s\n' "${t_single[@]}" | median)
+  double_peak=$(printf '%s\n' "${double_peaks[@]}" | sort -n | tail -1)
+fi
+
+say ""
+say "medians of $rounds rounds:"
+say "  trelk, plain mode:       $m_trelk s"
+say "  baseline:                $m_base s   trelk / baseline = $(ratio "$m_trelk" "$m_base")"
+say "  durable baseline:        $m_durable s   trelk / durable baseline = $(ratio "$m_trelk" "$m_durable")"
+if [ "$noflush" = 1 ]; then
+  say "  trelk without flushes:   $m_noflush s   against the baseline = $(ratio "$m_noflush" "$m_base")"
+fi
+say "  peak memory of trelk:    ${peak:-?} KiB"
+if [ "$can_pty" = 1 ]; then
+  say "  status screen (pty):     $m_pty s   against plain $m_plain2 s: $(ratio "$m_pty" "$m_plain2")"
+fi
+if [ "$double" = 1 ]; then
+  say "  doubled board ($conferences x $((dirs * 2)) x $lines, $(listing_lines double) lines): $m_double s   against $m_single s: $(ratio "$m_double" "$m_single"), peak memory ${double_peak:-?} KiB"
+fi

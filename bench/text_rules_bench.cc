@@ -1,0 +1,66 @@
+// PictureField in the pictures the header files, banners and summary lines
+// use, and NumberText, which the status screen's line counters call for every
+// line copied.
+#include <cstdint>
+#include <string_view>
+
+#include "bench_board.h"
+#include "report/text_rules.h"
+
+namespace trelk::bench {
+namespace {
+
+constexpr std::string_view kPictures[] = {"####", "#####", "############,",
+                                          "############,        ", "############, "};
+
+void BM_PictureFieldInteger(benchmark::State& state) {
+  std::int32_t value = 1;
+  for (auto _ : state) {
+    for (std::string_view picture : kPictures) {
+      benchmark::DoNotOptimize(PictureField(value, picture));
+    }
+    value = value * 7 + 13;
+    if (value > 2000000000 || value < 0) value = 1;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * std::size(kPictures)));
+}
+BENCHMARK(BM_PictureFieldInteger);
+
+void BM_PictureFieldSingle(benchmark::State& state) {
+  float value = 1;
+  for (auto _ : state) {
+    for (std::string_view picture : kPictures) {
+      benchmark::DoNotOptimize(PictureField(value, picture));
+    }
+    value = value * 3.5f + 0.25f;
+    if (value > 1e9f) value = 1;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * std::size(kPictures)));
+}
+BENCHMARK(BM_PictureFieldSingle);
+
+// The counters show whole numbers that grow by one.
+void BM_NumberTextCounter(benchmark::State& state) {
+  float line = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(NumberText(line));
+    line += 1;
+    if (line > 1e6f) line = 0;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_NumberTextCounter);
+
+void BM_NumberTextFraction(benchmark::State& state) {
+  float value = 0.001f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(NumberText(value));
+    value *= 1.37f;
+    if (value > 1e12f) value = 0.001f;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_NumberTextFraction);
+
+}  // namespace
+}  // namespace trelk::bench

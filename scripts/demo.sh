@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds trelk, trelk-config and trelk-view, copies the sample board to a
+# scratch folder, runs trelk there with its drive mapping (C: is the copy's
+# top folder), lists the files the run made and shows one header file as the
+# board's callers see it. Installs missing build tools with apt-get when run
+# as root; otherwise says what to install.
+#
+#   scripts/demo.sh [SCRATCH_DIR]     (default: a new folder under /tmp)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+ensure_build_deps
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-} >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target trelk trelk-config trelk-view
+bin=$(cd "$BUILD_DIR" && pwd)
+
+board=${1:-$(mktemp -d /tmp/trelk-demo.XXXXXX)}
+mkdir -p "$board"
+board=$(cd "$board" && pwd)
+if [ -n "$(ls -A "$board")" ]; then
+  echo "demo: $board is not empty; give an empty or new folder" >&2
+  exit 1
+fi
+cp -R examples/board/. "$board/"
+
+echo "== The sample board's configuration (trelk-config show)"
+"$bin/trelk-config" show "$board/BBS/TRELK.CNF" | sed -n '/^BoardTitle/,/^KeepBackups/p'
+
+echo
+echo "== Checking the board (trelk --check)"
+(cd "$board/BBS" && "$bin/trelk" --check --drive "C:=$board") && echo "all paths resolve"
+
+echo
+echo "== Running trelk in $board/BBS with C: mapped to $board"
+(cd "$board/BBS" && "$bin/trelk" --drive "C:=$board" </dev/null)
+
+echo
+echo "== Files the run made or changed"
+(cd "$board" && find . -type f ! -name TRELK.LCK | sort) | while read -r f; do
+  if [ ! -e "examples/board/$f" ]; then
+    printf '  new      %s\n' "${f#./}"
+  elif ! cmp -s "examples/board/$f" "$board/$f"; then
+    printf '  changed  %s\n' "${f#./}"
+  fi
+done
+
+echo
+echo "== The header file of the games directory, as callers see it (trelk-view)"
+(cd "$board/BBS" && "$bin/trelk-view" --drive "C:=$board" ../FILES/GAMES/TRELK/FILES.LST.TKL)
+
+echo
+echo "The board is in $board. To see a file as a web page:"
+echo "  (cd $board/BBS && $bin/trelk-view --drive C:=$board --html MAINDIRS.TXT > /tmp/maindirs.html)"

@@ -1,0 +1,30 @@
+// A "Y" conference's own listing is made of files named after its
+// ListingBaseName B: the body B and the index B.NDX (created empty, filled,
+// then deleted) and the joined B.TXT (replaced). A conference name can make
+// these the names of files the board relies on: ALLFILES or TEMP would empty
+// the MasterListing's body or index in mid-run, and a B, B.NDX or B.TXT that
+// is a listing, a directory list file or a record file of the board would
+// overwrite and then delete it. The run checks every such name before it
+// writes anything.
+#pragma once
+
+#include <string_view>
+
+#include "fsys/file_system.h"
+#include "run/config.h"
+
+namespace trelk {
+
+// With MakeAllFiles "Y": throws Failure 64 (bad file name) when the files of
+// a selected "Y" conference (after the first, with a directory list file)
+// would be one of the MasterListing's files, a file that a record of the
+// board names (a listing, an upload listing, a directory list file), one of
+// the run's record files, or the files of an earlier "Y" conference; also when
+// its ListingBaseName is empty. Files are compared by identity: the same
+// file reached through another drive letter or other letter case is the same.
+// Reads the conference table and the selection file only when both exist.
+void CheckConferenceListingNames(const FileSystem& fs, const Configuration& config,
+                                 std::string_view config_file_name,
+                                 std::string_view selection_file_name);
+
+}  // namespace trelk

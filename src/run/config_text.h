@@ -1,0 +1,47 @@
+// The configuration record as text, one setting a line, for trelk-config:
+// the operator reads and edits this text instead of the 214 bytes.
+//
+//   # a comment; blank lines are passed over
+//   BoardTitle     = "THE TRELK SAMPLE BOARD"
+//   DisplayPath    = "C:\BBS\DISPLAY\"
+//   MakeBulletin   = Y        # what the option switches (a comment)
+//   Colour1        = 11 1     # foreground, then background
+//
+// Texts stand between double quotes; the field's trailing blanks are not
+// shown and are filled in again on writing. Inside the quotes every character
+// is one byte of code page 437 (given as its Unicode glyph), except "{NN}",
+// the byte of hexadecimal code NN, which stands for the control codes, for
+// "{", for the double quote and for code 255. An option is one character,
+// bare or quoted. A colour is two whole numbers in the 16-bit range (0 to
+// 65535, or -32768 to -1 for the same bit patterns). Setting names are
+// matched ignoring case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace trelk {
+
+// The text of a record: every setting, with a comment on what it does. A
+// record shorter than 214 bytes reads as zero bytes where it has none.
+std::string ConfigRecordText(std::string_view record);
+
+struct ConfigTextError {
+  int line = 0;  // 1-based line of the text
+  std::string message;
+};
+
+// Applies the settings of text to base (the old record; zero bytes where it
+// is short) and gives the new 214-byte record. Settings the text leaves out,
+// and bytes no setting covers, keep base's bytes. Returns false, with error
+// set and *record untouched, for text that cannot be stored: an unknown or
+// repeated setting, a line without "=", a text longer than its field, a
+// character outside code page 437, a colour outside the 16-bit range.
+bool ApplyConfigText(std::string_view text, std::string_view base, std::string* record,
+                     ConfigTextError* error);
+
+// A starting record for a new board: all outputs on except the TITLE include
+// line, the board's files on C:\BBS, readable colours; reserved bytes blank.
+std::string InitialConfigRecord();
+
+}  // namespace trelk

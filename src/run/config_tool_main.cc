@@ -1,0 +1,115 @@
+// trelk-config: makes and reads the configuration file TRELK.CNF as text.
+//
+//   trelk-config show FILE            the record as text, one setting a line
+//   trelk-config write FILE [TEXT]    the record from the text in TEXT (or
+//                                     standard input); other bytes are kept
+//   trelk-config init [--force] FILE  a starting record for a new board
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fsys/disk.h"
+#include "fsys/failure.h"
+#include "fsys/raw_file.h"
+#include "run/config.h"
+#include "run/config_text.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kRefused = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kUsageText =
+    "usage: trelk-config show FILE\n"
+    "       trelk-config write FILE [TEXT]\n"
+    "       trelk-config init [--force] FILE\n"
+    "\n"
+    "show   prints the configuration record in FILE (such as TRELK.CNF) as text,\n"
+    "       one setting a line.\n"
+    "write  stores the settings of the text file TEXT (standard input when no TEXT\n"
+    "       is given) into FILE. Settings the text leaves out keep their values;\n"
+    "       text that cannot be stored is refused and FILE is left as it was.\n"
+    "init   writes a starting record for a new board into FILE; an existing FILE\n"
+    "       is replaced only with --force.\n";
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "trelk-config: %s\n%s", problem.c_str(), kUsageText);
+  return kUsage;
+}
+
+int Show(trelk::Disk& disk, const std::string& file) {
+  const std::string text = trelk::ConfigRecordText(trelk::ReadWholeFile(disk, file));
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? kOk : kRefused;
+}
+
+int Write(trelk::Disk& disk, const std::string& file, const std::string* text_file) {
+  std::string text;
+  std::string text_name = "standard input";
+  if (text_file != nullptr) {
+    text = trelk::ReadWholeFile(disk, *text_file);
+    text_name = *text_file;
+  } else {
+    char block[64 * 1024];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) text.append(block, got);
+  }
+  const bool exists = trelk::HostPathExists(disk, file);
+  const std::string old = exists ? trelk::ReadWholeFile(disk, file) : std::string();
+  // A new file starts from the starting record, so that settings the text
+  // leaves out have sensible values.
+  const std::string base = exists ? old : trelk::InitialConfigRecord();
+  std::string record;
+  trelk::ConfigTextError error;
+  if (!trelk::ApplyConfigText(text, base, &record, &error)) {
+    std::fprintf(stderr, "trelk-config: %s line %d: %s; %s not changed\n", text_name.c_str(),
+                 error.line, error.message.c_str(), file.c_str());
+    return kRefused;
+  }
+  // Bytes after the record are not read by trelk; they stay as they were.
+  if (old.size() > record.size()) record += old.substr(record.size());
+  if (!exists || record != old) trelk::ReplaceWholeFile(disk, file, record);
+  return kOk;
+}
+
+int Init(trelk::Disk& disk, const std::string& file, bool force) {
+  if (!force && trelk::HostPathExists(disk, file)) {
+    std::fprintf(stderr, "trelk-config: %s exists; not replaced (use init --force to replace it)\n",
+                 file.c_str());
+    return kRefused;
+  }
+  trelk::ReplaceWholeFile(disk, file, trelk::InitialConfigRecord());
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage("no command given");
+  if (args[0] == "--help" || args[0] == "-h") {
+    std::fputs(kUsageText, stdout);
+    return kOk;
+  }
+  trelk::PosixDisk disk;
+  try {
+    const std::string& command = args[0];
+    if (command == "show") {
+      if (args.size() != 2) return Usage("show takes one FILE");
+      return Show(disk, args[1]);
+    }
+    if (command == "write") {
+      if (args.size() != 2 && args.size() != 3) return Usage("write takes FILE and an optional TEXT");
+      return Write(disk, args[1], args.size() == 3 ? &args[2] : nullptr);
+    }
+    if (command == "init") {
+      const bool force = args.size() == 3 && args[1] == "--force";
+      if (args.size() != 2 + (force ? 1u : 0u)) return Usage("init takes [--force] FILE");
+      return Init(disk, args.back(), force);
+    }
+    return Usage("unknown command \"" + command + "\"");
+  } catch (const trelk::Failure& failure) {
+    std::fprintf(stderr, "trelk-config: %s (failure code %d)\n", failure.what(), failure.code());
+    return kRefused;
+  }
+}

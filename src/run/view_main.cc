@@ -1,0 +1,109 @@
+// trelk-view: shows board text files the way a caller sees them, with their
+// "@X" colours and include lines, as ANSI text or as one HTML page.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fsys/disk.h"
+#include "fsys/failure.h"
+#include "fsys/file_system.h"
+#include "fsys/raw_file.h"
+#include "report/view.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kUnreadable = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kUsageText =
+    "usage: trelk-view [--drive X:=DIR]... [--html] FILE...\n"
+    "\n"
+    "Shows each FILE (a header file, a listing, the Bulletin...) as the board\n"
+    "shows it to a caller: \"@X\" colour codes become colours, code page 437\n"
+    "becomes UTF-8 and an include line (\"%\" and a DOS path) shows the included\n"
+    "file in its place, once per file. Include paths with a drive letter need\n"
+    "the drive's mapping, as for trelk; paths without one are taken from the\n"
+    "current directory.\n"
+    "\n"
+    "  --drive X:=DIR  DOS drive X: is the host directory DIR (repeatable)\n"
+    "  --html          write one self-contained HTML page instead of ANSI text\n";
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "trelk-view: %s\n%s", problem.c_str(), kUsageText);
+  return kUsage;
+}
+
+void WriteOut(std::string_view block) { std::fwrite(block.data(), 1, block.size(), stdout); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace trelk;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  DriveMap drives;
+  bool html = false;
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsageText, stdout);
+      return kOk;
+    }
+    if (arg == "--html") {
+      html = true;
+    } else if (arg == "--drive" || arg.starts_with("--drive=")) {
+      std::string spec = arg == "--drive" ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(8);
+      if (spec.size() < 4 || spec[1] != ':' || spec[2] != '=' ||
+          !drives.Set(spec[0], spec.substr(3))) {
+        return Usage("malformed drive mapping '" + spec + "' (expected X:=DIR, X a letter)");
+      }
+    } else if (arg.starts_with("--")) {
+      return Usage("unknown option '" + arg + "'");
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty()) return Usage("no FILE given");
+
+  PosixDisk disk;
+  std::string start;
+  if (disk.CurrentDirectory(&start) != 0) {
+    std::fputs("trelk-view: the current directory cannot be read\n", stderr);
+    return kUnreadable;
+  }
+  const FileSystem fs(disk, drives, start);
+  const IncludeResolver includes = FileSystemIncludes(fs);
+
+  int status = kOk;
+  std::vector<std::string> notes;
+  const auto render = [&](ViewSink& sink, const std::string& file, auto&& begin) {
+    std::string bytes;
+    try {
+      bytes = ReadWholeFile(disk, file);
+    } catch (const Failure& failure) {
+      std::fprintf(stderr, "trelk-view: %s: %s\n", file.c_str(), failure.what());
+      status = kUnreadable;
+      return;
+    }
+    begin();
+    BoardTextRenderer renderer(includes, sink);
+    renderer.Render(file, FileIdentity(disk, file), bytes);
+    notes.insert(notes.end(), renderer.notes().begin(), renderer.notes().end());
+  };
+
+  if (html) {
+    std::string title = "trelk-view:";
+    for (const std::string& file : files) title += " " + file;
+    HtmlPageSink sink(WriteOut, title);
+    for (const std::string& file : files) render(sink, file, [&] { sink.BeginFile(file); });
+    sink.Finish();
+  } else {
+    AnsiSink sink(WriteOut);
+    for (const std::string& file : files) render(sink, file, [] {});
+    sink.Flush();
+  }
+  for (const std::string& note : notes) std::fprintf(stderr, "trelk-view: %s\n", note.c_str());
+  if (std::fflush(stdout) != 0) status = kUnreadable;
+  return status;
+}

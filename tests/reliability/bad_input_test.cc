@@ -1,0 +1,311 @@
+// Malformed boards: each ends in a clear outcome (completed, or the abort
+// report with the code that names the fault) and loses nothing: every
+// listing is its old text, or its rewritten text with a .BAK of the old.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "fsys/faulty_disk.h"
+#include "harness.h"
+
+namespace trelk {
+namespace {
+
+using testing::BoardLayout;
+using testing::ConferenceRecordBytes;
+using testing::ConferenceValues;
+using testing::ConfigValues;
+using testing::CrLf;
+using testing::DirListFileBytes;
+using testing::DirValues;
+using testing::ListingLine;
+using testing::RecordingOutput;
+using testing::TempDir;
+using testing::Tree;
+
+const std::string kDir1 = testing::SampleListing("First directory", 1, 12);
+const std::string kArcade = testing::SampleListing("Arcade", 100, 5);
+
+// The board to spoil: conference 1 "Main Board" X with FILES\DIR1.TXT,
+// conference 2 "Games" Y (its own GAMES.TXT) with GAMES\ARCADE.TXT; the
+// MasterListing, the Bulletin and the DirectoryListFiles are made.
+struct Board {
+  TempDir dir;
+  ConfigValues config;
+  std::vector<ConferenceValues> conferences = {
+      {"Main Board", "", "", "C:\\BBS\\DIRS1.TXT", "C:\\BBS\\DIRS1.LST"},
+      {"Games", "", "", "C:\\BBS\\DIRS2.TXT", "C:\\BBS\\DIRS2.LST"}};
+  std::string selection = "XY";
+  std::vector<DirValues> dirs1 = {{"C:\\FILES\\DIR1.TXT", "First directory"}};
+  std::vector<DirValues> dirs2 = {{"C:\\GAMES\\ARCADE.TXT", "Arcade"}};
+  BoardLayout layout;
+  std::string deny_under;        // a read-only directory (relative to the root)
+  bool records_written = false;  // the case wrote (and spoilt) the records itself
+
+  Board() {
+    config.make_bulletin = 'Y';
+    config.make_dir_list = 'Y';
+    config.make_all_files = 'Y';
+    dir.Write("BBS/BULLETIN.TXT", "last night's bulletin\r\n");
+    dir.Write("FILES/DIR1.TXT", kDir1);
+    dir.Write("GAMES/ARCADE.TXT", kArcade);
+    dir.Write("BBS/GAMES.TXT", "last night\r\n");
+  }
+  void WriteRecords() {
+    records_written = true;
+    dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
+    std::string table;
+    for (const ConferenceValues& c : conferences) table += ConferenceRecordBytes(c);
+    dir.Write("BBS/CNAMES.TKL", table);
+    dir.Write("BBS/CONF.TKL", selection);
+    dir.Write("BBS/DIRS1.LST", DirListFileBytes(dirs1));
+    dir.Write("BBS/DIRS2.LST", DirListFileBytes(dirs2));
+  }
+};
+
+struct Outcome {
+  int status = -1;
+  RecordingOutput output;
+  int code() const {
+    return output.final_lines.empty() ? -1 : testing::ReportedCode(output.final_lines.back());
+  }
+  std::string line8() const { return output.final_lines.size() > 7 ? output.final_lines[7] : ""; }
+};
+
+Outcome RunSpoilt(Board& board) {
+  testing::BoardDisk real(board.dir.Path(board.layout.main_directory));
+  FaultyDisk disk(real);
+  if (!board.deny_under.empty()) disk.DenyChangesUnder(board.dir.Path(board.deny_under), EACCES);
+  FixedClock clock(testing::TestMoment());
+  Outcome outcome;
+  outcome.status = RunBoard(RunOptions{board.layout.Drives(board.dir.path()), ""}, disk, clock,
+                            outcome.output, nullptr);
+  return outcome;
+}
+
+// Nothing lost: each listing of before is its old text, or starts with an
+// include line and has a .BAK holding the old text.
+void ExpectNothingLost(const Tree& before, const Tree& after, const std::string& name) {
+  for (const auto& [rel, bytes] : before) {
+    const bool listing = rel.starts_with("FILES/") || rel.starts_with("GAMES/") ||
+                         rel.starts_with("BBS/NEWS") || rel.starts_with("BBS/Games.NDX");
+    if (!listing || rel.ends_with(".BAK")) continue;
+    ASSERT_TRUE(after.count(rel)) << name << ": " << rel << " lost";
+    if (after.at(rel) == bytes) continue;
+    EXPECT_EQ(after.at(rel).substr(0, 1), "%") << name << ": " << rel;
+    EXPECT_EQ(testing::Text(after, rel + ".BAK"), bytes) << name << ": " << rel << ".BAK";
+  }
+}
+
+// Stopped before anything was written: the tree is as it was but for the lock.
+void ExpectUntouched(const Tree& before, Tree after, const std::string& name) {
+  after.erase("BBS/TRELK.LCK");
+  EXPECT_EQ(after.size(), before.size()) << name;
+  for (const auto& [rel, bytes] : before) {
+    EXPECT_EQ(testing::Text(after, rel), bytes) << name << ": " << rel << " changed";
+  }
+}
+
+constexpr int kCompleted = -1;  // expected code of a run that completes
+
+struct Case {
+  const char* name;
+  std::function<void(Board&)> spoil;
+  int code;        // the abort report's code, or kCompleted
+  bool untouched;  // stopped before anything was written
+  std::function<void(const Board&, const Outcome&)> check;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"record files of odd lengths",
+       [](Board& b) {
+         b.selection = "XY\r\n";
+         b.WriteRecords();
+         b.dir.Write("BBS/CNAMES.TKL", b.dir.Read("BBS/CNAMES.TKL") + std::string(50, 'Z'));
+         b.dir.Write("BBS/DIRS1.LST", b.dir.Read("BBS/DIRS1.LST") + std::string(40, 'Q'));
+       },
+       kCompleted, false,
+       [](const Board& b, const Outcome&) {
+         EXPECT_EQ(b.dir.Read("FILES/DIR1.TXT.BAK"), kDir1);
+         const std::string list = b.dir.Read("BBS/DIRS1.TXT");
+         EXPECT_NE(list.find("First directory"), std::string::npos);
+         EXPECT_EQ(list.find("QQQ"), std::string::npos);
+       }},
+      {"a listing path of blanks",
+       [](Board& b) {
+         b.dirs1.insert(b.dirs1.begin(), DirValues{"", "Blank path"});
+       },
+       kCompleted, false,
+       [](const Board& b, const Outcome&) {
+         EXPECT_EQ(b.dir.Read("FILES/DIR1.TXT.BAK"), kDir1);
+         EXPECT_EQ(b.dir.Read("BBS/ALLFILES.TXT").find("Blank path"), std::string::npos);
+       }},
+      {"a listing path naming a directory",
+       [](Board& b) {
+         b.dirs1.push_back(DirValues{"C:\\GAMES", "A directory"});
+       },
+       kCompleted, false,
+       [](const Board& b, const Outcome&) {
+         EXPECT_EQ(b.dir.Read("GAMES/ARCADE.TXT.BAK"), kArcade);
+         EXPECT_EQ(b.dir.Read("BBS/ALLFILES.TXT").find("A directory"), std::string::npos);
+       }},
+      {"a directory list file path naming a directory",
+       [](Board& b) { b.conferences[1].dir_list_file = "C:\\GAMES"; }, kCompleted, false,
+       [](const Board& b, const Outcome&) {
+         EXPECT_EQ(b.dir.Read("BBS/GAMES.TXT"), "last night\r\n");
+         EXPECT_EQ(b.dir.Read("GAMES/ARCADE.TXT"), kArcade);
+       }},
+      {"a DirectoryListFile path naming a directory",
+       [](Board& b) { b.conferences[0].dir_list_out = "C:\\FILES"; }, kPathFileAccessError, false,
+       [](const Board& b, const Outcome& o) {
+         EXPECT_NE(o.line8().find("C:\\FILES"), std::string::npos) << o.line8();
+         EXPECT_EQ(b.dir.Read("FILES/DIR1.TXT"), kDir1);
+       }},
+      {"an unmapped drive letter",
+       [](Board& b) {
+         b.dirs1.push_back(DirValues{"Q:\\FILES\\DIR9.TXT", "Elsewhere"});
+       },
+       kDeviceUnavailable, false,
+       [](const Board&, const Outcome& o) {
+         EXPECT_NE(o.line8().find("Q:\\FILES\\DIR9.TXT"), std::string::npos) << o.line8();
+       }},
+      {"a listing whose first byte is Ctrl-Z",
+       [](Board& b) { b.dir.Write("FILES/DIR1.TXT", "\x1A" + kDir1); }, kInputPastEnd, false,
+       [](const Board& b, const Outcome&) {
+         EXPECT_EQ(b.dir.Read("FILES/DIR1.TXT"), "\x1A" + kDir1);
+         EXPECT_FALSE(b.dir.Exists("FILES/DIR1.TXT.BAK"));
+       }},
+      {"a line of 32,767 characters",
+       [](Board& b) { b.dir.Write("FILES/DIR1.TXT", kDir1 + std::string(32767, 'x') + "\r\n"); },
+       kIllegalFunctionCall, false,
+       [](const Board& b, const Outcome&) {
+         EXPECT_EQ(b.dir.Read("FILES/DIR1.TXT"), kDir1 + std::string(32767, 'x') + "\r\n");
+         EXPECT_FALSE(b.dir.Exists("FILES/DIR1.TXT.BAK"));
+       }},
+      {"a line of 32,766 characters",
+       [](Board& b) { b.dir.Write("FILES/DIR1.TXT", kDir1 + std::string(32766, 'x') + "\r\n"); },
+       kCompleted, false,
+       [](const Board& b, const Outcome&) {
+         EXPECT_NE(b.dir.Read("FILES/DIR1.TXT").find(std::string(32766, 'x') + "\r\n"),
+                   std::string::npos);
+       }},
+      {"an empty ListingBaseName under Y", [](Board& b) { b.conferences[1].name = " Games"; },
+       kBadFileName, true, nullptr},
+      {"a listing without write permission",
+       [](Board& b) {
+         b.WriteRecords();
+         ::chmod(b.dir.Path("FILES/DIR1.TXT").c_str(), 0444);
+       },
+       kCompleted, false,
+       [](const Board& b, const Outcome&) {
+         // Replaced whole, beside its .BAK, with its permission bits kept.
+         struct stat st {};
+         ASSERT_EQ(::stat(b.dir.Path("FILES/DIR1.TXT").c_str(), &st), 0);
+         EXPECT_EQ(st.st_mode & 0777, 0444u);
+         EXPECT_EQ(b.dir.Read("FILES/DIR1.TXT.BAK"), kDir1);
+       }},
+      {"a read-only TRELK subdirectory",
+       [](Board& b) {
+         b.dir.Write("FILES/TRELK/DIR1.TXT.TKL", "an old header\r\n");
+         b.deny_under = "FILES/TRELK";
+       },
+       kPermissionDenied, false,
+       [](const Board& b, const Outcome& o) {
+         EXPECT_NE(o.line8().find("DIR1.TXT.TKL"), std::string::npos) << o.line8();
+         EXPECT_EQ(b.dir.Read("FILES/DIR1.TXT"), kDir1);
+         EXPECT_EQ(b.dir.Read("FILES/TRELK/DIR1.TXT.TKL"), "an old header\r\n");
+       }},
+      {"names with bytes above 127",
+       [](Board& b) {
+         b.dirs1.push_back(DirValues{"C:\\FILES\\CAF\x90.TXT", "Caf\x82"});
+         b.dir.Write("FILES/CAF\x90.TXT", kDir1);
+         b.conferences[1].name = "Jeux\x82\xE9";
+       },
+       kCompleted, false,
+       [](const Board& b, const Outcome&) {
+         EXPECT_EQ(
+             b.dir.Read("FILES/CAF\x90.TXT").rfind("%C:\\FILES\\TRELK\\CAF\x90.TXT.TKL\r\n", 0),
+             0u);
+         EXPECT_TRUE(b.dir.Exists("FILES/TRELK/CAF\x90.TXT.TKL"));
+         EXPECT_NE(b.dir.Read("BBS/Jeux\x82\xE9.TXT").find("Arcade"), std::string::npos);
+       }},
+      // A conference's own listing files named like the board's own files.
+      {"a Y conference named ALLFILES", [](Board& b) { b.conferences[1].name = "ALLFILES"; },
+       kBadFileName, true,
+       [](const Board&, const Outcome& o) {
+         EXPECT_NE(o.line8().find("MasterListing's ALLFILES"), std::string::npos) << o.line8();
+       }},
+      {"a Y conference named TEMP", [](Board& b) { b.conferences[1].name = "Temp Files"; },
+       kBadFileName, true,
+       [](const Board&, const Outcome& o) {
+         EXPECT_NE(o.line8().find("TEMP.NDX"), std::string::npos) << o.line8();
+       }},
+      {"a body that is a listing a record names",
+       [](Board& b) {
+         b.dirs1.push_back(DirValues{"C:\\BBS\\NEWS", "News"});
+         b.dir.Write("BBS/NEWS", kDir1);
+         b.conferences[1].name = "News";
+       },
+       kBadFileName, true,
+       [](const Board&, const Outcome& o) {
+         EXPECT_NE(o.line8().find("the listing of directory 2 of conference 1"), std::string::npos)
+             << o.line8();
+       }},
+      {"an index that is an upload listing",
+       [](Board& b) {
+         b.config.recent_uploads = 'Y';
+         b.conferences[0].upload_path = "C:\\BBS\\GAMES.NDX";
+         b.dir.Write("BBS/Games.NDX", kDir1);
+       },
+       kBadFileName, true, nullptr},
+      {"a joined listing that is a listing through another drive",
+       [](Board& b) {
+         b.layout.drives.push_back({'D', "BBS"});
+         b.dirs1.push_back(DirValues{"D:\\GAMES.TXT", "Games listing"});
+       },
+       kBadFileName, true,
+       [](const Board&, const Outcome& o) {
+         EXPECT_NE(o.line8().find("D:\\GAMES.TXT"), std::string::npos) << o.line8();
+       }},
+      {"two Y conferences with one base name",
+       [](Board& b) {
+         b.conferences.push_back({"Games Two", "", "", "C:\\BBS\\DIRS3.TXT", "C:\\BBS\\DIRS2.LST"});
+         b.selection = "XYY";
+       },
+       kBadFileName, true, nullptr},
+      {"a Y conference named ALLFILE", [](Board& b) { b.conferences[1].name = "ALLFILE"; },
+       kCompleted, false,
+       [](const Board& b, const Outcome&) {
+         EXPECT_NE(b.dir.Read("BBS/ALLFILE.TXT").find("Arcade"), std::string::npos);
+         EXPECT_NE(b.dir.Read("BBS/ALLFILES.TXT").find("First directory"), std::string::npos);
+       }},
+  };
+  return cases;
+}
+
+TEST(BadInput, EachMalformedBoardHasItsOutcomeAndLosesNothing) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    c.spoil(board);
+    if (!board.records_written) board.WriteRecords();
+    const Tree before = testing::SnapshotTree(board.dir.path());
+    const Outcome outcome = RunSpoilt(board);
+    const Tree after = testing::SnapshotTree(board.dir.path());
+    if (c.code == kCompleted) {
+      EXPECT_EQ(outcome.status, kExitCompleted) << outcome.line8() << " / code " << outcome.code();
+    } else {
+      EXPECT_EQ(outcome.status, kExitAborted);
+      EXPECT_EQ(outcome.code(), c.code) << outcome.line8();
+    }
+    ExpectNothingLost(before, after, c.name);
+    if (c.untouched) ExpectUntouched(before, after, c.name);
+    if (c.check) c.check(board, outcome);
+  }
+}
+
+}  // namespace
+}  // namespace trelk

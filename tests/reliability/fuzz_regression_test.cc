@@ -1,0 +1,125 @@
+// What the fuzz targets found, replayed in the test suites: every input kept
+// under fuzz/regressions/<target>/, and the board_run seeds, must run clean.
+// Inputs that showed a fault of the system also have a test of their own
+// that states the sound behaviour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../fuzz/board_input.h"
+#include "fsys/failure.h"
+#include "fsys/file_system.h"
+#include "run/board_run.h"
+#include "support/board.h"
+#include "support/temp_dir.h"
+
+namespace trelk {
+namespace {
+
+using testing::BoardRun;
+using testing::ConferenceValues;
+using testing::ConfigValues;
+using testing::CrLf;
+using testing::DirValues;
+using testing::ListingLine;
+using testing::ReadHostFile;
+using testing::TempDir;
+using namespace std::string_literals;
+
+// The files of a folder of the source tree, in name order.
+std::vector<std::string> InputsIn(const std::string& folder) {
+  namespace stdfs = std::filesystem;
+  std::vector<std::string> files;
+  const stdfs::path dir = stdfs::path(TRELK_SOURCE_DIR) / folder;
+  std::error_code ec;
+  for (const auto& entry : stdfs::directory_iterator(dir, ec)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A run on the board of input ends through the closing screen or the abort
+// report, once, leaves no temporary behind and keeps the promises about the
+// board's files.
+void ExpectCleanBoardRun(const std::string& input, const std::string& name) {
+  SCOPED_TRACE(name);
+  TempDir dir;
+  fuzz::BoardOutcome outcome;
+  fuzz::RunInputBoard(dir.path(), input, outcome);
+  EXPECT_TRUE(outcome.status == kExitCompleted || outcome.status == kExitAborted)
+      << "status " << outcome.status;
+  EXPECT_EQ(outcome.output.finishes, 1);
+  EXPECT_EQ(outcome.output.failed, outcome.status == kExitAborted);
+  EXPECT_EQ(outcome.temporary_left, "");
+  for (const std::string& broken : fuzz::BrokenGuarantees(dir.path(), input))
+    ADD_FAILURE() << broken;
+}
+
+TEST(FuzzRegression, BoardRunInputsRunClean) {
+  const std::vector<std::string> seeds = InputsIn("fuzz/corpus/board_run");
+  ASSERT_FALSE(seeds.empty()) << "the board_run seeds are missing";
+  for (const std::string& file : seeds) ExpectCleanBoardRun(ReadHostFile(file), file);
+  for (const std::string& file : InputsIn("fuzz/regressions/board_run")) {
+    ExpectCleanBoardRun(ReadHostFile(file), file);
+  }
+}
+
+// A NUL byte in a stored path (a record field padded with NULs, say) ended
+// the name on the host: the backup "UPLOAD.TXT<NUL>.BAK" was UPLOAD.TXT
+// itself, so backing up copied the listing onto itself and a run without
+// KeepBackups then deleted the "backup", the listing. Such a name now names
+// no file (failure code 64 where it must be opened), and the listing stays.
+TEST(FuzzRegression, NulInAStoredPathNamesNoOtherFile) {
+  TempDir dir;
+  PosixDisk disk;
+  const FileSystem fs(disk, DriveMap{}, dir.path());
+  dir.Write("B.TXT", "kept\r\n");
+  for (const std::string& name : {"B.TXT\0.BAK"s, "B.TXT\0"s, "\0B.TXT"s}) {
+    try {
+      (void)fs.HostPath(name);
+      ADD_FAILURE() << testing::Escaped(name) << " was given a host path";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), kBadFileName) << testing::Escaped(name);
+    }
+  }
+
+  const std::string listing = CrLf({"  Uploads", ListingLine("NEW.ZIP", "1000", "03-01-94", "New"),
+                                    ListingLine("MORE.ZIP", "2000", "03-02-94", "More")});
+  for (const bool in_directory_list : {false, true}) {
+    for (const char keep_backups : {'N', 'Y'}) {
+      SCOPED_TRACE(std::string(in_directory_list ? "directory list" : "upload path") +
+                   ", KeepBackups " + keep_backups);
+      TempDir board;
+      ConfigValues config;
+      config.recent_uploads = 'Y';
+      config.make_all_files = 'Y';
+      config.keep_backups = keep_backups;
+      board.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
+      const std::string nul_path = "C:\\FILES\\UPLOAD.TXT\0"s;
+      ConferenceValues conference{"Main Board", in_directory_list ? "" : nul_path, "",
+                                  "C:\\BBS\\DIRS1.TXT", "C:\\BBS\\DIRS1.LST"};
+      board.Write("BBS/CNAMES.TKL", testing::ConferenceRecordBytes(conference));
+      board.Write("BBS/CONF.TKL", "X");
+      board.Write("BBS/DIRS1.LST",
+                  testing::DirListFileBytes(
+                      {{in_directory_list ? nul_path : "C:\\FILES\\DIR1.TXT", "Uploads"}}));
+      board.Write("FILES/UPLOAD.TXT", listing);
+      BoardRun run;
+      DriveMap drives;
+      drives.Set('C', board.path());
+      testing::BoardDisk board_disk(board.path() + "/BBS");
+      FixedClock clock(testing::TestMoment());
+      run.status = RunBoard(RunOptions{drives, ""}, board_disk, clock, run.output, nullptr);
+      EXPECT_TRUE(run.status == kExitCompleted || run.status == kExitAborted);
+      EXPECT_EQ(board.Read("FILES/UPLOAD.TXT"), listing);
+      EXPECT_FALSE(board.Exists("FILES/.UPLOAD.TXT"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace trelk
