@@ -123,10 +123,11 @@ make_board() {
 }
 
 # fresh NAME: a fresh copy of board NAME, synced to the disk; $work/run
-# names it.
+# names it. On tmpfs, which has no such scan, the copy before is removed.
 copies=0
 fresh() {
   copies=$((copies + 1))
+  if [ "$fstype" = tmpfs ] && [ "$copies" -gt 1 ]; then rm -rf "$work/run.$((copies - 1))"; fi
   cp -a "$work/$1" "$work/run.$copies"
   rm -f "$work/run"
   ln -s "run.$copies" "$work/run"
@@ -216,7 +217,8 @@ listing_lines() { awk '/^# listing_lines=/ { sub(/.*=/, "", $2); print $2 }' "$w
 
 say "trelk benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 say "program: $trelk"
-say "work: $work ($(df -PT "$work" | awk 'NR == 2 { print $2 " on " $1 }'))"
+fstype=$(df -PT "$work" | awk 'NR == 2 { print $2 }')
+say "work: $work ($fstype on $(df -PT "$work" | awk 'NR == 2 { print $1 }'))"
 
 make_board main "$conferences" "$dirs" "$lines"
 manifest_lists main
@@ -230,6 +232,7 @@ if [ "$can_pty" = 1 ]; then runs=$((runs + 2 * rounds)); fi
 if [ "$double" = 1 ]; then runs=$((runs + 3 * rounds)); fi
 if command -v cc >/dev/null; then runs=$((runs + rounds)); fi
 if [ "$mode" = smoke ]; then runs=3; fi
+if [ "$fstype" = tmpfs ]; then runs=2; fi
 need_kb=$((board_kb * 4 * runs))
 free_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
 say "disk: $runs copies of the board need about $((need_kb / 1024)) MiB, $((free_kb / 1024)) MiB free"

@@ -200,7 +200,8 @@ class TerminalOutput final : public ScreenOutput {
   }
 
  private:
-  // A stop signal that was ignored when the run started stays ignored.
+  // Ctrl-Z, continuing and resizing, as OnTerminalStop describes; a stop
+  // signal that was ignored when the run started stays ignored.
   void InstallHandlers() noexcept {
     g_redraw = 0;
     g_terminal_fd.store(out_fd_);

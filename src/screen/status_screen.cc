@@ -159,7 +159,8 @@ void StatusScreen::ShowCount(HeldCount& count, bool writing, float value) {
 }
 
 void StatusScreen::WriteHeldCounts() const {
-  // The cursor, and the current colours they use, are the last counter's.
+  // Every other operation writes the held values before it changes the
+  // colours or the cursor, so these writes get the colours of their calls.
   auto write = [this](HeldCount& count, int row) {
     if (!count.held) return;
     count.held = false;
