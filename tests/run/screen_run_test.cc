@@ -343,9 +343,7 @@ TEST(ScreenRun, CtrlZShowsTheNormalScreenUntilTheRunGoesOn) {
   ASSERT_EQ(::write(pty.master(), "\x1a", 1), 1);
   ASSERT_EQ(::tcflow(pty.slave(), TCOON), 0);
   auto stopped = [job] {
-    std::ifstream stat("/proc/" + std::to_string(job) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)),
-                           std::istreambuf_iterator<char>());
+    const std::string text = testing::ReadHostFile("/proc/" + std::to_string(job) + "/stat");
     const std::size_t name_end = text.rfind(')');
     return name_end != std::string::npos && text.size() > name_end + 2 && text[name_end + 2] == 'T';
   };
