@@ -1,4 +1,4 @@
-// Ctrl-C, SIGTERM and SIGHUP: the first one asks the run to stop, and the
+// Ctrl-C, Ctrl-\, SIGTERM and SIGHUP: the first one asks the run to stop, and the
 // run stops at its next block of I/O through the abort path (so streams are
 // flushed and the terminal restored). A second one restores the terminal
 // with the registered bytes and ends the process at once.
