@@ -26,8 +26,8 @@ class ScratchDir {
  public:
   ScratchDir() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/trelk-micro.XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/trelk-micro.XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::perror("mkdtemp");
     path_ = pattern;
   }
@@ -64,17 +64,15 @@ struct ScratchBoard {
 // continuations, blank lines, colour lines and odd lines starting with "-",
 // "*" or "%".
 inline std::vector<std::string> ListingLines(std::size_t count, std::uint32_t seed = 1) {
-  static constexpr const char* kNames[] = {"GAME", "UTIL", "PKZ", "DOOM", "QMODEM", "TELIX",
-                                           "FONT", "DRV", "TSR", "PASCAL", "CHESS", "ZIP"};
+  static constexpr const char* kNames[] = {"GAME", "UTIL", "PKZ", "DOOM",   "QMODEM", "TELIX",
+                                           "FONT", "DRV",  "TSR", "PASCAL", "CHESS",  "ZIP"};
   static constexpr const char* kExts[] = {"ZIP", "ARJ", "LZH", "EXE", "TXT", "GIF"};
-  static constexpr const char* kWords[] = {"the", "best", "shareware", "game", "utility",
-                                           "for", "DOS", "with", "source", "code", "VGA",
-                                           "Sound", "Blaster", "modem", "terminal", "BBS"};
+  static constexpr const char* kWords[] = {
+      "the",    "best", "shareware", "game",  "utility", "for",   "DOS",      "with",
+      "source", "code", "VGA",       "Sound", "Blaster", "modem", "terminal", "BBS"};
   std::mt19937 engine(seed);
   const auto rnd = [&engine] { return static_cast<unsigned>(engine()); };
-  const auto pick = [&](auto& pool) {
-    return pool[rnd() % (sizeof pool / sizeof pool[0])];
-  };
+  const auto pick = [&](auto& pool) { return pool[rnd() % (sizeof pool / sizeof pool[0])]; };
   const auto words = [&](int n) {
     std::string text;
     for (int i = 0; i < n; ++i) {
@@ -89,7 +87,8 @@ inline std::vector<std::string> ListingLines(std::size_t count, std::uint32_t se
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned roll = rnd() % 100;
     if (roll < 62) {
-      std::string name = std::string(pick(kNames)) + std::to_string(rnd() % 999) + "." + pick(kExts);
+      std::string name =
+          std::string(pick(kNames)) + std::to_string(rnd() % 999) + "." + pick(kExts);
       name.resize(14, ' ');
       const unsigned size = 1 + rnd() % 2000000;
       const unsigned status = rnd() % 100;

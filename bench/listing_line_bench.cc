@@ -25,7 +25,7 @@ void BM_FieldValueSize(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& field : fields) benchmark::DoNotOptimize(FieldValue(field));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * fields.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(fields.size()));
 }
 BENCHMARK(BM_FieldValueSize);
 
@@ -34,19 +34,19 @@ void BM_FieldValueDate(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& field : fields) benchmark::DoNotOptimize(FieldValue(field));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * fields.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(fields.size()));
 }
 BENCHMARK(BM_FieldValueDate);
 
 // The less common forms: signs, points, exponents, blanks between digits,
 // base 16 and base 8.
 void BM_FieldValueForms(benchmark::State& state) {
-  const std::vector<std::string> fields = {"  -12.5E3", "1 234", "1,234", "&H1F", "&O17",
-                                           "   .5D-2", "+7", "DELETED", "", "12-31-90"};
+  const std::vector<std::string> fields = {"  -12.5E3", "1 234", "1,234",   "&H1F", "&O17",
+                                           "   .5D-2",  "+7",    "DELETED", "",     "12-31-90"};
   for (auto _ : state) {
     for (const std::string& field : fields) benchmark::DoNotOptimize(FieldValue(field));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * fields.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(fields.size()));
 }
 BENCHMARK(BM_FieldValueForms);
 
@@ -55,7 +55,7 @@ void BM_FileLineStatus(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& line : lines) benchmark::DoNotOptimize(FileLineStatus(line));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
 }
 BENCHMARK(BM_FileLineStatus);
 
@@ -64,7 +64,7 @@ void BM_IsFirstFileLine(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& line : lines) benchmark::DoNotOptimize(IsFirstFileLine(line));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
 }
 BENCHMARK(BM_IsFirstFileLine);
 

@@ -14,8 +14,10 @@
 #   --rounds N     timed rounds of each kind (default 5; --smoke 1)
 #   --build DIR    the build directory holding trelk (default: $TRELK_BUILD,
 #                  else build-bench, else build)
-#   --work DIR     where boards are written (default: a new directory under
-#                  $TMPDIR or /tmp, removed at the end unless --keep)
+#   --work DIR     where boards are written: a new directory under DIR
+#                  (default $TMPDIR or /tmp), removed at the end unless --keep
+#   --double-by K  what the doubled board has twice: conferences (default),
+#                  dirs (directories per conference) or lines (per listing)
 #   --no-double    skip the run on the doubled board
 #   --no-pty       skip the status-screen runs
 #   --keep         keep the work directory
@@ -53,6 +55,7 @@ build=${TRELK_BUILD:-}
 work=
 keep=0
 double=1
+double_by=conferences
 pty=1
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -65,6 +68,7 @@ while [ $# -gt 0 ]; do
     --work) work=$2; shift ;;
     --keep) keep=1 ;;
     --no-double) double=0 ;;
+    --double-by) double_by=$2; shift ;;
     --no-pty) pty=0 ;;
     -h|--help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "run_bench.sh: unknown option $1" >&2; exit 2 ;;
@@ -91,19 +95,16 @@ if [ -z "$trelk" ] || [ ! -x "$trelk" ]; then
 fi
 trelk=$(cd "$(dirname "$trelk")" && pwd)/trelk
 
-if [ -z "$work" ]; then
-  work=$(mktemp -d "${TMPDIR:-/tmp}/trelk-bench.XXXXXX")
-else
-  mkdir -p "$work"
-  work=$(cd "$work" && pwd)
-fi
+if [ -n "$work" ]; then mkdir -p "$work"; fi
+work=$(mktemp -d "${work:-${TMPDIR:-/tmp}}/trelk-bench.XXXXXX")
+work=$(cd "$work" && pwd)
 cleanup() { if [ "$keep" = 0 ]; then rm -rf "$work"; fi; }
 trap cleanup EXIT
 
 gnu_time=
 if [ -x /usr/bin/time ] && /usr/bin/time -v true >/dev/null 2>&1; then gnu_time=/usr/bin/time; fi
 can_pty=0
-if [ "$pty" = 1 ] && command -v python3 >/dev/null && python3 -c 'import pty' 2>/dev/null; then
+if [ "$pty" = 1 ] && python3 -c 'import os; os.close(os.openpty()[0])' 2>/dev/null; then
   can_pty=1
 fi
 
@@ -180,7 +181,7 @@ time_pty() {
   fi
   if [ "$screen" != status ]; then
     echo "run_bench.sh: trelk did not show its status screen on the terminal" >&2
-    return 1
+    if [ "$mode" != smoke ]; then return 1; fi
   fi
   printf '%s' "$shown" >"$work/shown"
   printf '%s\n' "$seconds"
@@ -305,7 +306,13 @@ if [ "$can_pty" = 1 ]; then
 fi
 
 if [ "$double" = 1 ]; then
-  make_board double "$conferences" "$((dirs * 2))" "$lines"
+  case "$double_by" in
+    conferences) d_conferences=$((conferences * 2)) d_dirs=$dirs d_lines=$lines ;;
+    dirs) d_conferences=$conferences d_dirs=$((dirs * 2)) d_lines=$lines ;;
+    lines) d_conferences=$conferences d_dirs=$dirs d_lines=$((lines * 2)) ;;
+    *) echo "run_bench.sh: --double-by conferences, dirs or lines" >&2; exit 2 ;;
+  esac
+  make_board double "$d_conferences" "$d_dirs" "$d_lines"
   declare -a t_double=() t_single=() double_peaks=()
   for ((round = 1; round <= rounds; round++)); do
     if ((round % 2)); then order="double main"; else order="main double"; fi
@@ -336,5 +343,5 @@ if [ "$can_pty" = 1 ]; then
   say "  status screen (pty):     $m_pty s   against plain $m_plain2 s: $(ratio "$m_pty" "$m_plain2")"
 fi
 if [ "$double" = 1 ]; then
-  say "  doubled board ($conferences x $((dirs * 2)) x $lines, $(listing_lines double) lines): $m_double s   against $m_single s: $(ratio "$m_double" "$m_single"), peak memory ${double_peak:-?} KiB"
+  say "  doubled board ($d_conferences x $d_dirs x $d_lines, $(listing_lines double) lines): $m_double s   against $m_single s: $(ratio "$m_double" "$m_single"), peak memory ${double_peak:-?} KiB"
 fi

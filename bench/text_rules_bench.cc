@@ -10,8 +10,8 @@
 namespace trelk::bench {
 namespace {
 
-constexpr std::string_view kPictures[] = {"####", "#####", "############,",
-                                          "############,        ", "############, "};
+constexpr std::string_view kPictures[] = {"####", "#####", "############,", "############,        ",
+                                          "############, "};
 
 void BM_PictureFieldInteger(benchmark::State& state) {
   std::int32_t value = 1;
@@ -19,10 +19,10 @@ void BM_PictureFieldInteger(benchmark::State& state) {
     for (std::string_view picture : kPictures) {
       benchmark::DoNotOptimize(PictureField(value, picture));
     }
-    value = value * 7 + 13;
-    if (value > 2000000000 || value < 0) value = 1;
+    // Values of every width, up to 10 digits.
+    value = static_cast<std::int32_t>((static_cast<std::int64_t>(value) * 7 + 13) % 2000000000);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * std::size(kPictures)));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(kPictures)));
 }
 BENCHMARK(BM_PictureFieldInteger);
 
@@ -35,7 +35,7 @@ void BM_PictureFieldSingle(benchmark::State& state) {
     value = value * 3.5f + 0.25f;
     if (value > 1e9f) value = 1;
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * std::size(kPictures)));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(kPictures)));
 }
 BENCHMARK(BM_PictureFieldSingle);
 
@@ -47,7 +47,7 @@ void BM_NumberTextCounter(benchmark::State& state) {
     line += 1;
     if (line > 1e6f) line = 0;
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_NumberTextCounter);
 
@@ -58,7 +58,7 @@ void BM_NumberTextFraction(benchmark::State& state) {
     value *= 1.37f;
     if (value > 1e12f) value = 0.001f;
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_NumberTextFraction);
 

@@ -4,7 +4,7 @@
 //  - FieldValue never gives NaN, and blanks, tabs, CR and LF inserted
 //    anywhere in a field do not change its reading;
 //  - a field that holds only a sign, digits and a point (blanks aside) reads
-//    as the C library reads that number;
+//    as the C library reads that number (zero below the normal range);
 //  - the tally's test gives 0 to 3, 0 for a line whose first code is outside
 //    48..121, and the status words win in their order;
 //  - the two tests agree wherever their first-character rules and the "@X"
@@ -51,7 +51,10 @@ void CheckFieldValue(std::string_view field, unsigned control) {
   const double value = FieldValue(field);
   Check(!std::isnan(value), "FieldValue is never NaN");
   if (const std::string plain = PlainNumber(field); !plain.empty()) {
-    Check(value == std::strtod(plain.c_str(), nullptr), "a plain number reads as strtod reads it");
+    // Numbers below the normal range read as zero ("too small").
+    const double expected = std::strtod(plain.c_str(), nullptr);
+    Check(value == expected || (std::fpclassify(expected) == FP_SUBNORMAL && value == 0),
+          "a plain number reads as strtod reads it");
   }
 
   // The same field with a skipped character put in at every step-th place.

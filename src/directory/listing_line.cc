@@ -1,5 +1,6 @@
 #include "directory/listing_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -65,6 +66,39 @@ double BasedValue(FieldCursor& cursor) {
     cursor.Advance();
   }
   return value;
+}
+
+// The power of ten of the first significant digit of a gathered number
+// ("-0.05e3" gives 1, "120" gives 2), held to +-1e9: whether a number out of
+// the double's range is too large or too small. The mantissa alone decides
+// nothing: "0.000...1" underflows without an exponent, "1000...0e-5" can
+// overflow with a negative one.
+long long DecimalMagnitude(std::string_view text) {
+  constexpr long long kLimit = 1000000000;
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  long long integer_digits = 0, leading_fraction_zeros = 0;
+  bool significant = false, fraction = false;
+  for (; i < text.size() && text[i] != 'e'; ++i) {
+    if (text[i] == '.') {
+      fraction = true;
+    } else if (!fraction) {
+      significant = significant || text[i] != '0';
+      if (significant) integer_digits = std::min(integer_digits + 1, kLimit);
+    } else if (!significant) {
+      significant = text[i] != '0';
+      if (!significant) leading_fraction_zeros = std::min(leading_fraction_zeros + 1, kLimit);
+    }
+  }
+  long long magnitude = integer_digits > 0 ? integer_digits - 1 : -(leading_fraction_zeros + 1);
+  if (i < text.size()) {  // the exponent: "e", an optional "-", digits
+    ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative) ++i;
+    long long exponent = 0;
+    for (; i < text.size(); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), kLimit);
+    magnitude += negative ? -exponent : exponent;
+  }
+  return magnitude;
 }
 
 }  // namespace
@@ -154,7 +188,7 @@ double FieldValue(std::string_view field) {
     // Too large reads as infinity (which no whole-number target accepts),
     // too small as zero.
     const bool negative = !text.empty() && text[0] == '-';
-    value = negative_exponent ? 0.0 : HUGE_VAL;
+    value = DecimalMagnitude(text) < 0 ? 0.0 : HUGE_VAL;
     if (negative) value = -value;
   } else if (result.ec != std::errc()) {
     value = 0;

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../../fuzz/board_input.h"
+#include "directory/listing_line.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "run/board_run.h"
@@ -118,6 +120,35 @@ TEST(FuzzRegression, NulInAStoredPathNamesNoOtherFile) {
       EXPECT_EQ(board.Read("FILES/UPLOAD.TXT"), listing);
       EXPECT_FALSE(board.Exists("FILES/.UPLOAD.TXT"));
     }
+  }
+}
+
+// A number out of the double's range was judged by its exponent's sign
+// alone: a fraction with hundreds of zeros before its first digit (no
+// exponent) read as infinity, a long whole number with a small negative
+// exponent as zero. Too large reads as infinity, too small as zero, by the
+// number's magnitude (fuzz/regressions/listing_line/ keeps the input found).
+TEST(FuzzRegression, NumbersOutOfRangeReadByTheirMagnitude) {
+  const std::string zeros(400, '0');
+  struct Case {
+    std::string field;
+    double value;
+  } cases[] = {
+      {"." + zeros + "1", 0.0},
+      {"-0." + zeros + "175", -0.0},
+      {"\t 0." + zeros + "1 75", 0.0},
+      {"1" + zeros + "e-5", HUGE_VAL},
+      {"-1" + zeros + "D-80", -HUGE_VAL},
+      {"1" + zeros, HUGE_VAL},
+      {"0." + zeros + "1e500", 1e99},
+      {"1e-400", 0.0},
+      {"1e400", HUGE_VAL},
+      {"12.5E3", 12500.0},
+  };
+  for (const Case& c : cases) {
+    const double value = FieldValue(c.field);
+    EXPECT_EQ(value, c.value) << c.field.substr(0, 12) << "... (" << c.field.size() << " chars)";
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.field.substr(0, 12);
   }
 }
 
