@@ -116,15 +116,21 @@ TEST_F(Interrupted, KilledAtMomentsSpreadOverTheRun) {
   long stopped = 0, attempts = 0;
   const auto start = Clock::now();
   // Moments at the middles of kills equal slices of the run; a kill that came
-  // after the run's end (a busier machine at calibration) is made up for at a
-  // moment in the first nine tenths, up to kills more attempts.
-  for (long i = 0; stopped < kills && attempts < 2 * kills && !HasFailure(); ++i, ++attempts) {
+  // after the run's end (the machine got faster than at calibration) is made
+  // up for at a moment in the first nine tenths, and every such miss takes a
+  // fifth off the run time the moments are taken from.
+  double scale = 1.0;
+  for (long i = 0; stopped < kills && attempts < 4 * kills && !HasFailure(); ++i, ++attempts) {
     const double at =
         i < kills ? (static_cast<double>(i) + 0.5) / static_cast<double>(kills)
                   : 0.9 * static_cast<double>((i * 37) % kills) / static_cast<double>(kills);
-    const auto delay = std::chrono::duration_cast<Clock::duration>(run_time_ * at);
-    const Ending ending = StopAndResume(delay, SIGKILL, "kill at " + std::to_string(at));
-    if (ending.signal == SIGKILL) ++stopped;
+    const auto delay = std::chrono::duration_cast<Clock::duration>(run_time_ * (at * scale));
+    const Ending ending = StopAndResume(delay, SIGKILL, "kill at " + std::to_string(at * scale));
+    if (ending.signal == SIGKILL) {
+      ++stopped;
+    } else {
+      scale *= 0.8;
+    }
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::cout << stopped << " kills (of " << attempts << " attempts) over a run of "
