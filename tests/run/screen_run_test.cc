@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ScreenRunStopped, ::testing::Values(SIGINT, SI
 // Ctrl-Z so that the run cannot end first.
 TEST(ScreenRun, CtrlZShowsTheNormalScreenUntilTheRunGoesOn) {
   TempDir dir;
-  WriteBoard(dir, 200000);
+  WriteBoard(dir, 1000000);
   Pty pty(25, 80);
   QuietModes(pty);
   int pid_pipe[2];
