@@ -120,10 +120,14 @@ PathDiagnosis FileSystem::Diagnose(std::string_view dos_path) const {
 
 std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis) const {
   const std::string as_given(dos_path);
-  while (!dos_path.empty() && dos_path.back() == ' ') dos_path.remove_suffix(1);
+  // A record field filled up with blanks or zero bytes: the filling is not
+  // part of the name.
+  while (!dos_path.empty() && (dos_path.back() == ' ' || dos_path.back() == '\0')) {
+    dos_path.remove_suffix(1);
+  }
   if (dos_path.empty()) throw Failure(kBadFileName, "empty file name", as_given);
-  // The host ends a name at a NUL byte: "B.TXT<NUL>.BAK" would name B.TXT
-  // itself, so a backup would replace the listing it copies.
+  // A NUL byte inside a name would end it on the host: "B.TXT<NUL>.BAK"
+  // would name B.TXT itself, so a backup would replace the listing it copies.
   if (dos_path.find('\0') != std::string_view::npos) {
     throw Failure(kBadFileName, "NUL byte in file name", as_given);
   }

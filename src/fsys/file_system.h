@@ -62,7 +62,8 @@ class FileSystem {
 
   // The host path of a DOS path. Throws Failure 68 for an unmapped drive (or
   // an unknown current drive for a rooted path) and 64 for an empty name or
-  // one that holds a NUL byte.
+  // one that holds a NUL byte before its last other character (trailing
+  // blanks and NULs, the filling of a record field, are dropped).
   std::string HostPath(std::string_view dos_path) const;
 
   // Like HostPath, also reporting case ambiguities; throws the same failures.

@@ -73,14 +73,17 @@ TEST(FuzzRegression, BoardRunInputsRunClean) {
 // A NUL byte in a stored path (a record field padded with NULs, say) ended
 // the name on the host: the backup "UPLOAD.TXT<NUL>.BAK" was UPLOAD.TXT
 // itself, so backing up copied the listing onto itself and a run without
-// KeepBackups then deleted the "backup", the listing. Such a name now names
-// no file (failure code 64 where it must be opened), and the listing stays.
+// KeepBackups then deleted the "backup", the listing. A NUL before the end
+// of a name now names no file (failure code 64 where it must be opened), and
+// the listing stays; NULs that only fill the field up are dropped like blanks.
 TEST(FuzzRegression, NulInAStoredPathNamesNoOtherFile) {
   TempDir dir;
   PosixDisk disk;
   const FileSystem fs(disk, DriveMap{}, dir.path());
   dir.Write("B.TXT", "kept\r\n");
-  for (const std::string& name : {"B.TXT\0.BAK"s, "B.TXT\0"s, "\0B.TXT"s}) {
+  // Zero bytes that fill a record field up, like blanks, are no part of it.
+  EXPECT_EQ(fs.HostPath("B.TXT\0\0 \0"s), dir.Path("B.TXT"));
+  for (const std::string& name : {"B.TXT\0.BAK"s, "B.TXT\0 X"s, "\0B.TXT"s}) {
     try {
       (void)fs.HostPath(name);
       ADD_FAILURE() << testing::Escaped(name) << " was given a host path";
