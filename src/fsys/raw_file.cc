@@ -4,6 +4,7 @@
 #include <random>
 
 #include "fsys/failure.h"
+#include "fsys/replacement.h"
 
 namespace trelk {
 
@@ -96,14 +97,9 @@ void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view
   if (!bytes.empty()) {
     if (int err = disk.Write(fd, bytes.data(), bytes.size()); err != 0) fail(err, "write");
   }
-  if (target.exists) {
-    if (int err = disk.SetMode(temp, target.mode); err != 0) fail(err, "replace");
+  if (const ReplacementResult done = CommitReplacement(disk, fd, temp, host_path); done.err != 0) {
+    fail(done.err, done.step);
   }
-  if (int err = disk.Sync(fd); err != 0) fail(err, "sync");
-  const int closed = disk.Close(fd);
-  fd = -1;
-  if (closed != 0) fail(closed, "close");
-  if (int err = disk.Rename(temp, host_path); err != 0) fail(err, "replace");
 }
 
 }  // namespace trelk

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "fsys/failure.h"
+#include "fsys/replacement.h"
 #include "fsys/interrupt.h"
 
 namespace trelk {
@@ -166,16 +167,10 @@ void TextWriter::Commit() {
     Abandon();
     throw;
   }
-  FileInfo target;
-  if (int err = disk.Stat(host_path_, &target); err != 0) fail(err, "replace");
-  if (target.exists) {
-    if (int err = disk.SetMode(temp_path_, target.mode); err != 0) fail(err, "replace");
+  if (const ReplacementResult done = CommitReplacement(disk, fd_, temp_path_, host_path_);
+      done.err != 0) {
+    fail(done.err, done.step);
   }
-  if (int err = disk.Sync(fd_); err != 0) fail(err, "sync");
-  const int closed = disk.Close(fd_);
-  fd_ = -1;
-  if (closed != 0) fail(closed, "close");
-  if (int err = disk.Rename(temp_path_, host_path_); err != 0) fail(err, "replace");
   temp_path_.clear();
 }
 
