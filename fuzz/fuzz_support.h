@@ -116,6 +116,13 @@ class SandboxDisk : public PosixDisk {
   int Rename(const std::string& from, const std::string& to) override {
     return Inside(from) && Inside(to) ? PosixDisk::Rename(from, to) : kDenied;
   }
+  int Link(const std::string& from, const std::string& to) override {
+    return Inside(from) && Inside(to) ? PosixDisk::Link(from, to) : kDenied;
+  }
+  int WatchDirectory(const std::string& p, int* watch) override {
+    *watch = -1;
+    return Inside(p) ? PosixDisk::WatchDirectory(p, watch) : kDenied;
+  }
   int Remove(const std::string& p) override { return Inside(p) ? PosixDisk::Remove(p) : kDenied; }
   int MakeDirectory(const std::string& p) override {
     return Inside(p) ? PosixDisk::MakeDirectory(p) : kDenied;

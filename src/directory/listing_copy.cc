@@ -74,6 +74,17 @@ void BackUpBeforeRewrite(RunContext& ctx, const std::string& listing_path) {
   }
 }
 
+// A listing left as it was keeps a BackupFile of its own: as a second name
+// of the listing, the backup would follow every later change made to the
+// listing in place.
+void KeepBackupApart(RunContext& ctx, const std::string& listing_path) {
+  if (!SameFile(ctx.fs, listing_path, ctx.backup_name)) return;
+  DeleteFile(ctx.fs, ctx.backup_name);
+  if (CopyFile(ctx.fs, listing_path, ctx.backup_name) != 0) {
+    ctx.screen.WriteMessageLine("File Not found");
+  }
+}
+
 // ListingOut's page state, and the lines that break and close its pages.
 class PagedOut {
  public:
@@ -120,7 +131,7 @@ std::string BackupFilePath(std::string_view listing_path) {
 int BackupListing(RunContext& ctx, std::string_view listing_path) {
   ctx.backup_name = BackupFilePath(listing_path);
   DeleteFile(ctx.fs, ctx.backup_name);
-  const int result = CopyFile(ctx.fs, TrimRight(listing_path), ctx.backup_name);
+  const int result = LinkOrCopyFile(ctx.fs, TrimRight(listing_path), ctx.backup_name);
   if (result != 0) ctx.screen.WriteMessageLine("File Not found");
   return result;
 }
@@ -192,7 +203,10 @@ void CopyListing(RunContext& ctx, TextWriter* listing_out, std::string_view list
     }
   }
   if (!found) {
-    if (rewriting) rewrite->Abandon();
+    if (rewriting) {
+      rewrite->Abandon();
+      KeepBackupApart(ctx, path);
+    }
     return;
   }
 

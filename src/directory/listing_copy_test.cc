@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "directory/header_placement.h"
+#include "fsys/helpers.h"
 #include "directory/test_board.h"
 #include "fsys/failure.h"
 #include "screen/screen_output.h"
@@ -118,6 +121,8 @@ TEST_F(ListingCopyTest, RewriteKeepsLinesFromTheFirstFileLine) {
     dir_.Write("DIR1", old);
     dir_.Write("DIR1.BAK", "an older backup");
     std::filesystem::permissions(dir_.Path("DIR1"), std::filesystem::perms(0640));
+    const auto listed = std::filesystem::last_write_time(dir_.Path("DIR1")) - std::chrono::hours(30);
+    std::filesystem::last_write_time(dir_.Path("DIR1"), listed);
     ctx_.backup_name.clear();
     state_ = 1;
 
@@ -125,6 +130,11 @@ TEST_F(ListingCopyTest, RewriteKeepsLinesFromTheFirstFileLine) {
     EXPECT_EQ(state_, kStateProcess) << ending.what;
     EXPECT_EQ(Escaped(dir_.Read("DIR1")), Escaped(expected)) << ending.what;
     EXPECT_EQ(dir_.Read("DIR1.BAK"), old) << ending.what;
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(
+                  std::filesystem::last_write_time(dir_.Path("DIR1.BAK")) - listed)
+                  .count(),
+              0)
+        << ending.what;
     EXPECT_EQ(ctx_.backup_name, "DIR1.BAK");
     EXPECT_EQ(std::filesystem::status(dir_.Path("DIR1")).permissions(),
               std::filesystem::perms(0640));
@@ -264,6 +274,8 @@ TEST_F(ListingCopyTest, ListingWithoutFileLineIsLeftAsItWas) {
   EXPECT_EQ(state_, kStateProcess);
   EXPECT_EQ(dir_.Read("DIR1"), old);
   EXPECT_EQ(dir_.Read("DIR1.BAK"), old);
+  // The backup is a file of its own, not a second name of the listing.
+  EXPECT_FALSE(SameFile(fs_, "DIR1", "DIR1.BAK"));
   EXPECT_EQ(ListingOut(), "");
   EXPECT_EQ(ctx_.page_number, 2);
   EXPECT_EQ(ctx_.page_line_count, 10);
@@ -301,10 +313,11 @@ TEST_F(ListingCopyTest, FailedBackupStopsBeforeTheRewrite) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1", "DIR1.BAK"}));
 }
 
-// The real disk, except that every write to a .BAK file silently stores only
-// half of its bytes.
+// The real disk without hard links, so that backups are copied, and every
+// write to a .BAK file silently stores only half of its bytes.
 class ShortBackupDisk : public PosixDisk {
  public:
+  int Link(const std::string&, const std::string&) override { return EPERM; }
   int Open(const std::string& host_path, OpenMode mode, int* fd) override {
     const int result = PosixDisk::Open(host_path, mode, fd);
     if (result == 0 && host_path.ends_with(".BAK")) short_.insert(*fd);

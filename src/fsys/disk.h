@@ -29,6 +29,16 @@ enum class OpenMode {
   kReadWrite,      // create when missing, keep the content (appending)
 };
 
+// A change to the names of a watched directory, as the host reports it.
+struct NameChange {
+  int watch = -1;         // as WatchDirectory gave it; -1 for every watch
+  bool appeared = false;  // the name came in (created, linked, moved in); else it left
+  // The watch can no longer tell the directory's names (the directory was
+  // removed or moved, or the host dropped changes): list it anew.
+  bool lost = false;
+  std::string name;
+};
+
 // All operations return 0 on success or an errno value; none throws.
 class Disk {
  public:
@@ -46,12 +56,24 @@ class Disk {
   virtual int Sync(int fd) = 0;
   virtual int Close(int fd) = 0;
 
+  // Starts reporting the changes to a directory's names (ReadNameChanges).
+  // ENOTSUP where the host cannot see every change, as on a network file
+  // system that other machines write to. Watching a directory twice gives the
+  // same watch.
+  virtual int WatchDirectory(const std::string& host_path, int* watch) = 0;
+  virtual void EndWatch(int watch) = 0;
+  // The changes reported since the last call, oldest first; never waits.
+  virtual int ReadNameChanges(std::vector<NameChange>* changes) = 0;
+
   // A missing path (ENOENT, or ENOTDIR for a file used as a directory) is no
   // error: info->exists is false and 0 is returned.
   virtual int Stat(const std::string& host_path, FileInfo* info) = 0;
   // The names of a directory's entries, without "." and "..".
   virtual int ListDirectory(const std::string& host_path, std::vector<std::string>* names) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // A second name for an existing file (a hard link); EEXIST when the new
+  // name exists. File systems without hard links fail it (EPERM, ENOTSUP).
+  virtual int Link(const std::string& existing, const std::string& new_name) = 0;
   virtual int Remove(const std::string& host_path) = 0;  // files only
   virtual int MakeDirectory(const std::string& host_path) = 0;  // one level
   // Whether the directory can be entered (search permission), as a DOS
@@ -68,6 +90,11 @@ class Disk {
 // The real disk: POSIX calls.
 class PosixDisk : public Disk {
  public:
+  PosixDisk() = default;
+  PosixDisk(const PosixDisk&) = delete;
+  PosixDisk& operator=(const PosixDisk&) = delete;
+  ~PosixDisk() override;
+
   int Open(const std::string& host_path, OpenMode mode, int* fd) override;
   int Read(int fd, char* buffer, std::size_t size, std::size_t* got) override;
   int Write(int fd, const char* buffer, std::size_t size) override;
@@ -76,9 +103,13 @@ class PosixDisk : public Disk {
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
   int Close(int fd) override;
+  int WatchDirectory(const std::string& host_path, int* watch) override;
+  void EndWatch(int watch) override;
+  int ReadNameChanges(std::vector<NameChange>* changes) override;
   int Stat(const std::string& host_path, FileInfo* info) override;
   int ListDirectory(const std::string& host_path, std::vector<std::string>* names) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int Link(const std::string& existing, const std::string& new_name) override;
   int Remove(const std::string& host_path) override;
   int MakeDirectory(const std::string& host_path) override;
   int CanEnterDirectory(const std::string& host_path) override;
@@ -86,6 +117,9 @@ class PosixDisk : public Disk {
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
+
+ private:
+  int notify_fd_ = -1;  // the host's change notification, made on first use
 };
 
 }  // namespace trelk

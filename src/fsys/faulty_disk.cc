@@ -19,7 +19,10 @@ const char* DiskOpName(DiskOp op) noexcept {
                                                        "CanEnterDirectory",
                                                        "SetModificationTime",
                                                        "SetMode",
-                                                       "LockFile"};
+                                                       "LockFile",
+                                                       "Link",
+                                                       "WatchDirectory",
+                                                       "ReadNameChanges"};
   const auto i = static_cast<std::size_t>(op);
   return i < kDiskOpCount ? kNames[i] : "?";
 }
@@ -126,10 +129,30 @@ int FaultyDisk::ListDirectory(const std::string& host_path, std::vector<std::str
   return inner_.ListDirectory(host_path, names);
 }
 
+int FaultyDisk::WatchDirectory(const std::string& host_path, int* watch) {
+  *watch = -1;
+  if (int err = Count(DiskOp::kWatchDirectory, host_path)) return err;
+  return inner_.WatchDirectory(host_path, watch);
+}
+
+void FaultyDisk::EndWatch(int watch) { inner_.EndWatch(watch); }
+
+int FaultyDisk::ReadNameChanges(std::vector<NameChange>* changes) {
+  changes->clear();
+  if (int err = Count(DiskOp::kReadNameChanges, std::string())) return err;
+  return inner_.ReadNameChanges(changes);
+}
+
 int FaultyDisk::Rename(const std::string& from, const std::string& to) {
   if (int err = Count(DiskOp::kRename, from)) return err;
   if (int err = Denied(from) != 0 ? Denied(from) : Denied(to)) return err;
   return inner_.Rename(from, to);
+}
+
+int FaultyDisk::Link(const std::string& existing, const std::string& new_name) {
+  if (int err = Count(DiskOp::kLink, new_name)) return err;
+  if (int err = Denied(new_name)) return err;
+  return inner_.Link(existing, new_name);
 }
 
 int FaultyDisk::Remove(const std::string& host_path) {

@@ -31,8 +31,11 @@ enum class DiskOp {
   kSetModificationTime,
   kSetMode,
   kLockFile,
+  kLink,
+  kWatchDirectory,
+  kReadNameChanges,
 };
-inline constexpr std::size_t kDiskOpCount = 17;
+inline constexpr std::size_t kDiskOpCount = 20;
 
 // The operation's name ("Open", "Write"), for test reports.
 const char* DiskOpName(DiskOp op) noexcept;
@@ -50,7 +53,7 @@ class FaultyDisk : public Disk {
   void Disarm() { armed_ = false; }
   // From now on, every operation that would change the directory tree at or
   // under host_prefix (a file opened for writing, created, renamed from or
-  // into it, removed, a directory made, a date or mode set) fails with err,
+  // into it, linked into it, removed, a directory made, a date or mode set) fails with err,
   // as on a read-only directory; reading stays possible. Not counted as the
   // armed failure.
   void DenyChangesUnder(std::string host_prefix, int err) {
@@ -63,8 +66,8 @@ class FaultyDisk : public Disk {
   DiskOp fired_op() const { return fired_op_; }
   const std::string& fired_path() const { return fired_path_; }
 
-  // Operations passed on or failed since construction (CurrentDirectory is
-  // not counted).
+  // Operations passed on or failed since construction (CurrentDirectory and
+  // EndWatch are not counted).
   int count() const { return total_; }
   int count(DiskOp op) const { return per_op_[static_cast<std::size_t>(op)]; }
 
@@ -76,9 +79,13 @@ class FaultyDisk : public Disk {
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
   int Close(int fd) override;
+  int WatchDirectory(const std::string& host_path, int* watch) override;
+  void EndWatch(int watch) override;
+  int ReadNameChanges(std::vector<NameChange>* changes) override;
   int Stat(const std::string& host_path, FileInfo* info) override;
   int ListDirectory(const std::string& host_path, std::vector<std::string>* names) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int Link(const std::string& existing, const std::string& new_name) override;
   int Remove(const std::string& host_path) override;
   int MakeDirectory(const std::string& host_path) override;
   int CanEnterDirectory(const std::string& host_path) override;

@@ -16,14 +16,6 @@ bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
 // The components of an absolute host path, with "." and ".." applied
 // lexically ("/.." stays "/").
 std::vector<std::string> HostComponents(std::string_view path) {
@@ -94,6 +86,7 @@ const std::string* DriveMap::Find(char letter) const {
 
 FileSystem::FileSystem(Disk& disk, DriveMap drives, std::string start_directory)
     : disk_(disk),
+      index_(disk),
       drives_(std::move(drives)),
       start_directory_(NormalHostPath(start_directory, "/")) {
   std::size_t deepest = 0;
@@ -171,7 +164,6 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
   // on, the rest is kept as written.
   bool found = true;
   std::size_t missing_from = 0;
-  std::vector<std::string> names;
   std::size_t i = 0;
   while (i < rest.size()) {
     std::size_t j = i;
@@ -214,26 +206,8 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
       parts.push_back(std::move(component));
       continue;
     }
-    // A name that had no entry in any spelling when its directory was last
-    // listed, and that lookups have handed out since only as spelled now,
-    // still has none: a file the run creates is named through a lookup.
-    std::string absent_key;
-    if (diagnosis == nullptr) {
-      absent_key = prefix;
-      for (const char c : component) absent_key += AsciiUpper(c);
-      if (const auto it = absent_names_.find(absent_key);
-          it != absent_names_.end() && it->second == component) {
-        found = false;
-        missing_from = parts.size();
-        parts.push_back(std::move(component));
-        continue;
-      }
-    }
     std::vector<std::string> variants;
-    if (const int listed = disk_.ListDirectory(directory, &names); listed == 0) {
-      for (std::string& name : names) {
-        if (EqualIgnoringAsciiCase(name, component)) variants.push_back(std::move(name));
-      }
+    if (const int listed = index_.Find(directory, component, &variants); listed == 0) {
       std::sort(variants.begin(), variants.end());
     } else if (listed != ENOENT && listed != ENOTDIR && diagnosis == nullptr) {
       // A directory that is there but cannot be read: whether it holds the
@@ -256,18 +230,11 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
       diagnosis->ambiguous.push_back(std::move(note));
     }
     if (chosen.empty()) {
-      if (diagnosis == nullptr) {
-        if (absent_names_.size() >= kFoundDirectoriesLimit) absent_names_.clear();
-        absent_names_[std::move(absent_key)] = component;
-      }
       found = false;
       missing_from = parts.size();
       parts.push_back(std::move(component));
     } else {
-      if (diagnosis == nullptr) {
-        absent_names_.erase(absent_key);
-        remember_directory(chosen, false);
-      }
+      if (diagnosis == nullptr) remember_directory(chosen, false);
       parts.push_back(std::move(chosen));
     }
   }

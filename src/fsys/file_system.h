@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fsys/directory_index.h"
 #include "fsys/disk.h"
 
 namespace trelk {
@@ -78,6 +79,8 @@ class FileSystem {
   std::string Resolve(std::string_view dos_path, PathDiagnosis* diagnosis) const;
 
   Disk& disk_;
+  // The directories searched for names in other letters.
+  mutable DirectoryIndex index_;
   DriveMap drives_;
   std::string start_directory_;
   std::optional<char> current_drive_;  // the drive that holds the start directory
@@ -89,11 +92,6 @@ class FileSystem {
   // it grows past kFoundDirectoriesLimit, so that it stays small on any board.
   static constexpr std::size_t kFoundDirectoriesLimit = 4096;
   mutable std::unordered_map<std::string, std::string> found_directories_;
-  // Names found missing: their parent's host path, "/" and the name in upper
-  // case, and the spelling last handed out as missing. A lookup of that same
-  // spelling needs no listing of the directory; another spelling lists it
-  // (the first may have been created since). Bounded like the directories.
-  mutable std::unordered_map<std::string, std::string> absent_names_;
 };
 
 }  // namespace trelk

@@ -141,6 +141,34 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
   return 0;
 }
 
+int LinkOrCopyFile(const FileSystem& fs, std::string_view source,
+                   std::string_view destination) {
+  Disk& disk = fs.disk();
+  const std::optional<std::string> from = Resolve(fs, source);
+  const std::optional<std::string> to = Resolve(fs, destination);
+  if (from && to) {
+    // The same test of the source as the copy's, so that the results agree.
+    int in = -1;
+    if (int err = disk.Open(*from, OpenMode::kRead, &in); err != 0) {
+      return DosOpenError(fs, err, *from);
+    }
+    const int linked = disk.Link(*from, *to);
+    disk.Close(in);
+    if (linked == 0) return 0;
+  }
+  return CopyFile(fs, source, destination);
+}
+
+bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b) {
+  const std::optional<std::string> first = Resolve(fs, a);
+  const std::optional<std::string> second = Resolve(fs, b);
+  FileInfo one;
+  FileInfo two;
+  return first && second && fs.disk().Stat(*first, &one) == 0 && one.exists &&
+         fs.disk().Stat(*second, &two) == 0 && two.exists && one.device == two.device &&
+         one.inode == two.inode;
+}
+
 int FileExists(const FileSystem& fs, std::string_view name) {
   const std::optional<std::string> host = Resolve(fs, name);
   if (!host) return 0;

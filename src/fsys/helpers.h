@@ -23,6 +23,15 @@ void DeleteFile(const FileSystem& fs, std::string_view name);
 // itself is not touched (-1).
 int CopyFile(const FileSystem& fs, std::string_view source, std::string_view destination);
 
+// CopyFile's result and effect, without the copy where the file system
+// allows: a missing destination becomes a second name of the source (a hard
+// link), which holds the same bytes and date. An existing destination, or a
+// file system without links, gets CopyFile.
+int LinkOrCopyFile(const FileSystem& fs, std::string_view source, std::string_view destination);
+
+// Whether two names reach one and the same file (both must exist).
+bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b);
+
 // -1 when the file can be opened for reading (a directory cannot), else 0.
 int FileExists(const FileSystem& fs, std::string_view name);
 

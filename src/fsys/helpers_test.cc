@@ -136,6 +136,44 @@ TEST(CopyFile, GivesMinusOneWhenTheDestinationCannotBeWritten) {
   EXPECT_EQ(board.temp.Read("BBS/SRC.LST"), std::string(10000, 's'));
 }
 
+// The backup of a listing: the copy's bytes and date, without copying where
+// the file system has links; CopyFile's results for a source that cannot be
+// opened.
+TEST(LinkOrCopyFile, GivesTheSourceBytesAndDateLikeACopy) {
+  const std::int64_t old_time = LocalTime(2001, 2, 3, 4, 5, 6);
+  struct Case {
+    const char* name;
+    bool destination_exists;
+    bool links;
+    bool second_name;  // the destination is the source under a second name
+  } cases[] = {
+      {"missing destination", false, true, true},
+      {"existing destination is copied over", true, true, false},
+      {"no links on this file system", false, false, false},
+  };
+  for (const Case& c : cases) {
+    TestBoard board;
+    board.temp.Write("BBS/SRC.LST", "line\r\n\x1A after");
+    board.posix.SetModificationTime(board.temp.Path("BBS/SRC.LST"), old_time);
+    if (c.destination_exists) board.temp.Write("BBS/DST.BAK", "older and longer than the source");
+    if (!c.links) board.disk.ArmOn(DiskOp::kLink, 1, EPERM);
+    EXPECT_EQ(LinkOrCopyFile(board.fs, "src.lst", "DST.BAK"), 0) << c.name;
+    EXPECT_EQ(board.temp.Read("BBS/DST.BAK"), "line\r\n\x1A after") << c.name;
+    EXPECT_EQ(InfoOf(board, "BBS/DST.BAK").mtime_seconds, old_time) << c.name;
+    EXPECT_EQ(SameFile(board.fs, "SRC.LST", "DST.BAK"), c.second_name) << c.name;
+  }
+
+  TestBoard board;
+  board.temp.MakeDir("BBS/SUB");
+  EXPECT_EQ(LinkOrCopyFile(board.fs, "MISSING.LST", "NEW.BAK"), 2);
+  EXPECT_EQ(LinkOrCopyFile(board.fs, "NODIR\\MISSING.LST", "NEW.BAK"), 3);
+  EXPECT_EQ(LinkOrCopyFile(board.fs, "SUB", "NEW.BAK"), 5);  // a directory
+  board.temp.Write("BBS/SRC.LST", "x");
+  board.disk.ArmOn(DiskOp::kOpen, 1, EACCES);
+  EXPECT_EQ(LinkOrCopyFile(board.fs, "SRC.LST", "NEW.BAK"), 5);
+  EXPECT_FALSE(board.temp.Exists("BBS/NEW.BAK"));
+}
+
 TEST(CopyFile, RemovesThePartialDestinationWhenAReadOrWriteFails) {
   struct Case {
     DiskOp op;

@@ -1,11 +1,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "fsys/disk.h"
@@ -27,7 +30,89 @@ FileInfo InfoFromStat(const struct stat& st) {
   return info;
 }
 
+// File systems whose every change passes through this machine's kernel, so
+// that a watch sees them all. A network file system (NFS, SMB, FUSE mounts)
+// can change under another machine's hand without a word to this one.
+bool ChangesAreAllLocal(const struct statfs& fs) {
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0x01021994UL:  // tmpfs
+    case 0x4D44UL:      // msdos, vfat
+    case 0x2011BAB0UL:  // exfat
+    case 0xF2F52010UL:  // f2fs
+    case 0x3153464AUL:  // jfs
+    case 0x794C7630UL:  // overlay
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr std::uint32_t kNameEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
 }  // namespace
+
+PosixDisk::~PosixDisk() {
+  if (notify_fd_ >= 0) ::close(notify_fd_);
+}
+
+int PosixDisk::WatchDirectory(const std::string& host_path, int* watch) {
+  *watch = -1;
+  struct statfs fs;
+  if (::statfs(host_path.c_str(), &fs) != 0) return errno;
+  if (!ChangesAreAllLocal(fs)) return ENOTSUP;
+  if (notify_fd_ < 0) {
+    notify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notify_fd_ < 0) return errno;
+  }
+  const int wd = ::inotify_add_watch(notify_fd_, host_path.c_str(), kNameEvents | IN_ONLYDIR);
+  if (wd < 0) return errno;
+  *watch = wd;
+  return 0;
+}
+
+void PosixDisk::EndWatch(int watch) {
+  if (notify_fd_ >= 0 && watch >= 0) ::inotify_rm_watch(notify_fd_, watch);
+}
+
+int PosixDisk::ReadNameChanges(std::vector<NameChange>* changes) {
+  changes->clear();
+  if (notify_fd_ < 0) return 0;
+  alignas(struct inotify_event) char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(notify_fd_, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno == EAGAIN ? 0 : errno;
+    }
+    if (got == 0) return 0;
+    // A read takes every change queued, up to the buffer's size.
+    const bool more = static_cast<std::size_t>(got) + sizeof(struct inotify_event) + NAME_MAX + 1 >
+                      sizeof buffer;
+    for (ssize_t at = 0; at < got;) {
+      struct inotify_event event;
+      std::memcpy(&event, buffer + at, sizeof event);
+      const char* name = buffer + at + static_cast<ssize_t>(sizeof event);
+      at += static_cast<ssize_t>(sizeof event + event.len);
+      NameChange change;
+      change.watch = event.wd;
+      if ((event.mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF |
+                         IN_UNMOUNT)) != 0) {
+        change.lost = true;
+      } else if ((event.mask & (IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM)) != 0) {
+        change.appeared = (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+        change.name.assign(name, ::strnlen(name, event.len));
+      } else {
+        continue;
+      }
+      changes->push_back(std::move(change));
+    }
+    if (!more) return 0;
+  }
+}
 
 int PosixDisk::Open(const std::string& host_path, OpenMode mode, int* fd) {
   *fd = -1;
@@ -164,6 +249,10 @@ int PosixDisk::ListDirectory(const std::string& host_path, std::vector<std::stri
 
 int PosixDisk::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixDisk::Link(const std::string& existing, const std::string& new_name) {
+  return ::link(existing.c_str(), new_name.c_str()) == 0 ? 0 : errno;
 }
 
 int PosixDisk::Remove(const std::string& host_path) {
