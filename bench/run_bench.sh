@@ -146,7 +146,7 @@ check_run() {
 
 # time_trelk [noflush]: one plain run on $work/run (stdout a file, not a
 # terminal). Prints the seconds; the peak memory goes to $work/peak. With
-# noflush, fsync and fdatasync return at once (a preloaded library): what
+# noflush, fsync, fdatasync, syncfs and sync_file_range return at once (a preloaded library): what
 # the run costs without waiting for the disk to confirm its replaced files.
 time_trelk() {
   local start end status=0 preload=
@@ -262,7 +262,10 @@ fi
 noflush=0
 if command -v cc >/dev/null; then
   printf '%s\n' 'int fsync(int fd) { (void)fd; return 0; }' \
-    'int fdatasync(int fd) { (void)fd; return 0; }' >"$work/no_flush.c"
+    'int fdatasync(int fd) { (void)fd; return 0; }' \
+    'int syncfs(int fd) { (void)fd; return 0; }' \
+    'int sync_file_range(int fd, long long o, long long n, unsigned f) { (void)fd; (void)o; (void)n; (void)f; return 0; }' \
+    >"$work/no_flush.c"
   if cc -shared -fPIC -O2 -o "$work/no_flush.so" "$work/no_flush.c" 2>/dev/null; then noflush=1; fi
 fi
 

@@ -54,6 +54,13 @@ class Disk {
   virtual int FileSize(int fd, std::int64_t* size) = 0;
   virtual int Truncate(int fd, std::int64_t size) = 0;
   virtual int Sync(int fd) = 0;
+  // Starts writing the file's data to the disk without waiting for it, so
+  // that a later Sync has less to wait for. Only a hint: 0 where the host has
+  // no such service.
+  virtual int StartSync(int fd) = 0;
+  // Syncs everything written to the file system that holds the file: one
+  // wait for the disk instead of one per file. ENOTSUP where the host cannot.
+  virtual int SyncFileSystem(int fd) = 0;
   virtual int Close(int fd) = 0;
 
   // Starts reporting the changes to a directory's names (ReadNameChanges).
@@ -102,6 +109,8 @@ class PosixDisk : public Disk {
   int FileSize(int fd, std::int64_t* size) override;
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
+  int StartSync(int fd) override;
+  int SyncFileSystem(int fd) override;
   int Close(int fd) override;
   int WatchDirectory(const std::string& host_path, int* watch) override;
   void EndWatch(int watch) override;

@@ -22,7 +22,9 @@ const char* DiskOpName(DiskOp op) noexcept {
                                                        "LockFile",
                                                        "Link",
                                                        "WatchDirectory",
-                                                       "ReadNameChanges"};
+                                                       "ReadNameChanges",
+                                                       "StartSync",
+                                                       "SyncFileSystem"};
   const auto i = static_cast<std::size_t>(op);
   return i < kDiskOpCount ? kNames[i] : "?";
 }
@@ -105,6 +107,16 @@ int FaultyDisk::FileSize(int fd, std::int64_t* size) {
 int FaultyDisk::Truncate(int fd, std::int64_t size) {
   if (int err = Count(DiskOp::kTruncate, fd)) return err;
   return inner_.Truncate(fd, size);
+}
+
+int FaultyDisk::StartSync(int fd) {
+  if (int err = Count(DiskOp::kStartSync, fd)) return err;
+  return inner_.StartSync(fd);
+}
+
+int FaultyDisk::SyncFileSystem(int fd) {
+  if (int err = Count(DiskOp::kSyncFileSystem, fd)) return err;
+  return inner_.SyncFileSystem(fd);
 }
 
 int FaultyDisk::Sync(int fd) {

@@ -34,8 +34,10 @@ enum class DiskOp {
   kLink,
   kWatchDirectory,
   kReadNameChanges,
+  kStartSync,
+  kSyncFileSystem,
 };
-inline constexpr std::size_t kDiskOpCount = 20;
+inline constexpr std::size_t kDiskOpCount = 22;
 
 // The operation's name ("Open", "Write"), for test reports.
 const char* DiskOpName(DiskOp op) noexcept;
@@ -78,6 +80,8 @@ class FaultyDisk : public Disk {
   int FileSize(int fd, std::int64_t* size) override;
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
+  int StartSync(int fd) override;
+  int SyncFileSystem(int fd) override;
   int Close(int fd) override;
   int WatchDirectory(const std::string& host_path, int* watch) override;
   void EndWatch(int watch) override;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "fsys/failure.h"
+#include "fsys/replacement.h"
 
 namespace trelk {
 
@@ -87,6 +88,7 @@ const std::string* DriveMap::Find(char letter) const {
 FileSystem::FileSystem(Disk& disk, DriveMap drives, std::string start_directory)
     : disk_(disk),
       index_(disk),
+      pending_(disk),
       drives_(std::move(drives)),
       start_directory_(NormalHostPath(start_directory, "/")) {
   std::size_t deepest = 0;
@@ -102,7 +104,21 @@ FileSystem::FileSystem(Disk& disk, DriveMap drives, std::string start_directory)
 }
 
 std::string FileSystem::HostPath(std::string_view dos_path) const {
-  return Resolve(dos_path, nullptr);
+  std::string host_path = Resolve(dos_path, nullptr);
+  if (pending_.Holds(host_path)) FinishWaitingReplacements();
+  return host_path;
+}
+
+std::optional<std::string> FileSystem::FindHostPath(std::string_view dos_path) const {
+  std::string host_path;
+  try {
+    host_path = Resolve(dos_path, nullptr);
+  } catch (const Failure& failure) {
+    if (failure.code() == kDeviceUnavailable) throw;
+    return std::nullopt;
+  }
+  if (pending_.Holds(host_path)) FinishWaitingReplacements();
+  return host_path;
 }
 
 PathDiagnosis FileSystem::Diagnose(std::string_view dos_path) const {
@@ -245,6 +261,35 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
     diagnosis->exists = found && disk_.Stat(host_path, &info) == 0 && info.exists;
   }
   return host_path;
+}
+
+void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
+                                   const std::string& target_path,
+                                   std::string_view dos_path) const {
+  if (defer_replacements_) {
+    pending_.Add({fd, temp_path, target_path, std::string(dos_path)});
+    fd = -1;
+    if (pending_.full()) FinishWaitingReplacements();
+    return;
+  }
+  if (const ReplacementResult done = trelk::FinishReplacement(disk_, fd, temp_path, target_path);
+      done.err != 0) {
+    if (fd >= 0) disk_.Close(fd);
+    fd = -1;
+    disk_.Remove(temp_path);
+    Fail(done.err, done.step, dos_path, target_path);
+  }
+}
+
+void FileSystem::FinishWaitingReplacements() const {
+  if (std::optional<PendingReplacements::Failed> failed = pending_.FinishAll()) {
+    Fail(failed->err, failed->step, failed->entry.dos_path, failed->entry.target_path);
+  }
+}
+
+void FileSystem::FinishWaitingReplacementsQuietly() const noexcept {
+  while (pending_.FinishAll()) {
+  }
 }
 
 void FileSystem::Fail(int err, std::string_view what, std::string_view dos_path,

@@ -29,6 +29,7 @@
 
 #include "fsys/directory_index.h"
 #include "fsys/disk.h"
+#include "fsys/pending_replacements.h"
 
 namespace trelk {
 
@@ -67,8 +68,29 @@ class FileSystem {
   // blanks and NULs, the filling of a record field, are dropped).
   std::string HostPath(std::string_view dos_path) const;
 
+  // Like HostPath, for the helpers that answer through results: a name that
+  // cannot be resolved gives nothing. An unmapped drive still throws (68), and
+  // so does a waiting replacement of the file that fails to finish.
+  std::optional<std::string> FindHostPath(std::string_view dos_path) const;
+
   // Like HostPath, also reporting case ambiguities; throws the same failures.
   PathDiagnosis Diagnose(std::string_view dos_path) const;
+
+  // Replacing a file through a temporary (TextWriter::Commit) ends with the
+  // temporary synced to the disk and renamed over its target. In a run that
+  // defers these last steps, they wait and are done in batches: a target
+  // keeps its old text until then, and any later lookup of it (or a full
+  // batch) finishes the waiting ones first.
+  void DeferReplacements(bool on) const { defer_replacements_ = on; }
+  // Takes over fd, the open and fully written temporary at temp_path, and
+  // finishes its replacement of target_path now or, deferred, later. Throws
+  // the Failure of a replacement that fails (its temporary removed).
+  void FinishReplacement(int& fd, const std::string& temp_path, const std::string& target_path,
+                         std::string_view dos_path) const;
+  // Finishes every waiting replacement; throws the first failure.
+  void FinishWaitingReplacements() const;
+  // The same, after a failure: one that fails is given up, quietly.
+  void FinishWaitingReplacementsQuietly() const noexcept;
 
   // Throws the Failure for errno err of operation what on a path. ENOENT
   // becomes 76 when the host path's parent directory is missing, else 53.
@@ -81,6 +103,8 @@ class FileSystem {
   Disk& disk_;
   // The directories searched for names in other letters.
   mutable DirectoryIndex index_;
+  mutable PendingReplacements pending_;
+  mutable bool defer_replacements_ = false;
   DriveMap drives_;
   std::string start_directory_;
   std::optional<char> current_drive_;  // the drive that holds the start directory

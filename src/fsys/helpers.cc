@@ -29,12 +29,7 @@ std::string_view WithoutTrailingBlanks(std::string_view name) {
 // The host path of name; nothing for a name that cannot be resolved. An
 // unmapped drive is the operator's mistake, not a missing file: it throws.
 std::optional<std::string> Resolve(const FileSystem& fs, std::string_view name) {
-  try {
-    return fs.HostPath(name);
-  } catch (const Failure& failure) {
-    if (failure.code() == kDeviceUnavailable) throw;
-    return std::nullopt;
-  }
+  return fs.FindHostPath(name);
 }
 
 bool ParentIsDirectory(const FileSystem& fs, const std::string& host_path) {

@@ -1,7 +1,9 @@
 // The board's file helpers: delete, copy with date and time, probe, date a
 // file, make and test a directory, find a word. None of them throws or
-// prints, with one exception: a path on a drive without a mapping throws
-// Failure 68, so that a forgotten --drive never passes as "file missing".
+// prints, with two exceptions: a path on a drive without a mapping throws
+// Failure 68, so that a forgotten --drive never passes as "file missing", and
+// a waiting replacement of the file named that fails to finish throws its
+// failure (see FileSystem::DeferReplacements).
 #pragma once
 
 #include <cstdint>

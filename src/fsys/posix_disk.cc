@@ -199,6 +199,14 @@ int PosixDisk::Truncate(int fd, std::int64_t size) {
   return rc == 0 ? 0 : errno;
 }
 
+int PosixDisk::StartSync(int fd) {
+  return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 ? 0 : errno;
+}
+
+int PosixDisk::SyncFileSystem(int fd) {
+  return ::syncfs(fd) == 0 ? 0 : errno;
+}
+
 int PosixDisk::Sync(int fd) {
   int rc;
   do {

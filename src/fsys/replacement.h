@@ -12,14 +12,24 @@
 namespace trelk {
 
 struct ReplacementResult {
-  int err = 0;                // 0 when the target is now the temporary's text
+  int err = 0;                // 0 when the step succeeded
   std::string_view step;      // the step that failed: "replace", "sync" or "close"
 };
 
-// fd is the open temporary at temp_path, fully written. It is closed (and set
-// to -1) once the close is reached; on a failure before that it stays open.
-// On failure the temporary is left for the caller to remove; the target is
-// untouched.
+// The first step, once the temporary at temp_path is fully written: it takes
+// the permission bits of an existing target.
+ReplacementResult PrepareReplacement(Disk& disk, const std::string& temp_path,
+                                     const std::string& target_path);
+
+// The rest: fd (the open temporary) is synced and closed (and set to -1 once
+// the close is reached; on a failure before that it stays open), then the
+// temporary is renamed over the target. On failure the temporary is left for
+// the caller to remove; the target is untouched. A temporary already synced
+// (with its whole file system) is only closed and renamed.
+ReplacementResult FinishReplacement(Disk& disk, int& fd, const std::string& temp_path,
+                                    const std::string& target_path, bool synced = false);
+
+// Both steps at once.
 ReplacementResult CommitReplacement(Disk& disk, int& fd, const std::string& temp_path,
                                     const std::string& target_path);
 

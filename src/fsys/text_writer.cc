@@ -167,11 +167,15 @@ void TextWriter::Commit() {
     Abandon();
     throw;
   }
-  if (const ReplacementResult done = CommitReplacement(disk, fd_, temp_path_, host_path_);
-      done.err != 0) {
-    fail(done.err, done.step);
+  if (const ReplacementResult prepared = PrepareReplacement(disk, temp_path_, host_path_);
+      prepared.err != 0) {
+    fail(prepared.err, prepared.step);
   }
+  // The file system finishes the replacement, now or with a later batch; the
+  // temporary is no longer this writer's to remove.
+  const std::string temp = std::move(temp_path_);
   temp_path_.clear();
+  fs_.FinishReplacement(fd_, temp, host_path_, dos_path_);
 }
 
 void TextWriter::Abandon() noexcept {

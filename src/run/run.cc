@@ -104,6 +104,7 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
     DeleteFile(fs, "TEMP.NDX");
     DeleteFile(fs, "ALLFILES");
   }
+  fs.FinishWaitingReplacements();
   ctx.screen.ShowClosingScreen(kVersionText);
 }
 
@@ -125,7 +126,11 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   RunContext ctx(fs, clock, screen);
   BoardLock lock(disk);
 
+  // Rewritten listings wait to be put in place a batch at a time; a run that
+  // stops still puts in place those it finished.
+  fs.DeferReplacements(true);
   const auto report = [&](int code, const Failure* failure) {
+    fs.FinishWaitingReplacementsQuietly();
     screen.ShowAbortReport(AbortReportLines(ctx, code, failure));
     return kExitAborted;
   };

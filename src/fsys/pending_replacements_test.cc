@@ -1,0 +1,141 @@
+#include "fsys/pending_replacements.h"
+
+#include <cerrno>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fsys/failure.h"
+#include "fsys/file_system.h"
+#include "fsys/helpers.h"
+#include "fsys/test_board.h"
+#include "fsys/text_reader.h"
+#include "fsys/text_writer.h"
+
+namespace trelk {
+namespace {
+
+using testing::FailureOf;
+using testing::TestBoard;
+
+void Replace(const FileSystem& fs, const std::string& name, const std::string& line) {
+  TextWriter out(fs, name, TextWriter::Mode::kReplace);
+  out.WriteLine(line);
+  out.Commit();
+}
+
+std::string FirstLine(const FileSystem& fs, const std::string& name) {
+  TextReader in(fs, name);
+  std::string line;
+  in.ReadTextLine(line);
+  return line;
+}
+
+TEST(PendingReplacements, TargetKeepsItsTextUntilLookedUpOrFinished) {
+  TestBoard board;
+  board.fs.DeferReplacements(true);
+  board.temp.Write("BBS/DIR1", "old 1\r\n");
+  board.temp.Write("BBS/DIR2", "old 2\r\n");
+  Replace(board.fs, "DIR1", "new 1");
+  Replace(board.fs, "DIR2", "new 2");
+  EXPECT_EQ(board.temp.Read("BBS/DIR1"), "old 1\r\n");
+  EXPECT_EQ(board.temp.Read("BBS/DIR2"), "old 2\r\n");
+
+  // Whatever the run does next with a waiting target sees its new text.
+  EXPECT_EQ(FirstLine(board.fs, "dir2"), "new 2");
+  EXPECT_EQ(board.temp.Read("BBS/DIR1"), "new 1\r\n");
+
+  Replace(board.fs, "DIR1", "newer 1");
+  EXPECT_EQ(FileExists(board.fs, "DIR1"), -1);
+  EXPECT_EQ(board.temp.Read("BBS/DIR1"), "newer 1\r\n");
+
+  Replace(board.fs, "DIR2", "newer 2");
+  board.fs.FinishWaitingReplacements();
+  EXPECT_EQ(board.temp.Read("BBS/DIR2"), "newer 2\r\n");
+  EXPECT_FALSE(board.temp.Exists("BBS/.DIR2.trelk-tmp-new"));
+}
+
+TEST(PendingReplacements, AFullBatchIsPutInPlaceWithOneSync) {
+  TestBoard board;
+  board.fs.DeferReplacements(true);
+  const int n = static_cast<int>(PendingReplacements::kBatch);
+  for (int i = 0; i < n; ++i) board.temp.Write("BBS/L" + std::to_string(i), "old\r\n");
+  for (int i = 0; i < n - 1; ++i) Replace(board.fs, "L" + std::to_string(i), "new");
+  EXPECT_EQ(board.temp.Read("BBS/L0"), "old\r\n");
+  const int syncs = board.disk.count(DiskOp::kSync);
+  Replace(board.fs, "L" + std::to_string(n - 1), "new");
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(board.temp.Read("BBS/L" + std::to_string(i)), "new\r\n") << i;
+  }
+  EXPECT_EQ(board.disk.count(DiskOp::kSync) - syncs, 0);
+  EXPECT_EQ(board.disk.count(DiskOp::kSyncFileSystem), 1);
+}
+
+// Where the file system cannot be synced as a whole, each temporary is
+// synced on its own before its rename.
+TEST(PendingReplacements, EachFileIsSyncedWhenTheFileSystemCannotBe) {
+  TestBoard board;
+  board.fs.DeferReplacements(true);
+  for (const char* name : {"A", "B", "C"}) board.temp.Write(std::string("BBS/") + name, "old\r\n");
+  for (const char* name : {"A", "B", "C"}) Replace(board.fs, name, "new");
+  board.disk.ArmOn(DiskOp::kSyncFileSystem, 1, ENOTSUP);
+  board.fs.FinishWaitingReplacements();
+  EXPECT_EQ(board.disk.count(DiskOp::kSync), 3);
+  for (const char* name : {"A", "B", "C"}) {
+    EXPECT_EQ(board.temp.Read(std::string("BBS/") + name), "new\r\n") << name;
+  }
+}
+
+// A replacement that cannot be finished is reported with its own file and
+// given up: its target keeps the old text, its temporary goes, and the ones
+// after it still wait to be put in place.
+TEST(PendingReplacements, AFailureNamesItsFileAndLeavesItsTargetWhole) {
+  struct Case {
+    const char* name;
+    DiskOp op;
+    int err;
+    std::string failure;
+  } cases[] = {
+      {"close", DiskOp::kClose, EIO, "57: close"},
+      {"rename", DiskOp::kRename, EACCES, "70: replace"},
+  };
+  for (const Case& c : cases) {
+    TestBoard board;
+    board.fs.DeferReplacements(true);
+    for (const char* name : {"A", "B", "C"}) board.temp.Write(std::string("BBS/") + name, "old\r\n");
+    for (const char* name : {"A", "B", "C"}) Replace(board.fs, name, "new");
+    board.disk.ArmOn(c.op, 2, c.err);  // B's
+    std::string failure;
+    std::string dos_path;
+    try {
+      board.fs.FinishWaitingReplacements();
+    } catch (const Failure& f) {
+      failure = std::to_string(f.code()) + ": " + f.message();
+      dos_path = f.dos_path();
+    }
+    EXPECT_EQ(failure.substr(0, c.failure.size()), c.failure) << c.name;
+    EXPECT_EQ(dos_path, "B") << c.name;
+    EXPECT_EQ(board.temp.Read("BBS/A"), "new\r\n") << c.name;
+    EXPECT_EQ(board.temp.Read("BBS/B"), "old\r\n") << c.name;
+    EXPECT_FALSE(board.temp.Exists("BBS/.B.trelk-tmp-new")) << c.name;
+    EXPECT_EQ(board.temp.Read("BBS/C"), "old\r\n") << c.name;
+    board.fs.FinishWaitingReplacementsQuietly();
+    EXPECT_EQ(board.temp.Read("BBS/C"), "new\r\n") << c.name;
+  }
+}
+
+// The helpers answer through results, but a waiting replacement of the file
+// they are asked about that fails is no "file missing".
+TEST(PendingReplacements, HelpersPassOnAFailureToFinish) {
+  TestBoard board;
+  board.fs.DeferReplacements(true);
+  board.temp.Write("BBS/DIR1", "old\r\n");
+  Replace(board.fs, "DIR1", "new");
+  board.disk.ArmOn(DiskOp::kRename, 1, EIO);
+  EXPECT_EQ(FailureOf([&] { FileExists(board.fs, "DIR1"); }).substr(0, 3), "57:");
+  EXPECT_EQ(board.temp.Read("BBS/DIR1"), "old\r\n");
+  EXPECT_EQ(FileExists(board.fs, "DIR1"), -1);
+}
+
+}  // namespace
+}  // namespace trelk
