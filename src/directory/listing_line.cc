@@ -101,6 +101,28 @@ long long DecimalMagnitude(std::string_view text) {
   return magnitude;
 }
 
+// The field as nearly every size and date field is: an optional sign and up
+// to 15 digits that no point or exponent follows (blanks anywhere). Such a
+// number is read here directly; anything else is left to FieldValue's full
+// reading.
+bool PlainWholeNumber(std::string_view field, double* value) {
+  FieldCursor cursor(field);
+  int c = cursor.Peek();
+  const bool negative = c == '-';
+  if (c == '+' || c == '-') cursor.Advance();
+  std::uint64_t whole = 0;
+  int digits = 0;
+  while (IsDigit(c = cursor.Peek())) {
+    whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    ++digits;
+    cursor.Advance();
+  }
+  if (digits == 0 || digits > 15) return false;
+  if (c == '.' || c == 'E' || c == 'e' || c == 'D' || c == 'd') return false;
+  *value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  return true;
+}
+
 }  // namespace
 
 std::string_view LineColumns(std::string_view line, int first, int width) {
@@ -111,6 +133,7 @@ std::string_view LineColumns(std::string_view line, int first, int width) {
 }
 
 double FieldValue(std::string_view field) {
+  if (double plain = 0; PlainWholeNumber(field, &plain)) return plain;
   FieldCursor cursor(field);
   int c = cursor.Peek();
   if (c == '&') {

@@ -58,9 +58,9 @@ class Disk {
   // that a later Sync has less to wait for. Only a hint: 0 where the host has
   // no such service.
   virtual int StartSync(int fd) = 0;
-  // Syncs everything written to the file system that holds the file: one
-  // wait for the disk instead of one per file. ENOTSUP where the host cannot.
-  virtual int SyncFileSystem(int fd) = 0;
+  // Sync for each of several files, all at once: the waits overlap, and the
+  // disk can confirm several files together. (*errors)[i] is fds[i]'s result.
+  virtual void SyncEach(const std::vector<int>& fds, std::vector<int>* errors) = 0;
   virtual int Close(int fd) = 0;
 
   // Starts reporting the changes to a directory's names (ReadNameChanges).
@@ -110,7 +110,7 @@ class PosixDisk : public Disk {
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
   int StartSync(int fd) override;
-  int SyncFileSystem(int fd) override;
+  void SyncEach(const std::vector<int>& fds, std::vector<int>* errors) override;
   int Close(int fd) override;
   int WatchDirectory(const std::string& host_path, int* watch) override;
   void EndWatch(int watch) override;

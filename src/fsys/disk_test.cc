@@ -62,6 +62,28 @@ TEST(PosixDisk, LockFileIsExclusive) {
   disk.Close(second);
 }
 
+// Each file's result in its own place, whichever thread synced it.
+TEST(PosixDisk, SyncsEachFileAndTellsWhichFailed) {
+  TempDir temp;
+  PosixDisk disk;
+  std::vector<int> fds;
+  for (int i = 0; i < 40; ++i) {
+    int fd = -1;
+    ASSERT_EQ(disk.Open(temp.Path("f" + std::to_string(i)), OpenMode::kWriteTruncate, &fd), 0);
+    ASSERT_EQ(disk.Write(fd, "data", 4), 0);
+    fds.push_back(fd);
+  }
+  std::vector<int> bad = fds;
+  bad[7] = 100000;  // no such descriptor
+  std::vector<int> errors;
+  disk.SyncEach(bad, &errors);
+  ASSERT_EQ(errors.size(), bad.size());
+  for (std::size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i], i == 7 ? EBADF : 0) << i;
+  disk.SyncEach({}, &errors);
+  EXPECT_TRUE(errors.empty());
+  for (const int fd : fds) EXPECT_EQ(disk.Close(fd), 0);
+}
+
 TEST(PosixDisk, ListsEntriesWithoutDots) {
   TempDir temp;
   temp.Write("a", "");

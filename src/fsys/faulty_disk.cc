@@ -23,8 +23,7 @@ const char* DiskOpName(DiskOp op) noexcept {
                                                        "Link",
                                                        "WatchDirectory",
                                                        "ReadNameChanges",
-                                                       "StartSync",
-                                                       "SyncFileSystem"};
+                                                       "StartSync"};
   const auto i = static_cast<std::size_t>(op);
   return i < kDiskOpCount ? kNames[i] : "?";
 }
@@ -114,9 +113,21 @@ int FaultyDisk::StartSync(int fd) {
   return inner_.StartSync(fd);
 }
 
-int FaultyDisk::SyncFileSystem(int fd) {
-  if (int err = Count(DiskOp::kSyncFileSystem, fd)) return err;
-  return inner_.SyncFileSystem(fd);
+void FaultyDisk::SyncEach(const std::vector<int>& fds, std::vector<int>* errors) {
+  errors->assign(fds.size(), 0);
+  std::vector<int> passed;
+  std::vector<std::size_t> where;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (int err = Count(DiskOp::kSync, fds[i])) {
+      (*errors)[i] = err;
+    } else {
+      passed.push_back(fds[i]);
+      where.push_back(i);
+    }
+  }
+  std::vector<int> results;
+  inner_.SyncEach(passed, &results);
+  for (std::size_t j = 0; j < where.size(); ++j) (*errors)[where[j]] = results[j];
 }
 
 int FaultyDisk::Sync(int fd) {

@@ -35,9 +35,8 @@ enum class DiskOp {
   kWatchDirectory,
   kReadNameChanges,
   kStartSync,
-  kSyncFileSystem,
 };
-inline constexpr std::size_t kDiskOpCount = 22;
+inline constexpr std::size_t kDiskOpCount = 21;
 
 // The operation's name ("Open", "Write"), for test reports.
 const char* DiskOpName(DiskOp op) noexcept;
@@ -81,7 +80,8 @@ class FaultyDisk : public Disk {
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
   int StartSync(int fd) override;
-  int SyncFileSystem(int fd) override;
+  // Each file's sync counts as one Sync, in the order given.
+  void SyncEach(const std::vector<int>& fds, std::vector<int>* errors) override;
   int Close(int fd) override;
   int WatchDirectory(const std::string& host_path, int* watch) override;
   void EndWatch(int watch) override;

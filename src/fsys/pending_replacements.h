@@ -3,13 +3,11 @@
 // the disk once per file, one file after the other, takes longer than all the
 // rest of the work on a big board. A waiting replacement has its write-back
 // started at once; the waits come later, a batch at a time, when most of the
-// writing is done, with one sync of each file system for the whole batch
-// rather than one per file. Until its rename the target keeps its old text,
-// whole.
+// writing is done, for the whole batch at once (SyncEach). Until its rename
+// the target keeps its old text, whole.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +25,6 @@ class PendingReplacements {
     std::string temp_path;
     std::string target_path;
     std::string dos_path;  // the target, for a failure's report
-    std::uint64_t device = 0;  // the file system it is on; 0 when not known
   };
   struct Failed {
     int err = 0;
@@ -58,8 +55,6 @@ class PendingReplacements {
   void AbandonAll() noexcept;
 
  private:
-  bool SyncFileSystems();
-
   Disk& disk_;
   std::vector<Entry> entries_;
   std::unordered_multiset<std::string> paths_;  // the entries' targets and temporaries

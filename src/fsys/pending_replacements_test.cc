@@ -55,35 +55,19 @@ TEST(PendingReplacements, TargetKeepsItsTextUntilLookedUpOrFinished) {
   EXPECT_FALSE(board.temp.Exists("BBS/.DIR2.trelk-tmp-new"));
 }
 
-TEST(PendingReplacements, AFullBatchIsPutInPlaceWithOneSync) {
+TEST(PendingReplacements, AFullBatchIsPutInPlace) {
   TestBoard board;
   board.fs.DeferReplacements(true);
   const int n = static_cast<int>(PendingReplacements::kBatch);
   for (int i = 0; i < n; ++i) board.temp.Write("BBS/L" + std::to_string(i), "old\r\n");
   for (int i = 0; i < n - 1; ++i) Replace(board.fs, "L" + std::to_string(i), "new");
   EXPECT_EQ(board.temp.Read("BBS/L0"), "old\r\n");
-  const int syncs = board.disk.count(DiskOp::kSync);
+  EXPECT_EQ(board.disk.count(DiskOp::kSync), 0);
   Replace(board.fs, "L" + std::to_string(n - 1), "new");
   for (int i = 0; i < n; ++i) {
     EXPECT_EQ(board.temp.Read("BBS/L" + std::to_string(i)), "new\r\n") << i;
   }
-  EXPECT_EQ(board.disk.count(DiskOp::kSync) - syncs, 0);
-  EXPECT_EQ(board.disk.count(DiskOp::kSyncFileSystem), 1);
-}
-
-// Where the file system cannot be synced as a whole, each temporary is
-// synced on its own before its rename.
-TEST(PendingReplacements, EachFileIsSyncedWhenTheFileSystemCannotBe) {
-  TestBoard board;
-  board.fs.DeferReplacements(true);
-  for (const char* name : {"A", "B", "C"}) board.temp.Write(std::string("BBS/") + name, "old\r\n");
-  for (const char* name : {"A", "B", "C"}) Replace(board.fs, name, "new");
-  board.disk.ArmOn(DiskOp::kSyncFileSystem, 1, ENOTSUP);
-  board.fs.FinishWaitingReplacements();
-  EXPECT_EQ(board.disk.count(DiskOp::kSync), 3);
-  for (const char* name : {"A", "B", "C"}) {
-    EXPECT_EQ(board.temp.Read(std::string("BBS/") + name), "new\r\n") << name;
-  }
+  EXPECT_EQ(board.disk.count(DiskOp::kSync), n);
 }
 
 // A replacement that cannot be finished is reported with its own file and
@@ -96,6 +80,7 @@ TEST(PendingReplacements, AFailureNamesItsFileAndLeavesItsTargetWhole) {
     int err;
     std::string failure;
   } cases[] = {
+      {"sync", DiskOp::kSync, EIO, "57: sync"},
       {"close", DiskOp::kClose, EIO, "57: close"},
       {"rename", DiskOp::kRename, EACCES, "70: replace"},
   };

@@ -1,4 +1,6 @@
 #include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -9,6 +11,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <algorithm>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "fsys/disk.h"
@@ -203,8 +208,38 @@ int PosixDisk::StartSync(int fd) {
   return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 ? 0 : errno;
 }
 
-int PosixDisk::SyncFileSystem(int fd) {
-  return ::syncfs(fd) == 0 ? 0 : errno;
+// Each file's sync waits for its own writes and then for the disk to confirm
+// them; from threads of their own the waits overlap and the confirmations are
+// merged. The threads take no signals: the run's handlers belong to its own
+// thread.
+void PosixDisk::SyncEach(const std::vector<int>& fds, std::vector<int>* errors) {
+  errors->assign(fds.size(), 0);
+  if (fds.empty()) return;
+  constexpr std::size_t kThreads = 16;
+  const std::size_t threads = std::min(kThreads, fds.size());
+  const auto work = [&](std::size_t first) {
+    for (std::size_t i = first; i < fds.size(); i += threads) (*errors)[i] = Sync(fds[i]);
+  };
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  std::vector<std::thread> started;
+  std::size_t next = 0;
+  try {
+    for (; next + 1 < threads; ++next) started.emplace_back(work, next);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one takes the rest.
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (started.size() + 1 == threads) {
+    work(threads - 1);
+  } else {
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (i % threads >= started.size()) (*errors)[i] = Sync(fds[i]);
+    }
+  }
+  for (std::thread& thread : started) thread.join();
 }
 
 int PosixDisk::Sync(int fd) {
