@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,13 @@ class Disk {
   virtual int FileSize(int fd, std::int64_t* size) = 0;
   virtual int Truncate(int fd, std::int64_t size) = 0;
   virtual int Sync(int fd) = 0;
-  // Starts writing the file's data to the disk without waiting for it, so
-  // that a later Sync has less to wait for. Only a hint: 0 where the host has
-  // no such service.
-  virtual int StartSync(int fd) = 0;
-  // Sync for each of several files, all at once: the waits overlap, and the
-  // disk can confirm several files together. (*errors)[i] is fds[i]'s result.
-  virtual void SyncEach(const std::vector<int>& fds, std::vector<int>* errors) = 0;
+  // Sync for each of several files, all at once and while the caller goes
+  // on: BeginSyncs starts them and returns (the waits overlap, and the disk
+  // can confirm several files together); EndSyncs waits for them, and
+  // (*errors)[i] is fds[i]'s result. One set at a time; the files are not to
+  // be used in between.
+  virtual void BeginSyncs(const std::vector<int>& fds) = 0;
+  virtual void EndSyncs(std::vector<int>* errors) = 0;
   virtual int Close(int fd) = 0;
 
   // Starts reporting the changes to a directory's names (ReadNameChanges).
@@ -97,7 +98,7 @@ class Disk {
 // The real disk: POSIX calls.
 class PosixDisk : public Disk {
  public:
-  PosixDisk() = default;
+  PosixDisk();
   PosixDisk(const PosixDisk&) = delete;
   PosixDisk& operator=(const PosixDisk&) = delete;
   ~PosixDisk() override;
@@ -109,8 +110,8 @@ class PosixDisk : public Disk {
   int FileSize(int fd, std::int64_t* size) override;
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
-  int StartSync(int fd) override;
-  void SyncEach(const std::vector<int>& fds, std::vector<int>* errors) override;
+  void BeginSyncs(const std::vector<int>& fds) override;
+  void EndSyncs(std::vector<int>* errors) override;
   int Close(int fd) override;
   int WatchDirectory(const std::string& host_path, int* watch) override;
   void EndWatch(int watch) override;
@@ -128,6 +129,8 @@ class PosixDisk : public Disk {
   int CurrentDirectory(std::string* host_path) override;
 
  private:
+  struct Syncs;
+  std::unique_ptr<Syncs> syncs_;  // the set of syncs begun, if any
   int notify_fd_ = -1;  // the host's change notification, made on first use
 };
 

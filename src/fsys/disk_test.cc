@@ -76,10 +76,14 @@ TEST(PosixDisk, SyncsEachFileAndTellsWhichFailed) {
   std::vector<int> bad = fds;
   bad[7] = 100000;  // no such descriptor
   std::vector<int> errors;
-  disk.SyncEach(bad, &errors);
+  disk.BeginSyncs(bad);
+  disk.EndSyncs(&errors);
   ASSERT_EQ(errors.size(), bad.size());
   for (std::size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i], i == 7 ? EBADF : 0) << i;
-  disk.SyncEach({}, &errors);
+  disk.BeginSyncs({});
+  disk.EndSyncs(&errors);
+  EXPECT_TRUE(errors.empty());
+  disk.EndSyncs(&errors);  // none begun
   EXPECT_TRUE(errors.empty());
   for (const int fd : fds) EXPECT_EQ(disk.Close(fd), 0);
 }

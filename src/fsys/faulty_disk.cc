@@ -22,8 +22,7 @@ const char* DiskOpName(DiskOp op) noexcept {
                                                        "LockFile",
                                                        "Link",
                                                        "WatchDirectory",
-                                                       "ReadNameChanges",
-                                                       "StartSync"};
+                                                       "ReadNameChanges"};
   const auto i = static_cast<std::size_t>(op);
   return i < kDiskOpCount ? kNames[i] : "?";
 }
@@ -108,26 +107,30 @@ int FaultyDisk::Truncate(int fd, std::int64_t size) {
   return inner_.Truncate(fd, size);
 }
 
-int FaultyDisk::StartSync(int fd) {
-  if (int err = Count(DiskOp::kStartSync, fd)) return err;
-  return inner_.StartSync(fd);
-}
-
-void FaultyDisk::SyncEach(const std::vector<int>& fds, std::vector<int>* errors) {
-  errors->assign(fds.size(), 0);
+void FaultyDisk::BeginSyncs(const std::vector<int>& fds) {
+  sync_errors_.assign(fds.size(), 0);
+  sync_passed_.clear();
   std::vector<int> passed;
-  std::vector<std::size_t> where;
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (int err = Count(DiskOp::kSync, fds[i])) {
-      (*errors)[i] = err;
+      sync_errors_[i] = err;
     } else {
       passed.push_back(fds[i]);
-      where.push_back(i);
+      sync_passed_.push_back(i);
     }
   }
+  inner_.BeginSyncs(passed);
+}
+
+void FaultyDisk::EndSyncs(std::vector<int>* errors) {
   std::vector<int> results;
-  inner_.SyncEach(passed, &results);
-  for (std::size_t j = 0; j < where.size(); ++j) (*errors)[where[j]] = results[j];
+  inner_.EndSyncs(&results);
+  *errors = std::move(sync_errors_);
+  for (std::size_t j = 0; j < sync_passed_.size() && j < results.size(); ++j) {
+    (*errors)[sync_passed_[j]] = results[j];
+  }
+  sync_errors_.clear();
+  sync_passed_.clear();
 }
 
 int FaultyDisk::Sync(int fd) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fsys/disk.h"
 
@@ -34,9 +35,8 @@ enum class DiskOp {
   kLink,
   kWatchDirectory,
   kReadNameChanges,
-  kStartSync,
 };
-inline constexpr std::size_t kDiskOpCount = 21;
+inline constexpr std::size_t kDiskOpCount = 20;
 
 // The operation's name ("Open", "Write"), for test reports.
 const char* DiskOpName(DiskOp op) noexcept;
@@ -79,9 +79,9 @@ class FaultyDisk : public Disk {
   int FileSize(int fd, std::int64_t* size) override;
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
-  int StartSync(int fd) override;
-  // Each file's sync counts as one Sync, in the order given.
-  void SyncEach(const std::vector<int>& fds, std::vector<int>* errors) override;
+  // Each file's sync counts as one Sync, in the order given, when begun.
+  void BeginSyncs(const std::vector<int>& fds) override;
+  void EndSyncs(std::vector<int>* errors) override;
   int Close(int fd) override;
   int WatchDirectory(const std::string& host_path, int* watch) override;
   void EndWatch(int watch) override;
@@ -106,6 +106,8 @@ class FaultyDisk : public Disk {
   int Denied(const std::string& path) const;
 
   Disk& inner_;
+  std::vector<int> sync_errors_;        // the syncs begun: injected failures, else 0
+  std::vector<std::size_t> sync_passed_;  // which of them went on to inner_
   int total_ = 0;
   std::array<int, kDiskOpCount> per_op_{};
   bool armed_ = false;

@@ -269,7 +269,11 @@ void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
   if (defer_replacements_) {
     pending_.Add({fd, temp_path, target_path, std::string(dos_path)});
     fd = -1;
-    if (pending_.full()) FinishWaitingReplacements();
+    if (pending_.full()) {
+      if (std::optional<PendingReplacements::Failed> failed = pending_.Advance()) {
+        Fail(failed->err, failed->step, failed->entry.dos_path, failed->entry.target_path);
+      }
+    }
     return;
   }
   if (const ReplacementResult done = trelk::FinishReplacement(disk_, fd, temp_path, target_path);

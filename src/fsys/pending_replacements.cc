@@ -1,5 +1,6 @@
 #include "fsys/pending_replacements.h"
 
+#include <iterator>
 #include <utility>
 
 #include "fsys/replacement.h"
@@ -7,7 +8,6 @@
 namespace trelk {
 
 void PendingReplacements::Add(Entry entry) {
-  disk_.StartSync(entry.fd);  // a hint; the sync before the rename is what counts
   paths_.insert(entry.target_path);
   paths_.insert(entry.temp_path);
   entries_.push_back(std::move(entry));
@@ -17,16 +17,26 @@ bool PendingReplacements::Holds(const std::string& host_path) const {
   return !paths_.empty() && paths_.count(host_path) > 0;
 }
 
-std::optional<PendingReplacements::Failed> PendingReplacements::FinishAll() {
-  std::size_t done = 0;
-  std::optional<Failed> failed;
+void PendingReplacements::BeginSyncing() {
+  syncing_ = std::move(entries_);
+  entries_.clear();
   std::vector<int> fds;
-  fds.reserve(entries_.size());
-  for (const Entry& entry : entries_) fds.push_back(entry.fd);
+  fds.reserve(syncing_.size());
+  for (const Entry& entry : syncing_) fds.push_back(entry.fd);
+  disk_.BeginSyncs(fds);
+  syncs_begun_ = true;
+}
+
+std::optional<PendingReplacements::Failed> PendingReplacements::EndSyncing() {
+  if (!syncs_begun_) return std::nullopt;
   std::vector<int> synced;
-  disk_.SyncEach(fds, &synced);
-  for (; done < entries_.size(); ++done) {
-    Entry& entry = entries_[done];
+  disk_.EndSyncs(&synced);
+  syncs_begun_ = false;
+  synced.resize(syncing_.size(), 0);
+  std::optional<Failed> failed;
+  std::size_t done = 0;
+  for (; done < syncing_.size(); ++done) {
+    Entry& entry = syncing_[done];
     paths_.erase(paths_.find(entry.target_path));
     paths_.erase(paths_.find(entry.temp_path));
     const ReplacementResult result =
@@ -41,16 +51,40 @@ std::optional<PendingReplacements::Failed> PendingReplacements::FinishAll() {
       break;
     }
   }
-  entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(done));
+  // After a failure the later ones wait again, ahead of those that came since.
+  entries_.insert(entries_.begin(),
+                  std::make_move_iterator(syncing_.begin() + static_cast<std::ptrdiff_t>(done)),
+                  std::make_move_iterator(syncing_.end()));
+  syncing_.clear();
   return failed;
 }
 
+std::optional<PendingReplacements::Failed> PendingReplacements::Advance() {
+  if (std::optional<Failed> failed = EndSyncing()) return failed;
+  BeginSyncing();
+  return std::nullopt;
+}
+
+std::optional<PendingReplacements::Failed> PendingReplacements::FinishAll() {
+  if (std::optional<Failed> failed = EndSyncing()) return failed;
+  if (entries_.empty()) return std::nullopt;
+  BeginSyncing();
+  return EndSyncing();
+}
+
 void PendingReplacements::AbandonAll() noexcept {
-  for (Entry& entry : entries_) {
-    if (entry.fd >= 0) disk_.Close(entry.fd);
-    disk_.Remove(entry.temp_path);
+  if (syncs_begun_) {
+    std::vector<int> synced;
+    disk_.EndSyncs(&synced);
+    syncs_begun_ = false;
   }
-  entries_.clear();
+  for (std::vector<Entry>* group : {&syncing_, &entries_}) {
+    for (Entry& entry : *group) {
+      if (entry.fd >= 0) disk_.Close(entry.fd);
+      disk_.Remove(entry.temp_path);
+    }
+    group->clear();
+  }
   paths_.clear();
 }
 

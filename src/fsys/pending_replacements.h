@@ -1,10 +1,10 @@
 // Replacements waiting for their last steps. Each replaced file's temporary
 // must reach the disk before it is renamed over its target, and waiting for
 // the disk once per file, one file after the other, takes longer than all the
-// rest of the work on a big board. A waiting replacement has its write-back
-// started at once; the waits come later, a batch at a time, when most of the
-// writing is done, for the whole batch at once (SyncEach). Until its rename
-// the target keeps its old text, whole.
+// rest of the work on a big board. When a batch is full, its syncs are begun
+// together (BeginSyncs) and run while the next batch is written; the next
+// full batch ends them and renames their files, in the order they came.
+// Until its rename a target keeps its old text, whole.
 #pragma once
 
 #include <cstddef>
@@ -39,24 +39,32 @@ class PendingReplacements {
   PendingReplacements& operator=(const PendingReplacements&) = delete;
   ~PendingReplacements() { AbandonAll(); }
 
-  // Takes over the entry's descriptor and starts its write-back.
+  // Takes over the entry's descriptor.
   void Add(Entry entry);
-  bool empty() const { return entries_.empty(); }
+  bool empty() const { return entries_.empty() && syncing_.empty(); }
   bool full() const { return entries_.size() >= kBatch; }
   // Whether host_path is the target or temporary of a waiting replacement.
   bool Holds(const std::string& host_path) const;
 
-  // Syncs, closes and renames each waiting temporary over its target, in the
+  // With a full batch: ends the syncs begun for the batch before (renaming
+  // its temporaries over their targets) and begins this one's.
+  std::optional<Failed> Advance();
+  // Syncs, closes and renames every waiting temporary over its target, in the
   // order they came. Stops at the first that fails: that one is abandoned
   // (its temporary removed, its target untouched) and returned; the later
-  // ones keep waiting.
+  // ones keep waiting. Advance does the same with the batch before.
   std::optional<Failed> FinishAll();
   // Closes and removes every waiting temporary; the targets stay as they were.
   void AbandonAll() noexcept;
 
  private:
+  void BeginSyncing();
+  std::optional<Failed> EndSyncing();
+
   Disk& disk_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;  // the batch being filled
+  std::vector<Entry> syncing_;  // the batch whose syncs are running
+  bool syncs_begun_ = false;
   std::unordered_multiset<std::string> paths_;  // the entries' targets and temporaries
 };
 

@@ -55,19 +55,32 @@ TEST(PendingReplacements, TargetKeepsItsTextUntilLookedUpOrFinished) {
   EXPECT_FALSE(board.temp.Exists("BBS/.DIR2.trelk-tmp-new"));
 }
 
-TEST(PendingReplacements, AFullBatchIsPutInPlace) {
+// A full batch's syncs are begun and run while the next batch is written;
+// the next full batch puts the first in place.
+TEST(PendingReplacements, FullBatchesArePutInPlaceOneBehind) {
   TestBoard board;
   board.fs.DeferReplacements(true);
   const int n = static_cast<int>(PendingReplacements::kBatch);
-  for (int i = 0; i < n; ++i) board.temp.Write("BBS/L" + std::to_string(i), "old\r\n");
-  for (int i = 0; i < n - 1; ++i) Replace(board.fs, "L" + std::to_string(i), "new");
-  EXPECT_EQ(board.temp.Read("BBS/L0"), "old\r\n");
-  EXPECT_EQ(board.disk.count(DiskOp::kSync), 0);
-  Replace(board.fs, "L" + std::to_string(n - 1), "new");
+  const auto name = [](char batch, int i) { return std::string(1, batch) + std::to_string(i); };
   for (int i = 0; i < n; ++i) {
-    EXPECT_EQ(board.temp.Read("BBS/L" + std::to_string(i)), "new\r\n") << i;
+    board.temp.Write("BBS/" + name('L', i), "old\r\n");
+    board.temp.Write("BBS/" + name('M', i), "old\r\n");
   }
+  for (int i = 0; i < n; ++i) Replace(board.fs, name('L', i), "new");
   EXPECT_EQ(board.disk.count(DiskOp::kSync), n);
+  EXPECT_EQ(board.temp.Read("BBS/L0"), "old\r\n");
+
+  for (int i = 0; i < n - 1; ++i) Replace(board.fs, name('M', i), "new");
+  EXPECT_EQ(board.temp.Read("BBS/L0"), "old\r\n");
+  Replace(board.fs, name('M', n - 1), "new");
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(board.temp.Read("BBS/" + name('L', i)), "new\r\n") << i;
+    EXPECT_EQ(board.temp.Read("BBS/" + name('M', i)), "old\r\n") << i;
+  }
+  EXPECT_EQ(board.disk.count(DiskOp::kSync), 2 * n);
+  board.fs.FinishWaitingReplacements();
+  for (int i = 0; i < n; ++i) EXPECT_EQ(board.temp.Read("BBS/" + name('M', i)), "new\r\n") << i;
+  EXPECT_EQ(board.disk.count(DiskOp::kSync), 2 * n);
 }
 
 // A replacement that cannot be finished is reported with its own file and

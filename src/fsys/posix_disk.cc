@@ -60,7 +60,40 @@ constexpr std::uint32_t kNameEvents =
 
 }  // namespace
 
+// Each file's sync waits for its own writes and then for the disk to confirm
+// them; from threads of their own the waits overlap and the confirmations are
+// merged. None of the threads takes signals: the run's handlers belong to its
+// own thread.
+struct PosixDisk::Syncs {
+  std::vector<int> fds;
+  std::vector<int> errors;
+  std::thread thread;
+
+  static constexpr std::size_t kThreads = 16;
+
+  void SyncAll(PosixDisk& disk) {
+    errors.assign(fds.size(), 0);
+    const std::size_t threads = std::min(kThreads, fds.size());
+    const auto work = [&](std::size_t first) {
+      for (std::size_t i = first; i < fds.size(); i += threads) errors[i] = disk.Sync(fds[i]);
+    };
+    std::vector<std::thread> helpers;
+    try {
+      for (std::size_t first = 1; first < threads; ++first) helpers.emplace_back(work, first);
+    } catch (const std::system_error&) {
+      // No more threads to be had: this one takes the rest.
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (i % threads == 0 || i % threads > helpers.size()) errors[i] = disk.Sync(fds[i]);
+    }
+    for (std::thread& helper : helpers) helper.join();
+  }
+};
+
+PosixDisk::PosixDisk() = default;
+
 PosixDisk::~PosixDisk() {
+  if (syncs_ && syncs_->thread.joinable()) syncs_->thread.join();
   if (notify_fd_ >= 0) ::close(notify_fd_);
 }
 
@@ -204,42 +237,33 @@ int PosixDisk::Truncate(int fd, std::int64_t size) {
   return rc == 0 ? 0 : errno;
 }
 
-int PosixDisk::StartSync(int fd) {
-  return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 ? 0 : errno;
-}
-
-// Each file's sync waits for its own writes and then for the disk to confirm
-// them; from threads of their own the waits overlap and the confirmations are
-// merged. The threads take no signals: the run's handlers belong to its own
-// thread.
-void PosixDisk::SyncEach(const std::vector<int>& fds, std::vector<int>* errors) {
-  errors->assign(fds.size(), 0);
+void PosixDisk::BeginSyncs(const std::vector<int>& fds) {
+  if (syncs_) {
+    std::vector<int> unclaimed;
+    EndSyncs(&unclaimed);
+  }
+  syncs_ = std::make_unique<Syncs>();
+  syncs_->fds = fds;
   if (fds.empty()) return;
-  constexpr std::size_t kThreads = 16;
-  const std::size_t threads = std::min(kThreads, fds.size());
-  const auto work = [&](std::size_t first) {
-    for (std::size_t i = first; i < fds.size(); i += threads) (*errors)[i] = Sync(fds[i]);
-  };
   sigset_t all;
   sigset_t old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
-  std::vector<std::thread> started;
-  std::size_t next = 0;
   try {
-    for (; next + 1 < threads; ++next) started.emplace_back(work, next);
+    syncs_->thread = std::thread([this] { syncs_->SyncAll(*this); });
   } catch (const std::system_error&) {
-    // No more threads to be had: this one takes the rest.
+    syncs_->SyncAll(*this);
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (started.size() + 1 == threads) {
-    work(threads - 1);
-  } else {
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (i % threads >= started.size()) (*errors)[i] = Sync(fds[i]);
-    }
-  }
-  for (std::thread& thread : started) thread.join();
+}
+
+void PosixDisk::EndSyncs(std::vector<int>* errors) {
+  errors->clear();
+  if (!syncs_) return;
+  if (syncs_->thread.joinable()) syncs_->thread.join();
+  *errors = std::move(syncs_->errors);
+  errors->resize(syncs_->fds.size(), 0);
+  syncs_.reset();
 }
 
 int PosixDisk::Sync(int fd) {
