@@ -50,8 +50,6 @@ void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
   TextWriter out(fs, target, TextWriter::Mode::kReplace);
   for (const std::string& part : parts) AppendPart(fs, part, out, buffer.get());
   out.Commit();
-  // The joined listing is in place before the caller removes its parts.
-  fs.FinishWaitingReplacements();
 }
 
 }  // namespace trelk
