@@ -23,7 +23,10 @@ ClockReading SystemClock::Now() {
 
 std::int64_t SystemClock::MonotonicMilliseconds() {
   struct timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  // The coarse clock moves in steps of a few milliseconds, plenty for pacing
+  // the screen, and costs a fraction of the precise one: the status screen
+  // asks for the time once or twice per copied line.
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
