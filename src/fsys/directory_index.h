@@ -31,8 +31,8 @@ class DirectoryIndex {
   int Find(const std::string& directory, std::string_view name, std::vector<std::string>* found);
 
   // Bounds: directories followed at once, and names held over all of them.
-  static constexpr std::size_t kMaxDirectories = 64;
-  static constexpr std::size_t kMaxNames = 100000;
+  static constexpr std::size_t kMaxDirectories = 16;
+  static constexpr std::size_t kMaxNames = 20000;
 
  private:
   struct Listing {

@@ -81,6 +81,25 @@ TEST(DirectoryIndex, ListsADirectoryOnceWhileItsWatchHolds) {
   EXPECT_EQ(board.disk.count(DiskOp::kListDirectory) - before, 1);
 }
 
+// More directories than the index holds: the least used ones are let go and
+// read anew when looked up again.
+TEST(DirectoryIndex, DirectoriesLetGoAreReadAnew) {
+  TestBoard board;
+  const std::string bbs = board.temp.Path("BBS");
+  const int n = static_cast<int>(DirectoryIndex::kMaxDirectories) + 4;
+  for (int i = 0; i < n; ++i) board.temp.MakeDir("BBS/D" + std::to_string(i));
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < n; ++i) {
+      const std::string dir = "D" + std::to_string(i);
+      const std::string name = "F" + std::to_string(round) + ".TXT";
+      EXPECT_EQ(board.fs.HostPath(dir + "\\" + name), bbs + "/" + dir + "/" + name);
+      board.temp.Write("BBS/" + dir + "/" + name, "x");
+      EXPECT_EQ(board.fs.HostPath(dir + "\\f" + std::to_string(round) + ".txt"),
+                bbs + "/" + dir + "/" + name);
+    }
+  }
+}
+
 // Without the host's reports (no watch, or reading them fails), every lookup
 // lists the directory again, and the answers stay right.
 TEST(DirectoryIndex, FallsBackToListingWhenChangesCannotBeFollowed) {
