@@ -1,7 +1,9 @@
 #include "conference/collisions.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conference/conference_pass.h"
@@ -63,18 +65,78 @@ std::string_view TrimField(std::string_view text) {
   return text;
 }
 
-// A board file named by a record field: blank or unusable paths name
-// nothing the run could overwrite.
-void AddNamed(const FileSystem& fs, std::string_view field, const std::string& what,
-              std::vector<NamedFile>& files) {
-  const std::string path(TrimField(field));
-  if (path.empty()) return;
-  try {
-    files.push_back(Examine(fs, path, what));
-  } catch (const Failure& failure) {
-    if (failure.code() == kDeviceUnavailable) throw;
+// The files that the "Y" conferences' own listings would be, checked against
+// every file the board keeps, one at a time: the board's files are examined
+// as the records name them and not held, so that the check needs memory for
+// the conferences only, whatever the number of directories.
+class OwnListings {
+ public:
+  struct Group {
+    std::int64_t c = 0;
+    bool named = false;  // the conference name gives a listing base name
+    std::vector<NamedFile> made;
+    // For each made file, the first kept file that it is, if any.
+    std::vector<std::optional<NamedFile>> replaces;
+  };
+
+  OwnListings(const FileSystem& fs, std::vector<Group> groups) : fs_(fs), groups_(std::move(groups)) {}
+
+  // Compares a kept file with every own listing file.
+  void Keep(const NamedFile& kept) {
+    for (Group& group : groups_) {
+      for (std::size_t i = 0; i < group.made.size(); ++i) {
+        if (!group.replaces[i] && SameFile(group.made[i], kept)) group.replaces[i] = kept;
+      }
+    }
   }
-}
+
+  // A board file named by a record field: blank or unusable paths name
+  // nothing the run could overwrite.
+  void KeepNamed(std::string_view field, const std::string& what) {
+    const std::string path(TrimField(field));
+    if (path.empty()) return;
+    std::optional<NamedFile> file;
+    try {
+      file = Examine(fs_, path, what);
+    } catch (const Failure& failure) {
+      if (failure.code() == kDeviceUnavailable) throw;
+    }
+    if (file) Keep(*file);
+  }
+
+  // Throws for the first conference, in their order, whose own listing files
+  // would replace a file the board keeps or an earlier conference's own.
+  void Check() const {
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+      const Group& group = groups_[g];
+      const std::string conference = "conference " + std::to_string(group.c);
+      if (!group.named) {
+        throw Failure(kBadFileName, "the name of " + conference + " gives no listing base name");
+      }
+      for (std::size_t i = 0; i < group.made.size(); ++i) {
+        const NamedFile& file = group.made[i];
+        const NamedFile* other = group.replaces[i] ? &*group.replaces[i] : nullptr;
+        for (std::size_t e = 0; other == nullptr && e < g; ++e) {
+          for (const NamedFile& earlier : groups_[e].made) {
+            if (SameFile(file, earlier)) {
+              other = &earlier;
+              break;
+            }
+          }
+        }
+        if (other == nullptr) continue;
+        throw Failure(kBadFileName,
+                      "the own listing of " + conference + " would replace " + other->what + " " +
+                          other->dos_path,
+                      file.dos_path, file.host_path);
+      }
+    }
+  }
+
+ private:
+  const FileSystem& fs_;
+  std::vector<Group> groups_;
+};
 
 }  // namespace
 
@@ -85,66 +147,60 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
   if (FileExists(fs, "CNAMES.TKL") != -1 || FileExists(fs, selection_file_name) != -1) return;
   RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
   RecordFile selection(fs, selection_file_name, 1, false);
-
-  std::vector<NamedFile> kept;  // files the board relies on
-  for (const char* name : {"ALLFILES", "TEMP.NDX", "ALLFILES.TXT"}) {
-    kept.push_back(Examine(fs, name, std::string("the MasterListing's ") + name));
-  }
-  kept.push_back(Examine(fs, std::string(config_file_name), "the configuration file"));
-  kept.push_back(Examine(fs, "CNAMES.TKL", "the conference table"));
-  kept.push_back(Examine(fs, std::string(selection_file_name), "the selection file"));
-
-  struct Own {
-    std::int64_t c;
-    std::string base;
-  };
-  std::vector<Own> own;
   const std::int64_t selected = selection.FileLength();
   // A last record cut short is read, zero bytes filling it, as the pass reads it.
   const std::int64_t records =
       (table.FileLength() + static_cast<std::int64_t>(kConferenceRecordSize) - 1) /
       static_cast<std::int64_t>(kConferenceRecordSize);
+
+  // The board's own files first, then the own listings' names.
+  std::vector<NamedFile> fixed;
+  for (const char* name : {"ALLFILES", "TEMP.NDX", "ALLFILES.TXT"}) {
+    fixed.push_back(Examine(fs, name, std::string("the MasterListing's ") + name));
+  }
+  fixed.push_back(Examine(fs, std::string(config_file_name), "the configuration file"));
+  fixed.push_back(Examine(fs, "CNAMES.TKL", "the conference table"));
+  fixed.push_back(Examine(fs, std::string(selection_file_name), "the selection file"));
+
+  std::vector<OwnListings::Group> groups;
+  for (std::int64_t c = 2; c <= records && c <= selected; ++c) {
+    if (ReadConferenceFlag(selection, c) != 'Y') continue;
+    const ConferenceRecord record = ReadConferenceRecord(table, c);
+    if (FileExists(fs, record.dir_list_file_path()) != -1) continue;
+    OwnListings::Group group;
+    group.c = c;
+    const std::string base = ListingBaseName(record.name_field());
+    group.named = !base.empty();
+    if (group.named) {
+      const std::string conference = "conference " + std::to_string(c);
+      for (const std::string& name : {base, base + ".NDX", base + ".TXT"}) {
+        group.made.push_back(Examine(fs, name, "the own listing of " + conference));
+      }
+    }
+    group.replaces.resize(group.made.size());
+    groups.push_back(std::move(group));
+  }
+  if (groups.empty()) return;
+  OwnListings own(fs, std::move(groups));
+  for (const NamedFile& file : fixed) own.Keep(file);
+
   for (std::int64_t c = 1; c <= records; ++c) {
     const ConferenceRecord record = ReadConferenceRecord(table, c);
     const std::string conference = "conference " + std::to_string(c);
-    AddNamed(fs, record.upload_listing_path(), "the upload listing of " + conference, kept);
-    AddNamed(fs, record.private_listing_path(), "the private upload listing of " + conference,
-             kept);
+    own.KeepNamed(record.upload_listing_path(), "the upload listing of " + conference);
+    own.KeepNamed(record.private_listing_path(), "the private upload listing of " + conference);
     if (FileExists(fs, record.dir_list_file_path()) != -1) continue;
-    AddNamed(fs, record.dir_list_file_path(), "the directory list file of " + conference, kept);
+    own.KeepNamed(record.dir_list_file_path(), "the directory list file of " + conference);
     RecordFile dirs(fs, record.dir_list_file_path(), kDirListRecordSize, false);
     for (std::int64_t d = 1; d <= DirectoryCount(dirs); ++d) {
-      AddNamed(fs, ReadDirListRecord(dirs, d).listing_path(),
-               "the listing of directory " + std::to_string(d) + " of " + conference, kept);
+      own.KeepNamed(ReadDirListRecord(dirs, d).listing_path(),
+                    "the listing of directory " + std::to_string(d) + " of " + conference);
     }
     dirs.Close();
-    if (c > 1 && c <= selected && ReadConferenceFlag(selection, c) == 'Y') {
-      own.push_back(Own{c, ListingBaseName(record.name_field())});
-    }
   }
   table.Close();
   selection.Close();
-
-  for (const Own& o : own) {
-    const std::string conference = "conference " + std::to_string(o.c);
-    if (o.base.empty()) {
-      throw Failure(kBadFileName, "the name of " + conference + " gives no listing base name");
-    }
-    std::vector<NamedFile> made;
-    for (const std::string& name : {o.base, o.base + ".NDX", o.base + ".TXT"}) {
-      made.push_back(Examine(fs, name, "the own listing of " + conference));
-    }
-    for (const NamedFile& file : made) {
-      for (const NamedFile& other : kept) {
-        if (!SameFile(file, other)) continue;
-        throw Failure(kBadFileName,
-                      "the own listing of " + conference + " would replace " + other.what + " " +
-                          other.dos_path,
-                      file.dos_path, file.host_path);
-      }
-    }
-    kept.insert(kept.end(), made.begin(), made.end());
-  }
+  own.Check();
 }
 
 }  // namespace trelk
