@@ -4,11 +4,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <utility>
 
@@ -243,10 +245,16 @@ class TerminalOutput final : public ScreenOutput {
     int attribute = -1;  // unknown
     bool any = false;
     for (int row = 1; row <= ScreenModel::kRows; ++row) {
+      // Most frames change a counter or a mark: a row as shown is passed whole.
+      const auto row_start = static_cast<std::size_t>((row - 1) * ScreenModel::kColumns);
+      static_assert(sizeof(Cell) == 2, "cells compare as bytes");
+      if (shown_valid_ && std::memcmp(&model.At(row, 1), &shown_[row_start],
+                                      ScreenModel::kColumns * sizeof(Cell)) == 0) {
+        continue;
+      }
       for (int column = 1; column <= ScreenModel::kColumns; ++column) {
         const Cell& cell = model.At(row, column);
-        Cell& shown =
-            shown_[static_cast<std::size_t>((row - 1) * ScreenModel::kColumns + (column - 1))];
+        Cell& shown = shown_[row_start + static_cast<std::size_t>(column - 1)];
         if (shown_valid_ && cell == shown) continue;
         shown = cell;
         any = true;

@@ -1,8 +1,8 @@
 #include "screen/status_screen.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "report/text_rules.h"
 
@@ -140,7 +140,12 @@ void StatusScreen::ShowWriteCount(float line_number) { ShowCount(write_count_, t
 namespace {
 
 // A count whose NumberText is at least as long as that of every smaller one.
-bool GrowsInWidth(float value) { return value >= 0 && value < 1e7f && value == std::floor(value); }
+// (Called twice per copied line: a whole number below 1e7 fits an int, and
+// the test needs no call of floor.)
+bool GrowsInWidth(float value) {
+  return value >= 0 && value < 1e7f &&
+         value == static_cast<float>(static_cast<std::int32_t>(value));
+}
 
 }  // namespace
 
