@@ -46,7 +46,7 @@ void AppendPart(const FileSystem& fs, const std::string& part, TextWriter& out, 
 
 void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
                  std::string_view target) {
-  auto buffer = std::make_unique<char[]>(kBlock);
+  auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
   TextWriter out(fs, target, TextWriter::Mode::kReplace);
   for (const std::string& part : parts) AppendPart(fs, part, out, buffer.get());
   out.Commit();

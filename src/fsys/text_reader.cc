@@ -23,7 +23,7 @@ TextReader::TextReader(const FileSystem& fs, std::string_view dos_path)
     fd_ = -1;
     fs_.Fail(err, "open for reading", dos_path_, host_path_);
   }
-  buffer_ = std::make_unique<char[]>(kBlockSize);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBlockSize);  // read into, never zeroed
 }
 
 TextReader::~TextReader() { Close(); }
