@@ -78,9 +78,9 @@ class FileSystem {
 
   // Replacing a file through a temporary (TextWriter::Commit) ends with the
   // temporary synced to the disk and renamed over its target. In a run that
-  // defers these last steps, they wait and are done in batches: a target
-  // keeps its old text until then, and any later lookup of it (or a full
-  // batch) finishes the waiting ones first.
+  // defers these last steps, they are done in batches (PendingReplacements):
+  // a target keeps its old text until then, and any later lookup of a
+  // waiting target finishes all the waiting ones first.
   void DeferReplacements(bool on) const { defer_replacements_ = on; }
   // Takes over fd, the open and fully written temporary at temp_path, and
   // finishes its replacement of target_path now or, deferred, later. Throws
