@@ -111,6 +111,12 @@ void TextWriter::Write(std::string_view piece) {
 }
 
 void TextWriter::WriteLine(std::string_view line) {
+  // Nearly every line fits the buffer with its line end: one test for both.
+  if (fd_ >= 0 && buffer_.size() + line.size() + 2 <= kBufferSize) {
+    buffer_.append(line);
+    buffer_.append("\r\n", 2);
+    return;
+  }
   Write(line);
   Write("\r\n");
 }
