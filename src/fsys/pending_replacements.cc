@@ -13,6 +13,10 @@ void PendingReplacements::Add(Entry entry) {
   entries_.push_back(std::move(entry));
 }
 
+void PendingReplacements::ForgetPath(const std::string& path) {
+  if (const auto it = paths_.find(path); it != paths_.end()) paths_.erase(it);
+}
+
 bool PendingReplacements::Holds(const std::string& host_path) const {
   return !paths_.empty() && paths_.count(host_path) > 0;
 }
@@ -37,8 +41,8 @@ std::optional<PendingReplacements::Failed> PendingReplacements::EndSyncing() {
   std::size_t done = 0;
   for (; done < syncing_.size(); ++done) {
     Entry& entry = syncing_[done];
-    paths_.erase(paths_.find(entry.target_path));
-    paths_.erase(paths_.find(entry.temp_path));
+    ForgetPath(entry.target_path);
+    ForgetPath(entry.temp_path);
     const ReplacementResult result =
         synced[done] != 0
             ? ReplacementResult{synced[done], "sync"}

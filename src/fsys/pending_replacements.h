@@ -60,6 +60,7 @@ class PendingReplacements {
  private:
   void BeginSyncing();
   std::optional<Failed> EndSyncing();
+  void ForgetPath(const std::string& path);  // one of the paths held
 
   Disk& disk_;
   std::vector<Entry> entries_;  // the batch being filled
