@@ -26,12 +26,6 @@ std::string_view WithoutTrailingBlanks(std::string_view name) {
   return name;
 }
 
-// The host path of name; nothing for a name that cannot be resolved. An
-// unmapped drive is the operator's mistake, not a missing file: it throws.
-std::optional<std::string> Resolve(const FileSystem& fs, std::string_view name) {
-  return fs.FindHostPath(name);
-}
-
 bool ParentIsDirectory(const FileSystem& fs, const std::string& host_path) {
   const std::size_t slash = host_path.find_last_of('/');
   const std::string parent = slash == 0 ? "/" : host_path.substr(0, slash);
@@ -57,7 +51,7 @@ int DosOpenError(const FileSystem& fs, int err, const std::string& host_path) {
 
 // The last-write time of a file that can be opened for reading, in local time.
 std::optional<struct tm> LastWrite(const FileSystem& fs, std::string_view name) {
-  const std::optional<std::string> host = Resolve(fs, name);
+  const std::optional<std::string> host = fs.FindHostPath(name);
   if (!host) return std::nullopt;
   Disk& disk = fs.disk();
   int fd = -1;
@@ -77,13 +71,13 @@ std::optional<struct tm> LastWrite(const FileSystem& fs, std::string_view name) 
 void DeleteFile(const FileSystem& fs, std::string_view name) {
   name = WithoutTrailingBlanks(name);
   if (name.empty() || name.size() > kMaxDeleteName) return;
-  const std::optional<std::string> host = Resolve(fs, name);
+  const std::optional<std::string> host = fs.FindHostPath(name);
   if (host) fs.disk().Remove(*host);
 }
 
 int CopyFile(const FileSystem& fs, std::string_view source, std::string_view destination) {
   Disk& disk = fs.disk();
-  const std::optional<std::string> from = Resolve(fs, source);
+  const std::optional<std::string> from = fs.FindHostPath(source);
   if (!from) return kDosFileNotFound;
   int in = -1;
   if (int err = disk.Open(*from, OpenMode::kRead, &in); err != 0) {
@@ -97,7 +91,7 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
 
   std::optional<std::string> to;
   try {
-    to = Resolve(fs, destination);
+    to = fs.FindHostPath(destination);
   } catch (...) {
     disk.Close(in);
     throw;
@@ -139,8 +133,8 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
 int LinkOrCopyFile(const FileSystem& fs, std::string_view source,
                    std::string_view destination) {
   Disk& disk = fs.disk();
-  const std::optional<std::string> from = Resolve(fs, source);
-  const std::optional<std::string> to = Resolve(fs, destination);
+  const std::optional<std::string> from = fs.FindHostPath(source);
+  const std::optional<std::string> to = fs.FindHostPath(destination);
   if (from && to) {
     // The same test of the source as the copy's, so that the results agree.
     int in = -1;
@@ -155,8 +149,8 @@ int LinkOrCopyFile(const FileSystem& fs, std::string_view source,
 }
 
 bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b) {
-  const std::optional<std::string> first = Resolve(fs, a);
-  const std::optional<std::string> second = Resolve(fs, b);
+  const std::optional<std::string> first = fs.FindHostPath(a);
+  const std::optional<std::string> second = fs.FindHostPath(b);
   FileInfo one;
   FileInfo two;
   return first && second && fs.disk().Stat(*first, &one) == 0 && one.exists &&
@@ -165,7 +159,7 @@ bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b) {
 }
 
 int FileExists(const FileSystem& fs, std::string_view name) {
-  const std::optional<std::string> host = Resolve(fs, name);
+  const std::optional<std::string> host = fs.FindHostPath(name);
   if (!host) return 0;
   int fd = -1;
   if (fs.disk().Open(*host, OpenMode::kRead, &fd) != 0) return 0;
@@ -196,13 +190,13 @@ FileCalendar FileDate(const FileSystem& fs, std::string_view name) {
 }
 
 int MakeDirectory(const FileSystem& fs, std::string_view name) {
-  const std::optional<std::string> host = Resolve(fs, name);
+  const std::optional<std::string> host = fs.FindHostPath(name);
   if (!host) return 1;
   return fs.disk().MakeDirectory(*host) == 0 ? 0 : 1;
 }
 
 int DirectoryExists(const FileSystem& fs, std::string_view name) {
-  const std::optional<std::string> host = Resolve(fs, name);
+  const std::optional<std::string> host = fs.FindHostPath(name);
   if (!host) return 0;
   return fs.disk().CanEnterDirectory(*host) == 0 ? -1 : 0;
 }
