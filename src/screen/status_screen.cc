@@ -156,11 +156,9 @@ void StatusScreen::ShowCount(HeldCount& count, bool writing, float value) {
   count.held = true;
   count.value = value;
   writing_shown_last_ = writing;
-  if (output_ == nullptr || finished_) {
-    WriteHeldCounts();  // nothing to pace
-  } else if (output_->FrameDue()) {
-    Changed(false);
-  }
+  // Without a terminal (or after the last frame) the value stays held until
+  // the model is next used: a run from cron pays no text per line.
+  if (output_ != nullptr && !finished_ && output_->FrameDue()) Changed(false);
 }
 
 void StatusScreen::WriteHeldCounts() const {
@@ -228,6 +226,7 @@ void StatusScreen::Changed(bool urgent) {
 
 void StatusScreen::Finish(const std::vector<std::string>& lines, bool failed) {
   if (output_ == nullptr || finished_) return;
+  WriteHeldCounts();
   output_->Flush(model_);
   finished_ = true;
   output_->Finish(lines, failed);

@@ -202,7 +202,7 @@ TEST(StatusScreen, CountersCoverThePreviousValue) {
   EXPECT_EQ(m.cursor_row(), 19);
 
   screen.ShowWriteCount(123456);
-  EXPECT_EQ(Cells(m, 20, 65, 9), " 123456  ");
+  EXPECT_EQ(Cells(screen.model(), 20, 65, 9), " 123456  ");
   EXPECT_EQ(Cells(m, 18, 65, 4), " 7 X");
 }
 
@@ -217,7 +217,8 @@ class PacedOutput : public ScreenOutput {
 // Counter values held back between frames leave the same cells and cursor
 // as writing every value, also where a NumberText gets shorter (the
 // exponent form from 10,000,000, a smaller or a fractional count). The first
-// value of each run goes out in a frame; the others are held back.
+// value of each run goes out in a frame; the others are held back. Without
+// a terminal every value is held until the model is used.
 TEST(StatusScreen, HeldBackCountersShowWhatEveryValueWouldHave) {
   const std::vector<std::vector<float>> runs = {
       {1, 2, 3, 250, 251, 300},
@@ -228,10 +229,13 @@ TEST(StatusScreen, HeldBackCountersShowWhatEveryValueWouldHave) {
       {12345678, 10000002, 10000003},
   };
   for (const std::vector<float>& values : runs) {
-    StatusScreen every(nullptr);
+    PacedOutput every_frame;
+    every_frame.due = true;
+    StatusScreen every(&every_frame);
     PacedOutput output;
     StatusScreen held(&output);
-    for (StatusScreen* screen : {&every, &held}) {
+    StatusScreen plain(nullptr);
+    for (StatusScreen* screen : {&every, &held, &plain}) {
       screen->ShowTitleScreen();
       for (bool writing : {false, true}) {
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -246,10 +250,11 @@ TEST(StatusScreen, HeldBackCountersShowWhatEveryValueWouldHave) {
       screen->ShowReadCount(values.back());  // the reading counter shown last
     }
     const ScreenModel& a = every.model();
-    const ScreenModel& b = held.model();
-    for (int row : {18, 20}) EXPECT_EQ(b.RowText(row), a.RowText(row)) << values[1];
-    EXPECT_EQ(b.cursor_row(), a.cursor_row()) << values[1];
-    EXPECT_EQ(b.cursor_column(), a.cursor_column()) << values[1];
+    for (const ScreenModel* b : {&held.model(), &plain.model()}) {
+      for (int row : {18, 20}) EXPECT_EQ(b->RowText(row), a.RowText(row)) << values[1];
+      EXPECT_EQ(b->cursor_row(), a.cursor_row()) << values[1];
+      EXPECT_EQ(b->cursor_column(), a.cursor_column()) << values[1];
+    }
   }
   // The exponent form is shorter and leaves the last digit of the value before.
   StatusScreen screen(nullptr);
