@@ -178,11 +178,16 @@ std::string FormatPicture(bool negative, const std::string& magnitude, std::stri
 
 template <typename Int>
 Int RoundHalfEvenTo(double value) {
+  // The upper bound 2^(bits-1) is exact as a double; the lower bound is -2^(bits-1).
+  constexpr double kLimit = -static_cast<double>(std::numeric_limits<Int>::min());
+  // A whole number in range (every sum of whole file sizes) is itself.
+  if (value >= -kLimit && value < kLimit) {
+    const auto exact = static_cast<std::int64_t>(value);
+    if (static_cast<double>(exact) == value) return static_cast<Int>(exact);
+  }
   double whole = std::floor(value);
   const double fraction = value - whole;  // exact for every finite double
   if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
-  // The upper bound 2^(bits-1) is exact as a double; the lower bound is -2^(bits-1).
-  constexpr double kLimit = -static_cast<double>(std::numeric_limits<Int>::min());
   if (!(whole >= -kLimit && whole < kLimit)) {
     throw Failure(kOverflow, "round to whole number");
   }

@@ -173,6 +173,10 @@ TEST(RoundHalfEven, TiesGoToEvenNeighbour) {
 TEST(RoundHalfEven, OutOfRangeFailsWithOverflow) {
   EXPECT_EQ(RoundHalfEven16(32767.4), 32767);
   EXPECT_EQ(RoundHalfEven16(-32768.5), -32768);
+  EXPECT_EQ(RoundHalfEven16(32767.0), 32767);  // whole numbers at the bounds
+  EXPECT_EQ(RoundHalfEven16(-32768.0), -32768);
+  EXPECT_EQ(FailureCodeOf([] { RoundHalfEven16(32768.0); }), kOverflow);
+  EXPECT_EQ(FailureCodeOf([] { RoundHalfEven32(-2147483649.0); }), kOverflow);
   EXPECT_EQ(FailureCodeOf([] { RoundHalfEven16(32767.5); }), kOverflow);
   EXPECT_EQ(FailureCodeOf([] { RoundHalfEven16(-32768.6); }), kOverflow);
   EXPECT_EQ(RoundHalfEven32(-2147483648.5), std::numeric_limits<std::int32_t>::min());
