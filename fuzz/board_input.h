@@ -52,8 +52,9 @@ class TrackingDisk : public SandboxDisk {
  public:
   using SandboxDisk::SandboxDisk;
 
-  int Open(const std::string& p, OpenMode mode, int* fd) override {
-    const int err = SandboxDisk::Open(p, mode, fd);
+  using SandboxDisk::Open;
+  int Open(const std::string& p, OpenMode mode, int* fd, FileInfo* info) override {
+    const int err = SandboxDisk::Open(p, mode, fd, info);
     if (err == 0 && mode == OpenMode::kWriteExclusive) temporaries_.insert(p);
     return err;
   }

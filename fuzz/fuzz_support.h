@@ -104,8 +104,9 @@ class SandboxDisk : public PosixDisk {
       : root_(std::filesystem::path(std::move(root)).lexically_normal().string()),
         current_(std::move(current)) {}
 
-  int Open(const std::string& p, OpenMode mode, int* fd) override {
-    return Inside(p) ? PosixDisk::Open(p, mode, fd) : kDenied;
+  using PosixDisk::Open;
+  int Open(const std::string& p, OpenMode mode, int* fd, FileInfo* info) override {
+    return Inside(p) ? PosixDisk::Open(p, mode, fd, info) : kDenied;
   }
   int Stat(const std::string& p, FileInfo* info) override {
     return Inside(p) ? PosixDisk::Stat(p, info) : kDenied;

@@ -46,9 +46,8 @@ void ProcessListing(Pass& p, std::string_view listing_path, std::string_view hea
                     std::string_view description, std::string_view listing_description,
                     int directory_number, int& state) {
   RunContext& ctx = p.ctx;
-  WriteHeaderFile(ctx.fs, ctx.clock, ctx.screen, ctx.config, header_path, description, p.c,
-                  directory_number, ctx.tallies);
-  ctx.headers.Remember(ctx.fs, header_path);
+  ctx.headers.Remember(WriteHeaderFile(ctx.fs, ctx.clock, ctx.screen, ctx.config, header_path,
+                                       description, p.c, directory_number, ctx.tallies));
   if (p.config().MakeAllFiles() && directory_number != kPrivateUploads) {
     WriteListingBanner(*p.listing_out, listing_description, ctx.tallies, kVersionText,
                        ctx.page_line_count);

@@ -41,19 +41,18 @@ std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
   return HeaderFilePath(listing_path);
 }
 
-int ProbeFile(const FileSystem& fs, std::string_view path) {
-  if (FileExists(fs, path) == 0) return 0;
-  FileInfo info;
-  if (fs.disk().Stat(fs.HostPath(path), &info) != 0 || !info.exists || info.is_directory) {
-    return 0;
-  }
-  return info.size > 0 ? 1 : -1;
+int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info) {
+  FileInfo opened;
+  if (info == nullptr) info = &opened;
+  if (FileExists(fs, path, info) == 0) return 0;
+  return info->size > 0 ? 1 : -1;
 }
 
 int TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
                         std::string_view header_path) {
-  if (ProbeFile(fs, header_path) < 1) return kStateProcess;
-  return headers.WrittenThisRun(fs, header_path) ? kStateHandled : kStateProcess;
+  FileInfo info;
+  if (ProbeFile(fs, header_path, &info) < 1) return kStateProcess;
+  return headers.WrittenThisRun(info) ? kStateHandled : kStateProcess;
 }
 
 }  // namespace trelk

@@ -23,8 +23,9 @@ std::string HeaderFilePath(std::string_view listing_path);
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
                             std::string_view listing_path);
 
-// 0 missing (cannot be opened for reading), -1 empty, 1 with content.
-int ProbeFile(const FileSystem& fs, std::string_view path);
+// 0 missing (cannot be opened for reading), -1 empty, 1 with content. info,
+// when given, is what the file opened is.
+int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info = nullptr);
 
 // 2 when this run itself wrote the HeaderFile (and it is not empty), else 1.
 int TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,

@@ -89,7 +89,7 @@ class FreshnessTest : public testing::BoardTest {
     TextWriter out(fs_, path, TextWriter::Mode::kCreate);
     out.Write(text);
     out.Close();
-    headers_.Remember(fs_, path);
+    headers_.Remember(out.opened());
   }
   int Freshness(std::string_view path) { return TestHeaderFreshness(fs_, headers_, path); }
 

@@ -4,24 +4,13 @@
 
 namespace trelk {
 
-namespace {
-
-// The file's identity, when dos_path names an existing regular file.
-bool Identify(const FileSystem& fs, std::string_view dos_path, FileInfo* info) {
-  return fs.disk().Stat(fs.HostPath(dos_path), info) == 0 && info->exists && info->is_regular;
+void HeaderRegistry::Remember(const FileInfo& written) {
+  if (written.exists && written.is_regular) written_.emplace(written.device, written.inode);
 }
 
-}  // namespace
-
-void HeaderRegistry::Remember(const FileSystem& fs, std::string_view dos_path) {
-  FileInfo info;
-  if (Identify(fs, dos_path, &info)) written_.emplace(info.device, info.inode);
-}
-
-bool HeaderRegistry::WrittenThisRun(const FileSystem& fs, std::string_view dos_path) const {
-  FileInfo info;
-  return Identify(fs, dos_path, &info) && info.size > 0 &&
-         written_.count({info.device, info.inode}) > 0;
+bool HeaderRegistry::WrittenThisRun(const FileInfo& file) const {
+  return file.exists && file.is_regular && file.size > 0 &&
+         written_.count({file.device, file.inode}) > 0;
 }
 
 }  // namespace trelk

@@ -14,11 +14,11 @@ namespace trelk {
 
 class HeaderRegistry {
  public:
-  // Records the HeaderFile just written at dos_path.
-  void Remember(const FileSystem& fs, std::string_view dos_path);
-  // True when the file at dos_path exists, is not empty and was written by
-  // this run.
-  bool WrittenThisRun(const FileSystem& fs, std::string_view dos_path) const;
+  // Records the HeaderFile just written, as its file told when opened.
+  void Remember(const FileInfo& written);
+  // True when the file, as it told when opened, is a regular file, not
+  // empty, and was written by this run.
+  bool WrittenThisRun(const FileInfo& file) const;
 
  private:
   std::set<std::pair<std::uint64_t, std::uint64_t>> written_;

@@ -57,14 +57,17 @@ std::int64_t HostFileSize(const FileSystem& fs, const std::string& host_path) {
 
 // Makes the BackupFile and proves it a complete copy of the listing; any
 // shortfall stops the run before the listing is touched, since the rewrite
-// reads the listing's lines back from the BackupFile.
+// reads the listing's lines back from the BackupFile. A second name of the
+// listing is the listing itself and needs no proof.
 void BackUpBeforeRewrite(RunContext& ctx, const std::string& listing_path) {
-  const int result = BackupListing(ctx, listing_path);
+  bool linked = false;
+  const int result = BackupListing(ctx, listing_path, &linked);
   if (result != 0) {
     const bool source_failed = result > 0;
     const std::string& path = source_failed ? listing_path : ctx.backup_name;
     throw Failure(BackupFailureCode(result), "back up the listing", path, ctx.fs.HostPath(path));
   }
+  if (linked) return;
   const std::string listing_host = ctx.fs.HostPath(listing_path);
   const std::string backup_host = ctx.fs.HostPath(ctx.backup_name);
   const std::int64_t listing_size = HostFileSize(ctx.fs, listing_host);
@@ -128,10 +131,10 @@ std::string BackupFilePath(std::string_view listing_path) {
   return std::string(TrimRight(listing_path)) + ".BAK";
 }
 
-int BackupListing(RunContext& ctx, std::string_view listing_path) {
+int BackupListing(RunContext& ctx, std::string_view listing_path, bool* linked) {
   ctx.backup_name = BackupFilePath(listing_path);
   DeleteFile(ctx.fs, ctx.backup_name);
-  const int result = LinkOrCopyFile(ctx.fs, TrimRight(listing_path), ctx.backup_name);
+  const int result = LinkOrCopyFile(ctx.fs, TrimRight(listing_path), ctx.backup_name, linked);
   if (result != 0) ctx.screen.WriteMessageLine("File Not found");
   return result;
 }

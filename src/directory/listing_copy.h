@@ -17,8 +17,9 @@ inline constexpr std::size_t kPageBufferLines = 250;
 // The listing path without trailing blanks and ".BAK".
 std::string BackupFilePath(std::string_view listing_path);
 // Makes the BackupFile, sets ctx.backup_name; 0 when copied, else the
-// CopyFile result (and "File Not found" on the screen).
-int BackupListing(RunContext& ctx, std::string_view listing_path);
+// CopyFile result (and "File Not found" on the screen). *linked (when given)
+// tells whether the BackupFile is a second name of the listing.
+int BackupListing(RunContext& ctx, std::string_view listing_path, bool* linked = nullptr);
 
 // description (trailing blanks removed), dots to column 60, then the page
 // number (page_number + 1) as a NumberString.

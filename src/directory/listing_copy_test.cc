@@ -318,8 +318,9 @@ TEST_F(ListingCopyTest, FailedBackupStopsBeforeTheRewrite) {
 class ShortBackupDisk : public PosixDisk {
  public:
   int Link(const std::string&, const std::string&) override { return EPERM; }
-  int Open(const std::string& host_path, OpenMode mode, int* fd) override {
-    const int result = PosixDisk::Open(host_path, mode, fd);
+  using PosixDisk::Open;
+  int Open(const std::string& host_path, OpenMode mode, int* fd, FileInfo* info) override {
+    const int result = PosixDisk::Open(host_path, mode, fd, info);
     if (result == 0 && host_path.ends_with(".BAK")) short_.insert(*fd);
     return result;
   }

@@ -46,7 +46,12 @@ class Disk {
   virtual ~Disk() = default;
 
   // Opening a directory for reading fails with EISDIR, as it does on DOS.
-  virtual int Open(const std::string& host_path, OpenMode mode, int* fd) = 0;
+  // With info, the file opened also tells what it is (its size, date and
+  // identity), without a second look-up of its name.
+  virtual int Open(const std::string& host_path, OpenMode mode, int* fd, FileInfo* info) = 0;
+  int Open(const std::string& host_path, OpenMode mode, int* fd) {
+    return Open(host_path, mode, fd, nullptr);
+  }
   // Reads up to size bytes; *got is 0 at the end of the file.
   virtual int Read(int fd, char* buffer, std::size_t size, std::size_t* got) = 0;
   // Writes all size bytes or fails (a short write is reported as ENOSPC).
@@ -103,7 +108,8 @@ class PosixDisk : public Disk {
   PosixDisk& operator=(const PosixDisk&) = delete;
   ~PosixDisk() override;
 
-  int Open(const std::string& host_path, OpenMode mode, int* fd) override;
+  using Disk::Open;
+  int Open(const std::string& host_path, OpenMode mode, int* fd, FileInfo* info) override;
   int Read(int fd, char* buffer, std::size_t size, std::size_t* got) override;
   int Write(int fd, const char* buffer, std::size_t size) override;
   int Seek(int fd, std::int64_t offset) override;

@@ -23,6 +23,38 @@ TEST(PosixDisk, RefusesToOpenADirectoryForReading) {
   EXPECT_EQ(disk.Open(temp.Path("sub"), OpenMode::kWriteTruncate, &fd), EISDIR);
 }
 
+// The open file describes itself as Stat describes the name.
+TEST(PosixDisk, OpenTellsWhatTheFileOpenedIs) {
+  TempDir temp;
+  temp.Write("file", "12345");
+  PosixDisk disk;
+  ASSERT_EQ(disk.SetModificationTime(temp.Path("file"), 1000000000), 0);
+  FileInfo named;
+  ASSERT_EQ(disk.Stat(temp.Path("file"), &named), 0);
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite}) {
+    int fd = -1;
+    FileInfo opened;
+    ASSERT_EQ(disk.Open(temp.Path("file"), mode, &fd, &opened), 0);
+    disk.Close(fd);
+    EXPECT_TRUE(opened.exists && opened.is_regular);
+    EXPECT_EQ(opened.size, 5);
+    EXPECT_EQ(opened.mtime_seconds, 1000000000);
+    EXPECT_EQ(opened.device, named.device);
+    EXPECT_EQ(opened.inode, named.inode);
+  }
+  // A file created empty is its new self.
+  int fd = -1;
+  FileInfo created;
+  ASSERT_EQ(disk.Open(temp.Path("file"), OpenMode::kWriteTruncate, &fd, &created), 0);
+  disk.Close(fd);
+  EXPECT_EQ(created.size, 0);
+  EXPECT_EQ(created.inode, named.inode);
+  temp.MakeDir("sub");
+  FileInfo directory;
+  EXPECT_EQ(disk.Open(temp.Path("sub"), OpenMode::kRead, &fd, &directory), EISDIR);
+  EXPECT_FALSE(directory.exists);
+}
+
 TEST(PosixDisk, StatsMissingPathsWithoutError) {
   TempDir temp;
   temp.Write("file", "12345");

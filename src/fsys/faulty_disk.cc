@@ -65,7 +65,7 @@ int FaultyDisk::Denied(const std::string& path) const {
   return whole ? deny_err_ : 0;
 }
 
-int FaultyDisk::Open(const std::string& host_path, OpenMode mode, int* fd) {
+int FaultyDisk::Open(const std::string& host_path, OpenMode mode, int* fd, FileInfo* info) {
   if (int err = Count(DiskOp::kOpen, host_path)) {
     *fd = -1;
     return err;
@@ -74,7 +74,7 @@ int FaultyDisk::Open(const std::string& host_path, OpenMode mode, int* fd) {
     *fd = -1;
     return err;
   }
-  const int err = inner_.Open(host_path, mode, fd);
+  const int err = inner_.Open(host_path, mode, fd, info);
   if (err == 0) open_paths_[*fd] = host_path;
   return err;
 }

@@ -72,7 +72,8 @@ class FaultyDisk : public Disk {
   int count() const { return total_; }
   int count(DiskOp op) const { return per_op_[static_cast<std::size_t>(op)]; }
 
-  int Open(const std::string& host_path, OpenMode mode, int* fd) override;
+  using Disk::Open;
+  int Open(const std::string& host_path, OpenMode mode, int* fd, FileInfo* info) override;
   int Read(int fd, char* buffer, std::size_t size, std::size_t* got) override;
   int Write(int fd, const char* buffer, std::size_t size) override;
   int Seek(int fd, std::int64_t offset) override;

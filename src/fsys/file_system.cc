@@ -110,14 +110,24 @@ std::string FileSystem::HostPath(std::string_view dos_path) const {
 }
 
 std::optional<std::string> FileSystem::FindHostPath(std::string_view dos_path) const {
+  bool missing = false;
+  return FindHostPath(dos_path, &missing);
+}
+
+std::optional<std::string> FileSystem::FindHostPath(std::string_view dos_path,
+                                                    bool* missing) const {
+  *missing = false;
   std::string host_path;
   try {
-    host_path = Resolve(dos_path, nullptr);
+    host_path = Resolve(dos_path, nullptr, missing);
   } catch (const Failure& failure) {
     if (failure.code() == kDeviceUnavailable) throw;
     return std::nullopt;
   }
-  if (pending_.Holds(host_path)) FinishWaitingReplacements();
+  if (pending_.Holds(host_path)) {
+    FinishWaitingReplacements();
+    *missing = false;  // a new file may just have been put in place
+  }
   return host_path;
 }
 
@@ -127,7 +137,8 @@ PathDiagnosis FileSystem::Diagnose(std::string_view dos_path) const {
   return diagnosis;
 }
 
-std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis) const {
+std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
+                                bool* missing) const {
   const std::string as_given(dos_path);
   // A record field filled up with blanks or zero bytes: the filling is not
   // part of the name.
@@ -256,6 +267,7 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
   }
 
   std::string host_path = JoinHost(parts);
+  if (missing != nullptr) *missing = !found;
   if (diagnosis != nullptr) {
     FileInfo info;
     diagnosis->exists = found && disk_.Stat(host_path, &info) == 0 && info.exists;

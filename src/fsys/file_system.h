@@ -72,6 +72,11 @@ class FileSystem {
   // cannot be resolved gives nothing. An unmapped drive still throws (68), and
   // so does a waiting replacement of the file that fails to finish.
   std::optional<std::string> FindHostPath(std::string_view dos_path) const;
+  // The same; *missing tells whether the lookup found that no file of that
+  // name is there in any spelling (its directory, kept current, holds no such
+  // name, or a directory of the path is missing), so that an open or a
+  // delete of it can only fail as a missing file.
+  std::optional<std::string> FindHostPath(std::string_view dos_path, bool* missing) const;
 
   // Like HostPath, also reporting case ambiguities; throws the same failures.
   PathDiagnosis Diagnose(std::string_view dos_path) const;
@@ -98,7 +103,8 @@ class FileSystem {
                          const std::string& host_path) const;
 
  private:
-  std::string Resolve(std::string_view dos_path, PathDiagnosis* diagnosis) const;
+  std::string Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
+                      bool* missing = nullptr) const;
 
   Disk& disk_;
   // The directories searched for names in other letters.

@@ -55,11 +55,9 @@ std::optional<struct tm> LastWrite(const FileSystem& fs, std::string_view name) 
   if (!host) return std::nullopt;
   Disk& disk = fs.disk();
   int fd = -1;
-  if (disk.Open(*host, OpenMode::kRead, &fd) != 0) return std::nullopt;
   FileInfo info;
-  const int err = disk.Stat(*host, &info);
+  if (disk.Open(*host, OpenMode::kRead, &fd, &info) != 0) return std::nullopt;
   disk.Close(fd);
-  if (err != 0 || !info.exists) return std::nullopt;
   const auto seconds = static_cast<std::time_t>(info.mtime_seconds);
   struct tm local {};
   if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
@@ -71,8 +69,9 @@ std::optional<struct tm> LastWrite(const FileSystem& fs, std::string_view name) 
 void DeleteFile(const FileSystem& fs, std::string_view name) {
   name = WithoutTrailingBlanks(name);
   if (name.empty() || name.size() > kMaxDeleteName) return;
-  const std::optional<std::string> host = fs.FindHostPath(name);
-  if (host) fs.disk().Remove(*host);
+  bool missing = false;
+  const std::optional<std::string> host = fs.FindHostPath(name, &missing);
+  if (host && !missing) fs.disk().Remove(*host);
 }
 
 int CopyFile(const FileSystem& fs, std::string_view source, std::string_view destination) {
@@ -80,18 +79,15 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
   const std::optional<std::string> from = fs.FindHostPath(source);
   if (!from) return kDosFileNotFound;
   int in = -1;
-  if (int err = disk.Open(*from, OpenMode::kRead, &in); err != 0) {
-    return DosOpenError(fs, err, *from);
-  }
   FileInfo info;
-  if (disk.Stat(*from, &info) != 0 || !info.exists) {
-    disk.Close(in);
-    return kDosAccessDenied;
+  if (int err = disk.Open(*from, OpenMode::kRead, &in, &info); err != 0) {
+    return DosOpenError(fs, err, *from);
   }
 
   std::optional<std::string> to;
+  bool to_missing = false;
   try {
-    to = fs.FindHostPath(destination);
+    to = fs.FindHostPath(destination, &to_missing);
   } catch (...) {
     disk.Close(in);
     throw;
@@ -99,8 +95,9 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
   // Creating the destination empties it: copying a file onto itself would
   // lose it.
   FileInfo existing;
-  const bool same_file = to && disk.Stat(*to, &existing) == 0 && existing.exists &&
-                         existing.device == info.device && existing.inode == info.inode;
+  const bool same_file = to && !to_missing && disk.Stat(*to, &existing) == 0 &&
+                         existing.exists && existing.device == info.device &&
+                         existing.inode == info.inode;
   int out = -1;
   if (!to || same_file || disk.Open(*to, OpenMode::kWriteTruncate, &out) != 0) {
     disk.Close(in);
@@ -130,8 +127,9 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
   return 0;
 }
 
-int LinkOrCopyFile(const FileSystem& fs, std::string_view source,
-                   std::string_view destination) {
+int LinkOrCopyFile(const FileSystem& fs, std::string_view source, std::string_view destination,
+                   bool* linked) {
+  if (linked != nullptr) *linked = false;
   Disk& disk = fs.disk();
   const std::optional<std::string> from = fs.FindHostPath(source);
   const std::optional<std::string> to = fs.FindHostPath(destination);
@@ -141,9 +139,12 @@ int LinkOrCopyFile(const FileSystem& fs, std::string_view source,
     if (int err = disk.Open(*from, OpenMode::kRead, &in); err != 0) {
       return DosOpenError(fs, err, *from);
     }
-    const int linked = disk.Link(*from, *to);
+    const int err = disk.Link(*from, *to);
     disk.Close(in);
-    if (linked == 0) return 0;
+    if (err == 0) {
+      if (linked != nullptr) *linked = true;
+      return 0;
+    }
   }
   return CopyFile(fs, source, destination);
 }
@@ -159,10 +160,16 @@ bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b) {
 }
 
 int FileExists(const FileSystem& fs, std::string_view name) {
-  const std::optional<std::string> host = fs.FindHostPath(name);
-  if (!host) return 0;
+  FileInfo info;
+  return FileExists(fs, name, &info);
+}
+
+int FileExists(const FileSystem& fs, std::string_view name, FileInfo* info) {
+  bool missing = false;
+  const std::optional<std::string> host = fs.FindHostPath(name, &missing);
+  if (!host || missing) return 0;
   int fd = -1;
-  if (fs.disk().Open(*host, OpenMode::kRead, &fd) != 0) return 0;
+  if (fs.disk().Open(*host, OpenMode::kRead, &fd, info) != 0) return 0;
   fs.disk().Close(fd);
   return -1;
 }

@@ -28,14 +28,19 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
 // CopyFile's result and effect, without the copy where the file system
 // allows: a missing destination becomes a second name of the source (a hard
 // link), which holds the same bytes and date. An existing destination, or a
-// file system without links, gets CopyFile.
-int LinkOrCopyFile(const FileSystem& fs, std::string_view source, std::string_view destination);
+// file system without links, gets CopyFile. *linked (when given) tells
+// whether the destination became a second name.
+int LinkOrCopyFile(const FileSystem& fs, std::string_view source, std::string_view destination,
+                   bool* linked = nullptr);
 
 // Whether two names reach one and the same file (both must exist).
 bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b);
 
 // -1 when the file can be opened for reading (a directory cannot), else 0.
 int FileExists(const FileSystem& fs, std::string_view name);
+
+// FileExists, and what the file opened is (info, filled when -1).
+int FileExists(const FileSystem& fs, std::string_view name, FileInfo* info);
 
 struct FileClock {
   int hours = -1, minutes = 0, seconds = 0;  // hours -1: cannot be opened

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,33 @@ TEST(FileSystem, FindsEachComponentIgnoringCase) {
   board.temp.Write("BBS/\x84" "BER.TXT", "x");
   EXPECT_EQ(board.fs.HostPath("\x8E" "BER.TXT"), root + "/BBS/\x8E" "BER.TXT");
   EXPECT_EQ(board.fs.HostPath("\x84" "ber.txt"), root + "/BBS/\x84" "BER.TXT");
+}
+
+// A lookup tells when no file of the name is there in any spelling, also
+// after other programs change the directory during the run.
+TEST(FileSystem, TellsANameMissingInEverySpelling) {
+  TestBoard board;
+  board.temp.Write("BBS/FILES/List.Lst", "x");
+  const auto missing = [&](std::string_view dos) {
+    bool is_missing = false;
+    EXPECT_TRUE(board.fs.FindHostPath(dos, &is_missing).has_value()) << dos;
+    return is_missing;
+  };
+  EXPECT_FALSE(missing("FILES\\List.Lst"));
+  EXPECT_FALSE(missing("files\\LIST.LST"));
+  EXPECT_FALSE(missing("FILES"));
+  EXPECT_TRUE(missing("FILES\\LIST.BAK"));
+  EXPECT_TRUE(missing("NOWHERE\\LIST.LST"));     // a directory of the path is missing
+  EXPECT_FALSE(missing("NOWHERE\\..\\FILES\\list.lst"));
+  // Made and removed by another program between lookups.
+  board.temp.Write("BBS/FILES/list.bak", "y");
+  EXPECT_FALSE(missing("FILES\\LIST.BAK"));
+  EXPECT_EQ(FileExists(board.fs, "FILES\\LIST.BAK"), -1);
+  std::filesystem::remove(board.temp.Path("BBS/FILES/list.bak"));
+  EXPECT_TRUE(missing("FILES\\LIST.BAK"));
+  EXPECT_EQ(FileExists(board.fs, "FILES\\LIST.BAK"), 0);
+  DeleteFile(board.fs, "files\\list.lst");
+  EXPECT_FALSE(board.temp.Exists("BBS/FILES/List.Lst"));
 }
 
 TEST(FileSystem, KeepsTheCaseOfNamesItCreates) {

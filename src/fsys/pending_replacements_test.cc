@@ -53,6 +53,12 @@ TEST(PendingReplacements, TargetKeepsItsTextUntilLookedUpOrFinished) {
   board.fs.FinishWaitingReplacements();
   EXPECT_EQ(board.temp.Read("BBS/DIR2"), "newer 2\r\n");
   EXPECT_FALSE(board.temp.Exists("BBS/.DIR2.trelk-tmp-new"));
+
+  // A new file waiting to be put in place is not taken for a missing one.
+  Replace(board.fs, "NEW.TXT", "made");
+  EXPECT_FALSE(board.temp.Exists("BBS/NEW.TXT"));
+  EXPECT_EQ(FileExists(board.fs, "NEW.TXT"), -1);
+  EXPECT_EQ(board.temp.Read("BBS/NEW.TXT"), "made\r\n");
 }
 
 // A full batch's syncs are begun and run while the next batch is written;

@@ -152,7 +152,7 @@ int PosixDisk::ReadNameChanges(std::vector<NameChange>* changes) {
   }
 }
 
-int PosixDisk::Open(const std::string& host_path, OpenMode mode, int* fd) {
+int PosixDisk::Open(const std::string& host_path, OpenMode mode, int* fd, FileInfo* info) {
   *fd = -1;
   int flags = O_CLOEXEC;
   switch (mode) {
@@ -174,7 +174,7 @@ int PosixDisk::Open(const std::string& host_path, OpenMode mode, int* fd) {
     opened = ::open(host_path.c_str(), flags, 0666);
   } while (opened < 0 && errno == EINTR);
   if (opened < 0) return errno;
-  if (mode == OpenMode::kRead) {
+  if (mode == OpenMode::kRead || info != nullptr) {
     // POSIX lets a directory be opened for reading; DOS does not, and neither
     // do the callers (a directory is no file to read).
     struct stat st;
@@ -187,6 +187,7 @@ int PosixDisk::Open(const std::string& host_path, OpenMode mode, int* fd) {
       ::close(opened);
       return EISDIR;
     }
+    if (info != nullptr) *info = InfoFromStat(st);
   }
   *fd = opened;
   return 0;

@@ -13,16 +13,12 @@ constexpr char kCtrlZ = 26;
 
 TextReader::TextReader(const FileSystem& fs, std::string_view dos_path)
     : fs_(fs), dos_path_(dos_path), host_path_(fs.HostPath(dos_path)) {
-  Disk& disk = fs_.disk();
-  if (int err = disk.Open(host_path_, OpenMode::kRead, &fd_); err != 0) {
+  FileInfo info;
+  if (int err = fs_.disk().Open(host_path_, OpenMode::kRead, &fd_, &info); err != 0) {
     fd_ = -1;
     fs_.Fail(err, "open for reading", dos_path_, host_path_);
   }
-  if (int err = disk.FileSize(fd_, &file_size_); err != 0) {
-    disk.Close(fd_);
-    fd_ = -1;
-    fs_.Fail(err, "open for reading", dos_path_, host_path_);
-  }
+  file_size_ = info.size;
   buffer_ = std::make_unique_for_overwrite<char[]>(kBlockSize);  // read into, never zeroed
 }
 

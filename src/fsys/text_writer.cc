@@ -22,7 +22,8 @@ TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mod
     : fs_(fs), dos_path_(dos_path), host_path_(fs.HostPath(dos_path)), mode_(mode) {
   switch (mode_) {
     case Mode::kCreate:
-      if (int err = fs_.disk().Open(host_path_, OpenMode::kWriteTruncate, &fd_); err != 0) {
+      if (int err = fs_.disk().Open(host_path_, OpenMode::kWriteTruncate, &fd_, &opened_);
+          err != 0) {
         fd_ = -1;
         fs_.Fail(err, "create", dos_path_, host_path_);
       }
@@ -42,15 +43,14 @@ TextWriter::~TextWriter() { CloseQuietly(); }
 void TextWriter::OpenForAppend() {
   Disk& disk = fs_.disk();
   int fd = -1;
-  if (int err = disk.Open(host_path_, OpenMode::kReadWrite, &fd); err != 0) {
+  if (int err = disk.Open(host_path_, OpenMode::kReadWrite, &fd, &opened_); err != 0) {
     fs_.Fail(err, "open for appending", dos_path_, host_path_);
   }
   const auto fail = [&](int err) {
     disk.Close(fd);
     fs_.Fail(err, "open for appending", dos_path_, host_path_);
   };
-  std::int64_t size = 0;
-  if (int err = disk.FileSize(fd, &size); err != 0) fail(err);
+  const std::int64_t size = opened_.size;
   std::int64_t start = size;
   if (size > 0) {
     const std::int64_t tail_start = size - std::min(size, kCtrlZWindow);

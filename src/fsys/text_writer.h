@@ -49,6 +49,9 @@ class TextWriter {
   bool is_open() const { return fd_ >= 0; }
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
+  // Create and Append: what the file was when opened (its identity stays);
+  // Replace: nothing (exists is false).
+  const FileInfo& opened() const { return opened_; }
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
@@ -64,6 +67,7 @@ class TextWriter {
   std::string temp_path_;  // Replace mode
   Mode mode_;
   int fd_ = -1;
+  FileInfo opened_;
   std::string buffer_;
 };
 

@@ -19,10 +19,10 @@ std::string ShortNumber(int value) {
 
 }  // namespace
 
-void WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& screen,
-                     const Configuration& config, std::string_view header_path,
-                     std::string_view description, int conference_number, int directory_number,
-                     const Tallies& tallies) {
+FileInfo WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& screen,
+                         const Configuration& config, std::string_view header_path,
+                         std::string_view description, int conference_number,
+                         int directory_number, const Tallies& tallies) {
   // Step 1: colour codes (entry 1 the frame, 2 to 8 the texts) and fills.
   std::string c[9];
   for (int k = 1; k <= 8; ++k) c[k] = config.ColourCode(k);
@@ -91,6 +91,7 @@ void WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& screen,
                 "  DESCRIPTION                 " + std::string(kVersionText) + c[1] + ' ' + bar);
   out.WriteLine(c[1] + rule_with(box::kBottomLeft, box::kTeeUp, box::kBottomRight));
   out.Close();
+  return out.opened();
 }
 
 }  // namespace trelk

@@ -14,10 +14,11 @@
 namespace trelk {
 
 // Creates (replaces) the file at header_path and writes it whole. Right after
-// creating it, moves the progress mark to row 19.
-void WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& screen,
-                     const Configuration& config, std::string_view header_path,
-                     std::string_view description, int conference_number, int directory_number,
-                     const Tallies& tallies);
+// creating it, moves the progress mark to row 19. Returns what the file
+// created was (its identity, for the HeaderRegistry).
+FileInfo WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& screen,
+                         const Configuration& config, std::string_view header_path,
+                         std::string_view description, int conference_number,
+                         int directory_number, const Tallies& tallies);
 
 }  // namespace trelk
