@@ -1,6 +1,7 @@
 #include "conference/listing_join.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "fsys/text_writer.h"
@@ -11,10 +12,29 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr char kCtrlZ = 26;
+// The joined listing is synced before it replaces the old one; its pages go
+// to the disk in steps of this many bytes while the join goes on, so that the
+// sync finds little left to write.
+constexpr std::uint64_t kWriteBackStep = 4 * 1024 * 1024;
+
+// The output and how much of it has not yet been sent on to the disk.
+struct JoinOut {
+  TextWriter writer;
+  std::uint64_t unsent = 0;
+
+  void Write(std::string_view text) {
+    writer.Write(text);
+    unsent += text.size();
+    if (unsent >= kWriteBackStep) {
+      writer.StartWriteBack();
+      unsent = 0;
+    }
+  }
+};
 
 // Appends the part's text (up to its first Ctrl-Z) to out; a missing part
 // adds nothing.
-void AppendPart(const FileSystem& fs, const std::string& part, TextWriter& out, char* buffer) {
+void AppendPart(const FileSystem& fs, const std::string& part, JoinOut& out, char* buffer) {
   const std::string host = fs.HostPath(part);
   Disk& disk = fs.disk();
   FileInfo info;
@@ -47,9 +67,9 @@ void AppendPart(const FileSystem& fs, const std::string& part, TextWriter& out, 
 void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
                  std::string_view target) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
-  TextWriter out(fs, target, TextWriter::Mode::kReplace);
+  JoinOut out{TextWriter(fs, target, TextWriter::Mode::kReplace)};
   for (const std::string& part : parts) AppendPart(fs, part, out, buffer.get());
-  out.Commit();
+  out.writer.Commit();
 }
 
 }  // namespace trelk

@@ -60,6 +60,10 @@ class Disk {
   virtual int FileSize(int fd, std::int64_t* size) = 0;
   virtual int Truncate(int fd, std::int64_t size) = 0;
   virtual int Sync(int fd) = 0;
+  // Asks the host to start writing the file's changed data to the disk now,
+  // without waiting for it, so that a later Sync has less left to wait for.
+  // Advice only: it cannot fail.
+  virtual void StartWriteBack(int fd) = 0;
   // Sync for each of several files, all at once and while the caller goes
   // on: BeginSyncs starts them and returns (the waits overlap, and the disk
   // can confirm several files together); EndSyncs waits for them, and
@@ -116,6 +120,7 @@ class PosixDisk : public Disk {
   int FileSize(int fd, std::int64_t* size) override;
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
+  void StartWriteBack(int fd) override;
   void BeginSyncs(const std::vector<int>& fds) override;
   void EndSyncs(std::vector<int>* errors) override;
   int Close(int fd) override;

@@ -163,6 +163,8 @@ int FaultyDisk::WatchDirectory(const std::string& host_path, int* watch) {
 
 void FaultyDisk::EndWatch(int watch) { inner_.EndWatch(watch); }
 
+void FaultyDisk::StartWriteBack(int fd) { inner_.StartWriteBack(fd); }
+
 int FaultyDisk::ReadNameChanges(std::vector<NameChange>* changes) {
   changes->clear();
   if (int err = Count(DiskOp::kReadNameChanges, std::string())) return err;

@@ -80,6 +80,7 @@ class FaultyDisk : public Disk {
   int FileSize(int fd, std::int64_t* size) override;
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
+  void StartWriteBack(int fd) override;  // not counted: advice cannot fail
   // Each file's sync counts as one Sync, in the order given, when begun.
   void BeginSyncs(const std::vector<int>& fds) override;
   void EndSyncs(std::vector<int>* errors) override;

@@ -277,6 +277,11 @@ int PosixDisk::Sync(int fd) {
   return rc == 0 ? 0 : errno;
 }
 
+void PosixDisk::StartWriteBack(int fd) {
+  // Starts the write-out of every changed page not already on its way.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int PosixDisk::Close(int fd) {
   // On Linux the descriptor is gone even when close reports EINTR; retrying
   // could close a descriptor opened meanwhile.

@@ -125,6 +125,12 @@ void TextWriter::Flush() {
   if (fd_ >= 0) FlushBuffer();
 }
 
+void TextWriter::StartWriteBack() {
+  if (fd_ < 0) return;
+  FlushBuffer();
+  fs_.disk().StartWriteBack(fd_);
+}
+
 void TextWriter::FlushBuffer() {
   CheckInterrupt();
   if (int err = WriteBuffered(); err != 0) fs_.Fail(err, "write", dos_path_, host_path_);

@@ -36,6 +36,9 @@ class TextWriter {
   void WriteLine(std::string_view line);    // the line and CR LF
   void WriteLine() { WriteLine({}); }
   void Flush();
+  // Flushes, and has the host start writing what was written to the disk
+  // (see Disk::StartWriteBack).
+  void StartWriteBack();
   // Create/Append: flushes and closes. Replace: the same as Abandon().
   void Close();
   // Replace only: flush, sync, close and rename over the target.
