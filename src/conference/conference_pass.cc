@@ -1,5 +1,6 @@
 #include "conference/conference_pass.h"
 
+#include <memory>
 #include <optional>
 
 #include "conference/listing_join.h"
@@ -41,10 +42,10 @@ struct Pass {
 };
 
 // The directory's files, header, banner and listing copy (DirectoryState
-// below 2), after the listing was found present.
-void ProcessListing(Pass& p, std::string_view listing_path, std::string_view header_path,
-                    std::string_view description, std::string_view listing_description,
-                    int directory_number, int& state) {
+// below 2), after the listing was found present and opened as listing.
+void ProcessListing(Pass& p, TextReader& listing, std::string_view listing_path,
+                    std::string_view header_path, std::string_view description,
+                    std::string_view listing_description, int directory_number, int& state) {
   RunContext& ctx = p.ctx;
   ctx.headers.Remember(WriteHeaderFile(ctx.fs, ctx.clock, ctx.screen, ctx.config, header_path,
                                        description, p.c, directory_number, ctx.tallies));
@@ -52,7 +53,7 @@ void ProcessListing(Pass& p, std::string_view listing_path, std::string_view hea
     WriteListingBanner(*p.listing_out, listing_description, ctx.tallies, kVersionText,
                        ctx.page_line_count);
   }
-  CopyListing(ctx, p.ListingOut(), listing_path, state, directory_number, header_path);
+  CopyListing(ctx, p.ListingOut(), listing, listing_path, state, directory_number, header_path);
 }
 
 // The end of a directory: backup deletion, running totals, clearing.
@@ -82,17 +83,18 @@ void RunDirectory(Pass& p, std::int64_t d) {
 
   const std::string header_path = PlaceHeaderFile(ctx.fs, ctx.screen, listing_path);
   if (p.c > 1) state = TestHeaderFreshness(ctx.fs, ctx.headers, header_path);
-  if (ProbeFile(ctx.fs, listing_path) != 1) return;
+  const std::unique_ptr<TextReader> listing = ProbeListing(ctx.fs, listing_path);
+  if (listing == nullptr) return;
   if (state < kStateHandled) {
     WriteIndexLine(p.IndexOut(), description, ctx.page_number, p.config().MakeAllFiles());
   }
   ctx.screen.ShowDirectoryPanel(ctx.config_file_name, p.record.name_field(), listing_path,
                                 description, header_path);
-  TallyListing(ctx.fs, ctx.screen, listing_path, ctx.tallies);
+  TallyListing(*listing, ctx.screen, ctx.tallies);
   if (state < kStateHandled) {
     std::string listing_description(TrimRight(description));
     if (p.c > 1) listing_description += " (" + p.name + " conference)";
-    ProcessListing(p, listing_path, header_path, description, listing_description,
+    ProcessListing(p, *listing, listing_path, header_path, description, listing_description,
                    summary_number, state);
   }
   WriteDirectorySummary(p.DirListOut(), ctx.bulletin_out, ctx.config, summary_number,
@@ -119,12 +121,13 @@ void RunUploads(Pass& p, int directory_number, std::int64_t summary_number) {
   if (state < kStateHandled) {
     WriteIndexLine(p.IndexOut(), description, ctx.page_number, p.config().MakeAllFiles());
   }
-  if (ProbeFile(ctx.fs, listing_path) != 1) return;
+  const std::unique_ptr<TextReader> listing = ProbeListing(ctx.fs, listing_path);
+  if (listing == nullptr) return;
   ctx.screen.ShowDirectoryPanel(ctx.config_file_name, p.record.name_field(), listing_path,
                                 description, header_path);
-  TallyListing(ctx.fs, ctx.screen, listing_path, ctx.tallies);
+  TallyListing(*listing, ctx.screen, ctx.tallies);
   if (state < kStateHandled) {
-    ProcessListing(p, listing_path, header_path, description, TrimRight(description),
+    ProcessListing(p, *listing, listing_path, header_path, description, TrimRight(description),
                    directory_number, state);
   }
   if (recent && p.config().MakeDirList()) {

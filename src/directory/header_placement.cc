@@ -48,6 +48,12 @@ int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info) {
   return info->size > 0 ? 1 : -1;
 }
 
+std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path) {
+  std::unique_ptr<TextReader> listing = TextReader::OpenExisting(fs, TrimRight(path));
+  if (listing != nullptr && listing->FileSize() <= 0) listing.reset();
+  return listing;
+}
+
 int TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
                         std::string_view header_path) {
   FileInfo info;

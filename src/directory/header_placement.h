@@ -2,11 +2,13 @@
 // listing), probing a file, and whether a HeaderFile was written in this run.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "directory/header_registry.h"
 #include "fsys/file_system.h"
+#include "fsys/text_reader.h"
 #include "screen/status_screen.h"
 
 namespace trelk {
@@ -26,6 +28,10 @@ std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
 // 0 missing (cannot be opened for reading), -1 empty, 1 with content. info,
 // when given, is what the file opened is.
 int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info = nullptr);
+
+// The listing at path (trailing blanks do not matter) opened for reading
+// where ProbeFile finds it with content (1), else nullptr.
+std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path);
 
 // 2 when this run itself wrote the HeaderFile (and it is not empty), else 1.
 int TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,

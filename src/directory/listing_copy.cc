@@ -165,6 +165,14 @@ std::string FooterLine(std::string_view version_text, float page_number) {
 
 void CopyListing(RunContext& ctx, TextWriter* listing_out, std::string_view listing_path,
                  int& directory_state, int directory_number, std::string_view header_path) {
+  TextReader listing(ctx.fs, TrimRight(listing_path));
+  CopyListing(ctx, listing_out, listing, listing_path, directory_state, directory_number,
+              header_path);
+}
+
+void CopyListing(RunContext& ctx, TextWriter* listing_out, TextReader& listing,
+                 std::string_view listing_path, int& directory_state, int directory_number,
+                 std::string_view header_path) {
   const std::string path(TrimRight(listing_path));
   const std::string include_line = "%" + std::string(TrimRight(header_path));
   const bool make_all_files = ctx.config.MakeAllFiles();
@@ -173,8 +181,9 @@ void CopyListing(RunContext& ctx, TextWriter* listing_out, std::string_view list
     throw Failure(kBadFileNameOrNumber, "copy the listing (no listing open)", path);
   }
 
-  std::optional<TextReader> input;
-  input.emplace(ctx.fs, path);
+  listing.Rewind();
+  TextReader* input = &listing;
+  std::optional<TextReader> backup;
   std::string line;
   input->ReadTextLine(line);
 
@@ -185,10 +194,10 @@ void CopyListing(RunContext& ctx, TextWriter* listing_out, std::string_view list
   if (line == include_line) {
     directory_state = kStateIncludePresent;
   } else {
-    input.reset();
+    listing.Close();
     directory_state = kStateProcess;
     BackUpBeforeRewrite(ctx, path);
-    input.emplace(ctx.fs, ctx.backup_name);
+    input = &backup.emplace(ctx.fs, ctx.backup_name);
     rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace);
   }
   const bool rewriting = rewrite.has_value();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "fsys/text_reader.h"
 #include "fsys/text_writer.h"
 #include "run/run_context.h"
 
@@ -41,5 +42,10 @@ std::string FooterLine(std::string_view version_text, float page_number);
 // MakeAllFiles is "Y".
 void CopyListing(RunContext& ctx, TextWriter* listing_out, std::string_view listing_path,
                  int& directory_state, int directory_number, std::string_view header_path);
+// The same, for the listing at listing_path opened as listing (read again
+// from its start; closed once the copy no longer needs it).
+void CopyListing(RunContext& ctx, TextWriter* listing_out, TextReader& listing,
+                 std::string_view listing_path, int& directory_state, int directory_number,
+                 std::string_view header_path);
 
 }  // namespace trelk

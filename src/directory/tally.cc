@@ -10,8 +10,13 @@ namespace trelk {
 
 void TallyListing(const FileSystem& fs, StatusScreen& screen, std::string_view listing_path,
                   Tallies& tallies) {
-  using Mark = StatusScreen::Mark;
   TextReader reader(fs, TrimRight(listing_path));
+  TallyListing(reader, screen, tallies);
+  reader.Close();
+}
+
+void TallyListing(TextReader& reader, StatusScreen& screen, Tallies& tallies) {
+  using Mark = StatusScreen::Mark;
   if (reader.FileSize() > 0) {
     screen.MarkStep(Mark::kMark, Mark::kBlank, Mark::kBlank);
     // The file is known not to be empty, so the first line is read without
@@ -30,7 +35,6 @@ void TallyListing(const FileSystem& fs, StatusScreen& screen, std::string_view l
     } while (!reader.AtTextEnd());
   }
   screen.MarkStep(Mark::kBlank, Mark::kUnchanged, Mark::kUnchanged);
-  reader.Close();
 }
 
 }  // namespace trelk

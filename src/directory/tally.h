@@ -5,6 +5,7 @@
 
 #include "directory/tallies.h"
 #include "fsys/file_system.h"
+#include "fsys/text_reader.h"
 #include "screen/status_screen.h"
 
 namespace trelk {
@@ -13,5 +14,7 @@ namespace trelk {
 // matter) to entries 1 to 3, in one sequential pass.
 void TallyListing(const FileSystem& fs, StatusScreen& screen, std::string_view listing_path,
                   Tallies& tallies);
+// The same, for the listing opened as listing (read to its end, left open).
+void TallyListing(TextReader& listing, StatusScreen& screen, Tallies& tallies);
 
 }  // namespace trelk

@@ -1,6 +1,8 @@
 #include "fsys/text_reader.h"
 
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"
@@ -22,7 +24,34 @@ TextReader::TextReader(const FileSystem& fs, std::string_view dos_path)
   buffer_ = std::make_unique_for_overwrite<char[]>(kBlockSize);  // read into, never zeroed
 }
 
+TextReader::TextReader(const FileSystem& fs, std::string_view dos_path, std::string host_path,
+                       int fd, std::int64_t file_size)
+    : fs_(fs),
+      dos_path_(dos_path),
+      host_path_(std::move(host_path)),
+      fd_(fd),
+      file_size_(file_size),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+
+std::unique_ptr<TextReader> TextReader::OpenExisting(const FileSystem& fs,
+                                                     std::string_view dos_path) {
+  bool missing = false;
+  std::optional<std::string> host = fs.FindHostPath(dos_path, &missing);
+  if (!host || missing) return nullptr;
+  int fd = -1;
+  FileInfo info;
+  if (fs.disk().Open(*host, OpenMode::kRead, &fd, &info) != 0) return nullptr;
+  return std::unique_ptr<TextReader>(new TextReader(fs, dos_path, std::move(*host), fd, info.size));
+}
+
 TextReader::~TextReader() { Close(); }
+
+void TextReader::Rewind() {
+  if (fd_ < 0) throw Failure(kBadFileNameOrNumber, "rewind a closed file", dos_path_, host_path_);
+  if (int err = fs_.disk().Seek(fd_, 0); err != 0) fs_.Fail(err, "read", dos_path_, host_path_);
+  begin_ = end_ = stop_ = 0;
+  eof_ = ctrl_z_ = skip_lf_ = false;
+}
 
 void TextReader::Close() {
   if (fd_ >= 0) fs_.disk().Close(fd_);

@@ -28,6 +28,11 @@ class TextReader {
   // Opens dos_path for reading; a missing file fails with code 53 (76 when a
   // directory of the path is missing). Opening a directory fails with code 75.
   TextReader(const FileSystem& fs, std::string_view dos_path);
+  // The file opened for reading, or nullptr where FileExists finds none (a
+  // name that cannot be resolved, a missing file, a directory, no access).
+  // An unmapped drive still throws (68).
+  static std::unique_ptr<TextReader> OpenExisting(const FileSystem& fs,
+                                                  std::string_view dos_path);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -41,11 +46,17 @@ class TextReader {
   std::int64_t FileSize() const { return file_size_; }
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
+  // Back to the start of the file, as if just opened.
+  void Rewind();
   void Close();
 
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
  private:
+  // Takes over fd, open on host_path.
+  TextReader(const FileSystem& fs, std::string_view dos_path, std::string host_path, int fd,
+             std::int64_t file_size);
+
   bool Fill();  // refills the block buffer; false at the physical end
   // Leaves begin_ at the next byte of the text (NULs skipped, the LF of a
   // CR LF consumed); false at the end of the text.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,42 @@ TEST(TextReader, OpensOnlyFilesThatExist) {
   EXPECT_EQ(FailureCodeOf([&] { TextReader in(board.fs, "SUB"); }), kPathFileAccessError);
   TextReader in(board.fs, "sub\\in.txt");
   EXPECT_EQ(in.FileSize(), 1);
+}
+
+// OpenExisting gives nothing where a name finds no file to read, and throws
+// only for a drive without a mapping.
+TEST(TextReader, OpenExistingGivesNothingForNoFile) {
+  TestBoard board;
+  board.temp.Write("BBS/SUB/In.Txt", "a\r\n");
+  for (const char* none : {"SUB\\NONE.TXT", "NONE\\IN.TXT", "SUB", ""}) {
+    EXPECT_EQ(TextReader::OpenExisting(board.fs, none), nullptr) << none;
+  }
+  EXPECT_EQ(FailureCodeOf([&] { TextReader::OpenExisting(board.fs, "Q:\\IN.TXT"); }),
+            kDeviceUnavailable);
+  const std::unique_ptr<TextReader> in = TextReader::OpenExisting(board.fs, "sub\\in.txt");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->FileSize(), 3);
+  EXPECT_EQ(in->ReadTextLine(), "a");
+}
+
+// Rewound, a reader reads the same lines again, from any state: at the end of
+// a block, after a CR whose LF is still to come, after a Ctrl-Z.
+TEST(TextReader, RewindReadsTheLinesAgain) {
+  TestBoard board;
+  std::string bytes;
+  for (int i = 0; i < 8000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  bytes += "last\r\n\x1A" "after the mark\r\n";
+  board.temp.Write("BBS/IN.TXT", bytes);
+  const std::vector<std::string> all = ReadAll(board.fs, "IN.TXT");
+  TextReader in(board.fs, "IN.TXT");
+  for (std::size_t stop : {all.size(), std::size_t{1}, std::size_t{7000}, std::size_t{0}}) {
+    for (std::size_t i = 0; i < stop; ++i) in.ReadTextLine();
+    in.Rewind();
+    std::vector<std::string> again;
+    while (!in.AtTextEnd()) again.push_back(in.ReadTextLine());
+    EXPECT_EQ(again, all) << stop;
+    in.Rewind();
+  }
 }
 
 TEST(TextReader, ReadsInBlocksNotLines) {
