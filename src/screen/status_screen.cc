@@ -133,32 +133,8 @@ void StatusScreen::MarkStep(Mark row18, Mark row19, Mark row20) {
   Changed(row18 == Mark::kMark);
 }
 
-void StatusScreen::ShowReadCount(float line_number) { ShowCount(read_count_, false, line_number); }
-
-void StatusScreen::ShowWriteCount(float line_number) { ShowCount(write_count_, true, line_number); }
-
-namespace {
-
-// A count whose NumberText is at least as long as that of every smaller one.
-// (Called twice per copied line: a whole number below 1e7 fits an int, and
-// the test needs no call of floor.)
-bool GrowsInWidth(float value) {
-  return value >= 0 && value < 1e7f &&
-         value == static_cast<float>(static_cast<std::int32_t>(value));
-}
-
-}  // namespace
-
-void StatusScreen::ShowCount(HeldCount& count, bool writing, float value) {
-  if (count.held && !(GrowsInWidth(count.value) && GrowsInWidth(value) && value >= count.value)) {
-    WriteHeldCounts();
-  }
-  count.held = true;
-  count.value = value;
-  writing_shown_last_ = writing;
-  // Without a terminal (or after the last frame) the value stays held until
-  // the model is next used: a run from cron pays no text per line.
-  if (output_ != nullptr && !finished_ && output_->FrameDue()) Changed(false);
+void StatusScreen::PaceCounts() {
+  if (output_->FrameDue()) Changed(false);
 }
 
 void StatusScreen::WriteHeldCounts() const {

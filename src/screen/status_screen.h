@@ -4,6 +4,7 @@
 // these operations; this code knows nothing of listings or records.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,9 @@ class StatusScreen {
   // The progress mark (code 254, column 27) of rows 18 (scanning), 19
   // (reading) and 20 (writing).
   void MarkStep(Mark row18, Mark row19, Mark row20);
-  void ShowReadCount(float line_number);
-  void ShowWriteCount(float line_number);
+  // The line counters, once per line read and written: kept inline.
+  void ShowReadCount(float line_number) { ShowCount(read_count_, false, line_number); }
+  void ShowWriteCount(float line_number) { ShowCount(write_count_, true, line_number); }
   void ClearCounts(float total_lines);
   // A message line at the cursor ("Subdirectory could not be created").
   void WriteMessageLine(std::string_view text);
@@ -68,7 +70,24 @@ class StatusScreen {
     bool held = false;
     float value = 0;
   };
-  void ShowCount(HeldCount& count, bool writing, float value);
+  // A count whose NumberText is at least as long as that of every smaller
+  // one: a whole number below 1e7 fits an int.
+  static bool GrowsInWidth(float value) {
+    return value >= 0 && value < 1e7f &&
+           value == static_cast<float>(static_cast<std::int32_t>(value));
+  }
+  void ShowCount(HeldCount& count, bool writing, float value) {
+    if (count.held && !(GrowsInWidth(count.value) && GrowsInWidth(value) && value >= count.value)) {
+      WriteHeldCounts();
+    }
+    count.held = true;
+    count.value = value;
+    writing_shown_last_ = writing;
+    // Without a terminal (or after the last frame) the value stays held until
+    // the model is next used: a run from cron pays no text per line.
+    if (output_ != nullptr && !finished_) PaceCounts();
+  }
+  void PaceCounts();  // a frame with the held counts when one is due
   // Writes the held values into the model, the counter shown last at the
   // end, so that the cursor stands where the last counter left it.
   void WriteHeldCounts() const;
