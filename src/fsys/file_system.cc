@@ -297,6 +297,12 @@ void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
   }
 }
 
+void FileSystem::BeginWaitingSyncs() const {
+  if (std::optional<PendingReplacements::Failed> failed = pending_.Advance()) {
+    Fail(failed->err, failed->step, failed->entry.dos_path, failed->entry.target_path);
+  }
+}
+
 void FileSystem::FinishWaitingReplacements() const {
   if (std::optional<PendingReplacements::Failed> failed = pending_.FinishAll()) {
     Fail(failed->err, failed->step, failed->entry.dos_path, failed->entry.target_path);

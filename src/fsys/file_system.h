@@ -92,6 +92,10 @@ class FileSystem {
   // the Failure of a replacement that fails (its temporary removed).
   void FinishReplacement(int& fd, const std::string& temp_path, const std::string& target_path,
                          std::string_view dos_path) const;
+  // Begins the syncs of the replacements waiting in the batch not yet full,
+  // without waiting for them: for the end of a run, where no more listings
+  // come to fill it and the last work can run while the disk writes them.
+  void BeginWaitingSyncs() const;
   // Finishes every waiting replacement; throws the first failure.
   void FinishWaitingReplacements() const;
   // The same, after a failure: one that fails is given up, quietly.

@@ -65,7 +65,7 @@ std::optional<PendingReplacements::Failed> PendingReplacements::EndSyncing() {
 
 std::optional<PendingReplacements::Failed> PendingReplacements::Advance() {
   if (std::optional<Failed> failed = EndSyncing()) return failed;
-  BeginSyncing();
+  if (!entries_.empty()) BeginSyncing();
   return std::nullopt;
 }
 

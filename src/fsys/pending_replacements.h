@@ -46,8 +46,9 @@ class PendingReplacements {
   // Whether host_path is the target or temporary of a waiting replacement.
   bool Holds(const std::string& host_path) const;
 
-  // With a full batch: ends the syncs begun for the batch before (renaming
-  // its temporaries over their targets) and begins this one's.
+  // Ends the syncs begun for the batch before (renaming its temporaries over
+  // their targets) and begins this one's.
+  // Also with a batch not yet full (none: nothing is begun).
   std::optional<Failed> Advance();
   // Syncs, closes and renames every waiting temporary over its target, in the
   // order they came. Stops at the first that fails: that one is abandoned

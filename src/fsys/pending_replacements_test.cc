@@ -89,6 +89,29 @@ TEST(PendingReplacements, FullBatchesArePutInPlaceOneBehind) {
   EXPECT_EQ(board.disk.count(DiskOp::kSync), 2 * n);
 }
 
+// A batch not yet full can have its syncs begun early; its files are put in
+// place with the next batch or at the end, in order, after the ones before.
+TEST(PendingReplacements, ABatchNotFullBegunEarly) {
+  TestBoard board;
+  board.fs.DeferReplacements(true);
+  board.fs.BeginWaitingSyncs();  // nothing waits: nothing happens
+  EXPECT_EQ(board.disk.count(DiskOp::kSync), 0);
+  for (const char* name : {"A", "B", "C"}) board.temp.Write(std::string("BBS/") + name, "old\r\n");
+  Replace(board.fs, "A", "new");
+  Replace(board.fs, "B", "new");
+  board.fs.BeginWaitingSyncs();
+  EXPECT_EQ(board.disk.count(DiskOp::kSync), 2);
+  EXPECT_EQ(board.temp.Read("BBS/A"), "old\r\n");
+  Replace(board.fs, "C", "new");
+  board.fs.BeginWaitingSyncs();  // puts A and B in place, begins C
+  EXPECT_EQ(board.temp.Read("BBS/A"), "new\r\n");
+  EXPECT_EQ(board.temp.Read("BBS/B"), "new\r\n");
+  EXPECT_EQ(board.temp.Read("BBS/C"), "old\r\n");
+  board.fs.FinishWaitingReplacements();
+  EXPECT_EQ(board.temp.Read("BBS/C"), "new\r\n");
+  EXPECT_EQ(board.disk.count(DiskOp::kSync), 3);
+}
+
 // A replacement that cannot be finished is reported with its own file and
 // given up: its target keeps the old text, its temporary goes, and the ones
 // after it still wait to be put in place.

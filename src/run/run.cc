@@ -97,6 +97,8 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
     bulletin_out->Close();
     ctx.bulletin_out = nullptr;
   }
+  // The last rewritten listings go to the disk while the master listing is joined.
+  fs.BeginWaitingSyncs();
   if (config.MakeAllFiles()) {
     // ALLFILES.TXT is replaced by a rename, never deleted first: a caller
     // downloading it meanwhile gets the old or the new listing, whole.
