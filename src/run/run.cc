@@ -103,6 +103,7 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
     // ALLFILES.TXT is replaced by a rename, never deleted first: a caller
     // downloading it meanwhile gets the old or the new listing, whole.
     JoinListing(fs, {"ALLFILES.TKL", "TEMP.NDX", "ALLFILES", "ALLFILES.END"}, "ALLFILES.TXT");
+    fs.BeginWaitingSyncs();  // and the master listing while its parts are deleted
     DeleteFile(fs, "TEMP.NDX");
     DeleteFile(fs, "ALLFILES");
   }
