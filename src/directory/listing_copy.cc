@@ -133,8 +133,7 @@ std::string BackupFilePath(std::string_view listing_path) {
 
 int BackupListing(RunContext& ctx, std::string_view listing_path, bool* linked) {
   ctx.backup_name = BackupFilePath(listing_path);
-  DeleteFile(ctx.fs, ctx.backup_name);
-  const int result = LinkOrCopyFile(ctx.fs, TrimRight(listing_path), ctx.backup_name, linked);
+  const int result = DeleteThenLinkOrCopy(ctx.fs, TrimRight(listing_path), ctx.backup_name, linked);
   if (result != 0) ctx.screen.WriteMessageLine("File Not found");
   return result;
 }

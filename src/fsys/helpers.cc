@@ -127,12 +127,14 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
   return 0;
 }
 
-int LinkOrCopyFile(const FileSystem& fs, std::string_view source, std::string_view destination,
-                   bool* linked) {
+namespace {
+
+// LinkOrCopyFile, with the destination's host path looked up already.
+int LinkOrCopyTo(const FileSystem& fs, std::string_view source, std::string_view destination,
+                 const std::optional<std::string>& to, bool* linked) {
   if (linked != nullptr) *linked = false;
   Disk& disk = fs.disk();
   const std::optional<std::string> from = fs.FindHostPath(source);
-  const std::optional<std::string> to = fs.FindHostPath(destination);
   if (from && to) {
     // The same test of the source as the copy's, so that the results agree.
     int in = -1;
@@ -147,6 +149,25 @@ int LinkOrCopyFile(const FileSystem& fs, std::string_view source, std::string_vi
     }
   }
   return CopyFile(fs, source, destination);
+}
+
+}  // namespace
+
+int LinkOrCopyFile(const FileSystem& fs, std::string_view source, std::string_view destination,
+                   bool* linked) {
+  return LinkOrCopyTo(fs, source, destination, fs.FindHostPath(destination), linked);
+}
+
+int DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
+                         std::string_view destination, bool* linked) {
+  const std::string_view name = WithoutTrailingBlanks(destination);
+  if (!name.empty() && name.size() <= kMaxDeleteName) {
+    bool missing = false;
+    const std::optional<std::string> to = fs.FindHostPath(name, &missing);
+    if (to && missing) return LinkOrCopyTo(fs, source, destination, to, linked);
+    if (to) fs.disk().Remove(*to);
+  }
+  return LinkOrCopyFile(fs, source, destination, linked);
 }
 
 bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b) {

@@ -33,6 +33,11 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
 int LinkOrCopyFile(const FileSystem& fs, std::string_view source, std::string_view destination,
                    bool* linked = nullptr);
 
+// DeleteFile(destination), then LinkOrCopyFile: the same result, with the
+// destination looked up once where it is missing in every spelling.
+int DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
+                         std::string_view destination, bool* linked = nullptr);
+
 // Whether two names reach one and the same file (both must exist).
 bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b);
 

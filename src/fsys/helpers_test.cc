@@ -174,6 +174,36 @@ TEST(LinkOrCopyFile, GivesTheSourceBytesAndDateLikeACopy) {
   EXPECT_FALSE(board.temp.Exists("BBS/NEW.BAK"));
 }
 
+// The delete and the link or copy together: an old destination in any
+// spelling goes first, so the new one is the source under the name as
+// written; a name too long to delete is copied over instead.
+TEST(DeleteThenLinkOrCopy, ReplacesTheOldDestination) {
+  const std::string long_name = std::string(61, 'L') + ".BAK";  // 65 characters
+  struct Case {
+    const char* name;
+    std::string old_file;  // under BBS/, "" for none
+    std::string destination;
+    std::string new_file;
+    bool second_name;
+  } cases[] = {
+      {"missing", "", "DST.BAK", "DST.BAK", true},
+      {"old one in other letters", "dst.bak", "DST.BAK", "DST.BAK", true},
+      {"too long to delete", long_name, long_name, long_name, false},
+  };
+  for (const Case& c : cases) {
+    TestBoard board;
+    board.temp.Write("BBS/SRC.LST", "line\r\n");
+    if (!c.old_file.empty()) board.temp.Write("BBS/" + c.old_file, "older and longer");
+    bool linked = false;
+    EXPECT_EQ(DeleteThenLinkOrCopy(board.fs, "SRC.LST", c.destination, &linked), 0) << c.name;
+    EXPECT_EQ(linked, c.second_name) << c.name;
+    EXPECT_EQ(board.temp.Read("BBS/" + c.new_file), "line\r\n") << c.name;
+    if (c.old_file != c.new_file && !c.old_file.empty()) {
+      EXPECT_FALSE(board.temp.Exists("BBS/" + c.old_file)) << c.name;
+    }
+  }
+}
+
 TEST(CopyFile, RemovesThePartialDestinationWhenAReadOrWriteFails) {
   struct Case {
     DiskOp op;
