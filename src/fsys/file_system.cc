@@ -281,11 +281,7 @@ void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
   if (defer_replacements_) {
     pending_.Add({fd, temp_path, target_path, std::string(dos_path)});
     fd = -1;
-    if (pending_.full()) {
-      if (std::optional<PendingReplacements::Failed> failed = pending_.Advance()) {
-        Fail(failed->err, failed->step, failed->entry.dos_path, failed->entry.target_path);
-      }
-    }
+    if (pending_.full()) FailIfAny(pending_.Advance());
     return;
   }
   if (const ReplacementResult done = trelk::FinishReplacement(disk_, fd, temp_path, target_path);
@@ -297,16 +293,12 @@ void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
   }
 }
 
-void FileSystem::BeginWaitingSyncs() const {
-  if (std::optional<PendingReplacements::Failed> failed = pending_.Advance()) {
-    Fail(failed->err, failed->step, failed->entry.dos_path, failed->entry.target_path);
-  }
-}
+void FileSystem::BeginWaitingSyncs() const { FailIfAny(pending_.Advance()); }
 
-void FileSystem::FinishWaitingReplacements() const {
-  if (std::optional<PendingReplacements::Failed> failed = pending_.FinishAll()) {
-    Fail(failed->err, failed->step, failed->entry.dos_path, failed->entry.target_path);
-  }
+void FileSystem::FinishWaitingReplacements() const { FailIfAny(pending_.FinishAll()); }
+
+void FileSystem::FailIfAny(const std::optional<PendingReplacements::Failed>& failed) const {
+  if (failed) Fail(failed->err, failed->step, failed->entry.dos_path, failed->entry.target_path);
 }
 
 void FileSystem::FinishWaitingReplacementsQuietly() const noexcept {

@@ -109,6 +109,8 @@ class FileSystem {
  private:
   std::string Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
                       bool* missing = nullptr) const;
+  // Throws the Failure of a waiting replacement that failed, if one did.
+  void FailIfAny(const std::optional<PendingReplacements::Failed>& failed) const;
 
   Disk& disk_;
   // The directories searched for names in other letters.

@@ -64,13 +64,20 @@ std::optional<struct tm> LastWrite(const FileSystem& fs, std::string_view name) 
   return local;
 }
 
+// The host path DeleteFile works on: nothing for a name it leaves alone.
+std::optional<std::string> DeletionTarget(const FileSystem& fs, std::string_view name,
+                                          bool* missing) {
+  *missing = false;
+  name = WithoutTrailingBlanks(name);
+  if (name.empty() || name.size() > kMaxDeleteName) return std::nullopt;
+  return fs.FindHostPath(name, missing);
+}
+
 }  // namespace
 
 void DeleteFile(const FileSystem& fs, std::string_view name) {
-  name = WithoutTrailingBlanks(name);
-  if (name.empty() || name.size() > kMaxDeleteName) return;
   bool missing = false;
-  const std::optional<std::string> host = fs.FindHostPath(name, &missing);
+  const std::optional<std::string> host = DeletionTarget(fs, name, &missing);
   if (host && !missing) fs.disk().Remove(*host);
 }
 
@@ -160,13 +167,10 @@ int LinkOrCopyFile(const FileSystem& fs, std::string_view source, std::string_vi
 
 int DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
                          std::string_view destination, bool* linked) {
-  const std::string_view name = WithoutTrailingBlanks(destination);
-  if (!name.empty() && name.size() <= kMaxDeleteName) {
-    bool missing = false;
-    const std::optional<std::string> to = fs.FindHostPath(name, &missing);
-    if (to && missing) return LinkOrCopyTo(fs, source, destination, to, linked);
-    if (to) fs.disk().Remove(*to);
-  }
+  bool missing = false;
+  const std::optional<std::string> to = DeletionTarget(fs, destination, &missing);
+  if (to && missing) return LinkOrCopyTo(fs, source, destination, to, linked);
+  if (to) fs.disk().Remove(*to);
   return LinkOrCopyFile(fs, source, destination, linked);
 }
 
