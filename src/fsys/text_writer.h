@@ -53,7 +53,7 @@ class TextWriter {
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
   // Create and Append: what the file was when opened (its identity stays);
-  // Replace: nothing (exists is false).
+  // Replace: the temporary, whose identity the target takes at Commit().
   const FileInfo& opened() const { return opened_; }
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -61,7 +61,7 @@ class TextWriter {
  private:
   void OpenForAppend();
   void OpenTemporary();
-  void FlushBuffer();       // checks for an interrupt first; throws on failure
+  void FlushBuffer();       // writes, then checks for an interrupt; throws on failure
   int WriteBuffered() noexcept;  // errno; the buffer is empty afterwards
 
   const FileSystem& fs_;

@@ -1,7 +1,5 @@
 #include "run/abort_report.h"
 
-#include <cstring>
-
 #include "report/text_rules.h"
 
 namespace trelk {
@@ -27,7 +25,7 @@ std::string FailedFile(const Failure* failure) {
     text += text.empty() ? failure->host_path() : " (" + failure->host_path() + ")";
   }
   std::string reason = failure->message();
-  if (failure->sys_errno() != 0) reason += ": " + std::string(std::strerror(failure->sys_errno()));
+  if (failure->sys_errno() != 0) reason += ": " + ErrnoText(failure->sys_errno());
   if (!reason.empty()) text += text.empty() ? reason : " - " + reason;
   return text;
 }
