@@ -154,7 +154,15 @@ void RunConferencePass(RunContext& ctx, RecordFile& conference_table, int confer
   p.name = p.record.name();
   const Configuration& config = ctx.config;
 
-  if (FileExists(ctx.fs, p.record.dir_list_file_path()) != -1) return;
+  if (FileExists(ctx.fs, p.record.dir_list_file_path()) != -1) {
+    // A missing directory list file passes the conference over; a FIFO or a
+    // device is no file of records, and reading one could wait for ever.
+    if (std::string host; IsSpecialFile(ctx.fs, p.record.dir_list_file_path(), &host)) {
+      throw Failure(kPathFileAccessError, "open for reading",
+                    std::string(TrimRight(p.record.dir_list_file_path())), host, kNotRegularFile);
+    }
+    return;
+  }
   if (config.MakeDirList()) {
     p.dir_list_out.emplace(ctx.fs, p.record.dir_list_out_path(), TextWriter::Mode::kCreate);
     WriteDirListHead(*p.dir_list_out, ctx.fs, ctx.clock, config, p.record.name_field());

@@ -1,4 +1,4 @@
-// The command line: trelk [--drive X:=DIR]... [--quiet] [--check] [WORD...]
+// The command line: trelk [--drive X:=DIR]... [--user NAME] [--quiet] [--check] [WORD...]
 // The words after the options, joined by single blanks, are the command-line
 // tail that selects TRELK<suffix>.CNF and CONF<suffix>.TKL.
 #pragma once
@@ -18,6 +18,7 @@ struct CommandLine {
   bool version = false;
   bool quiet = false;
   bool check = false;
+  std::string user;   // --user: whom a run started as root works as; empty: the board's owner
   std::string error;  // a usage error, one line; empty when the line is good
 };
 

@@ -4,6 +4,7 @@
 //   trelk-config write FILE [TEXT]    the record from the text in TEXT (or
 //                                     standard input); other bytes are kept
 //   trelk-config init [--force] FILE  a starting record for a new board
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
+#include "fsys/standard_streams.h"
 #include "run/config.h"
 #include "run/config_text.h"
 
@@ -19,6 +21,12 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
+
+// A configuration file is one record, perhaps followed by a few bytes that
+// write keeps; anything larger is no configuration file, and a text of
+// settings is far smaller than this too.
+constexpr std::int64_t kMaxConfigFile = 64 * 1024;
+constexpr std::int64_t kMaxConfigText = 1024 * 1024;
 
 constexpr const char* kUsageText =
     "usage: trelk-config show FILE\n"
@@ -39,7 +47,7 @@ int Usage(const std::string& problem) {
 }
 
 int Show(trelk::Disk& disk, const std::string& file) {
-  const std::string text = trelk::ConfigRecordText(trelk::ReadWholeFile(disk, file));
+  const std::string text = trelk::ConfigRecordText(trelk::ReadWholeFile(disk, file, kMaxConfigFile));
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? kOk : kRefused;
 }
@@ -48,14 +56,21 @@ int Write(trelk::Disk& disk, const std::string& file, const std::string* text_fi
   std::string text;
   std::string text_name = "standard input";
   if (text_file != nullptr) {
-    text = trelk::ReadWholeFile(disk, *text_file);
+    text = trelk::ReadWholeFile(disk, *text_file, kMaxConfigText);
     text_name = *text_file;
   } else {
     char block[64 * 1024];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) text.append(block, got);
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) {
+      text.append(block, got);
+      if (static_cast<std::int64_t>(text.size()) > kMaxConfigText) {
+        std::fprintf(stderr, "trelk-config: standard input holds more than %lld bytes; %s not changed\n",
+                     static_cast<long long>(kMaxConfigText), file.c_str());
+        return kRefused;
+      }
+    }
   }
   const bool exists = trelk::HostPathExists(disk, file);
-  const std::string old = exists ? trelk::ReadWholeFile(disk, file) : std::string();
+  const std::string old = exists ? trelk::ReadWholeFile(disk, file, kMaxConfigFile) : std::string();
   // A new file starts from the starting record, so that settings the text
   // leaves out have sensible values.
   const std::string base = exists ? old : trelk::InitialConfigRecord();
@@ -85,6 +100,7 @@ int Init(trelk::Disk& disk, const std::string& file, bool force) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  trelk::OpenClosedStandardStreams();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given");
   if (args[0] == "--help" || args[0] == "-h") {

@@ -145,7 +145,13 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     ctx.config_file_name = names.config_file_name;
     ctx.selection_file_name = names.selection_file_name;
 
-    if (ProbeFile(fs, ctx.config_file_name) != 1) return report(kNoFailure, nullptr);
+    if (ProbeFile(fs, ctx.config_file_name) != 1) {
+      if (std::string host; IsSpecialFile(fs, ctx.config_file_name, &host)) {
+        throw Failure(kPathFileAccessError, "open for reading", ctx.config_file_name, host,
+                      kNotRegularFile);
+      }
+      return report(kNoFailure, nullptr);
+    }
     if (!lock.Take(fs)) {
       if (lock_message != nullptr) {
         *lock_message = "trelk: another run is working on this board (" +
