@@ -58,23 +58,44 @@ std::int64_t HostFileSize(const FileSystem& fs, const std::string& host_path) {
 // Makes the BackupFile and proves it a complete copy of the listing; any
 // shortfall stops the run before the listing is touched, since the rewrite
 // reads the listing's lines back from the BackupFile. A second name of the
-// listing is the listing itself and needs no proof.
-void BackUpBeforeRewrite(RunContext& ctx, const std::string& listing_path) {
+// listing is the listing itself and needs no proof. The result is the
+// BackupFile as made.
+FileInfo BackUpBeforeRewrite(RunContext& ctx, const std::string& listing_path,
+                             const FileInfo& listing_file) {
   bool linked = false;
   const int result = BackupListing(ctx, listing_path, &linked);
   if (result != 0) {
     const bool source_failed = result > 0;
     const std::string& path = source_failed ? listing_path : ctx.backup_name;
-    throw Failure(BackupFailureCode(result), "back up the listing", path, ctx.fs.HostPath(path));
+    throw Failure(BackupFailureCode(result),
+                  source_failed ? "back up the listing (it cannot be opened)"
+                                : "back up the listing (the backup cannot be made or written)",
+                  path, ctx.fs.HostPath(path));
   }
-  if (linked) return;
+  if (linked) return listing_file;
   const std::string listing_host = ctx.fs.HostPath(listing_path);
   const std::string backup_host = ctx.fs.HostPath(ctx.backup_name);
   const std::int64_t listing_size = HostFileSize(ctx.fs, listing_host);
-  if (listing_size < 0 || HostFileSize(ctx.fs, backup_host) != listing_size) {
+  FileInfo backup;
+  if (listing_size < 0 || ctx.fs.disk().Stat(backup_host, &backup) != 0 || !backup.exists ||
+      backup.size != listing_size) {
     throw Failure(kDeviceIoError, "back up the listing (the copy is incomplete)", ctx.backup_name,
                   backup_host);
   }
+  return backup;
+}
+
+// Whether the listing's BackupFile would replace one that this run made (for
+// another spelling of one name): that backup is kept, and the listing is not
+// rewritten.
+bool BackupWouldReplaceOurs(RunContext& ctx, const std::string& listing_path) {
+  bool missing = false;
+  const std::optional<std::string> host =
+      ctx.fs.FindHostPath(BackupFilePath(listing_path), &missing);
+  if (!host || missing) return false;
+  FileInfo existing;
+  return ctx.fs.disk().Stat(*host, &existing) == 0 &&
+         ctx.rewritten.MadeBackupForAnother(existing, ctx.fs.HostPath(listing_path));
 }
 
 // A listing left as it was keeps a BackupFile of its own: as a second name
@@ -85,6 +106,12 @@ void KeepBackupApart(RunContext& ctx, const std::string& listing_path) {
   DeleteFile(ctx.fs, ctx.backup_name);
   if (CopyFile(ctx.fs, listing_path, ctx.backup_name) != 0) {
     ctx.screen.WriteMessageLine("File Not found");
+    return;
+  }
+  FileInfo copy;
+  if (const std::optional<std::string> host = ctx.fs.FindHostPath(ctx.backup_name);
+      host && ctx.fs.disk().Stat(*host, &copy) == 0) {
+    ctx.rewritten.RememberBackup(copy, ctx.fs.HostPath(listing_path));
   }
 }
 
@@ -190,12 +217,17 @@ void CopyListing(RunContext& ctx, TextWriter* listing_out, TextReader& listing,
   // the end; until then the listing is untouched, and any failure (or a
   // listing with nothing to keep) leaves it as it was.
   std::optional<TextWriter> rewrite;
-  if (line == include_line) {
+  const FileInfo listing_file = listing.opened();
+  // A listing this run rewrote already, under another spelling of its name,
+  // carries its include line: it is copied as such a listing is.
+  if (line == include_line || ctx.rewritten.Rewritten(listing_file) ||
+      BackupWouldReplaceOurs(ctx, path)) {
     directory_state = kStateIncludePresent;
   } else {
     listing.Close();
     directory_state = kStateProcess;
-    BackUpBeforeRewrite(ctx, path);
+    ctx.rewritten.RememberBackup(BackUpBeforeRewrite(ctx, path, listing_file),
+                                 listing.host_path());
     input = &backup.emplace(ctx.fs, ctx.backup_name);
     rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace);
   }
@@ -259,7 +291,10 @@ void CopyListing(RunContext& ctx, TextWriter* listing_out, TextReader& listing,
   if (make_all_files) paged->ClosePage();
   ctx.screen.ClearCounts(static_cast<float>(lines_before));
   input->Close();
-  if (rewriting) rewrite->Commit();
+  if (rewriting) {
+    rewrite->Commit();
+    ctx.rewritten.RememberListing(listing_file, rewrite->committed());
+  }
 }
 
 }  // namespace trelk

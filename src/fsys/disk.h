@@ -19,6 +19,7 @@ struct FileInfo {
   bool is_symlink = false;         // StatEntry only: the name itself is a symbolic link
   std::int64_t size = 0;
   std::int64_t mtime_seconds = 0;  // seconds since the epoch
+  std::int64_t mtime_nanoseconds = 0;  // and within that second
   std::uint32_t mode = 0;          // permission bits
   std::uint64_t device = 0;        // with inode: the identity of the file
   std::uint64_t inode = 0;
@@ -72,6 +73,8 @@ class Disk {
   virtual int Write(int fd, const char* buffer, std::size_t size) = 0;
   virtual int Seek(int fd, std::int64_t offset) = 0;  // absolute position
   virtual int FileSize(int fd, std::int64_t* size) = 0;
+  // What the open file is now (as Stat tells it).
+  virtual int StatOpen(int fd, FileInfo* info) = 0;
   virtual int Truncate(int fd, std::int64_t size) = 0;
   virtual int Sync(int fd) = 0;
   // Asks the host to start writing the file's changed data to the disk now,
@@ -138,6 +141,7 @@ class PosixDisk : public Disk {
   int Write(int fd, const char* buffer, std::size_t size) override;
   int Seek(int fd, std::int64_t offset) override;
   int FileSize(int fd, std::int64_t* size) override;
+  int StatOpen(int fd, FileInfo* info) override;
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
   void StartWriteBack(int fd) override;

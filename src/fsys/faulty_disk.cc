@@ -206,6 +206,11 @@ int FaultyDisk::SetModificationTime(const std::string& host_path, std::int64_t m
   return inner_.SetModificationTime(host_path, mtime_seconds);
 }
 
+int FaultyDisk::StatOpen(int fd, FileInfo* info) {
+  if (int err = Count(DiskOp::kFileSize, fd)) return err;
+  return inner_.StatOpen(fd, info);
+}
+
 int FaultyDisk::Adopt(int fd, const FileInfo& like) {
   if (int err = Count(DiskOp::kSetMode, fd)) return err;
   return inner_.Adopt(fd, like);

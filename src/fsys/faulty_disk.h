@@ -78,6 +78,7 @@ class FaultyDisk : public Disk {
   int Write(int fd, const char* buffer, std::size_t size) override;
   int Seek(int fd, std::int64_t offset) override;
   int FileSize(int fd, std::int64_t* size) override;
+  int StatOpen(int fd, FileInfo* info) override;  // counted as a FileSize
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
   void StartWriteBack(int fd) override;  // not counted: advice cannot fail

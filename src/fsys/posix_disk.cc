@@ -30,6 +30,7 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.is_regular = S_ISREG(st.st_mode);
   info.size = static_cast<std::int64_t>(st.st_size);
   info.mtime_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  info.mtime_nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
   info.mode = static_cast<std::uint32_t>(st.st_mode) & 07777U;
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.inode = static_cast<std::uint64_t>(st.st_ino);
@@ -313,6 +314,13 @@ int PosixDisk::FileSize(int fd, std::int64_t* size) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return errno;
   *size = static_cast<std::int64_t>(st.st_size);
+  return 0;
+}
+
+int PosixDisk::StatOpen(int fd, FileInfo* info) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  *info = InfoFromStat(st);
   return 0;
 }
 

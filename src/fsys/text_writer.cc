@@ -185,6 +185,7 @@ void TextWriter::Commit() {
       prepared.err != 0) {
     fail(prepared.err, prepared.step);
   }
+  if (int err = disk.StatOpen(fd_, &committed_); err != 0) fail(err, "replace");
   // The file system finishes the replacement, now or with a later batch; the
   // temporary is no longer this writer's to remove.
   const std::string temp = std::move(temp_path_);

@@ -55,6 +55,9 @@ class TextWriter {
   // Create and Append: what the file was when opened (its identity stays);
   // Replace: the temporary, whose identity the target takes at Commit().
   const FileInfo& opened() const { return opened_; }
+  // Replace: the new file as Commit() put it in place (its identity, size
+  // and date), or nothing (exists is false) before.
+  const FileInfo& committed() const { return committed_; }
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
@@ -71,6 +74,7 @@ class TextWriter {
   Mode mode_;
   int fd_ = -1;
   FileInfo opened_;
+  FileInfo committed_;
   std::string buffer_;
 };
 

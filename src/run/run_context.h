@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "directory/header_registry.h"
+#include "directory/rewritten_listings.h"
 #include "directory/tallies.h"
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
@@ -46,6 +47,7 @@ struct RunContext {
   std::string listing_path;  // the listing handled last, as stored in its record
   Tallies tallies;
   HeaderRegistry headers;
+  RewrittenListings rewritten;  // each listing is rewritten at most once a run
   std::vector<std::string> page_buffer;  // up to 250 lines, reused
 
   TextWriter* bulletin_out = nullptr;  // the whole run, when MakeBulletin is "Y"
