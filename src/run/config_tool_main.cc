@@ -12,9 +12,10 @@
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
-#include "fsys/standard_streams.h"
+#include "fsys/standard_descriptors.h"
 #include "run/config.h"
 #include "run/config_text.h"
+#include "screen/standard_streams.h"
 
 namespace {
 
@@ -46,10 +47,11 @@ int Usage(const std::string& problem) {
   return kUsage;
 }
 
-int Show(trelk::Disk& disk, const std::string& file) {
-  const std::string text = trelk::ConfigRecordText(trelk::ReadWholeFile(disk, file, kMaxConfigFile));
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? kOk : kRefused;
+int Show(trelk::Disk& disk, const std::string& file, trelk::StreamErrors& errors) {
+  const std::string text =
+      trelk::ConfigRecordText(trelk::ReadWholeFile(disk, file, kMaxConfigFile));
+  trelk::WriteStandardOutput(text, &errors.out);
+  return kOk;
 }
 
 int Write(trelk::Disk& disk, const std::string& file, const std::string* text_file) {
@@ -63,7 +65,8 @@ int Write(trelk::Disk& disk, const std::string& file, const std::string* text_fi
     for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) {
       text.append(block, got);
       if (static_cast<std::int64_t>(text.size()) > kMaxConfigText) {
-        std::fprintf(stderr, "trelk-config: standard input holds more than %lld bytes; %s not changed\n",
+        std::fprintf(stderr,
+                     "trelk-config: standard input holds more than %lld bytes; %s not changed\n",
                      static_cast<long long>(kMaxConfigText), file.c_str());
         return kRefused;
       }
@@ -97,10 +100,7 @@ int Init(trelk::Disk& disk, const std::string& file, bool force) {
   return kOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  trelk::OpenClosedStandardStreams();
+int Main(int argc, char** argv, trelk::StreamErrors& errors) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given");
   if (args[0] == "--help" || args[0] == "-h") {
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     const std::string& command = args[0];
     if (command == "show") {
       if (args.size() != 2) return Usage("show takes one FILE");
-      return Show(disk, args[1]);
+      return Show(disk, args[1], errors);
     }
     if (command == "write") {
       if (args.size() != 2 && args.size() != 3) return Usage("write takes FILE and an optional TEXT");
@@ -128,4 +128,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trelk-config: %s (failure code %d)\n", failure.what(), failure.code());
     return kRefused;
   }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  trelk::OpenClosedStandardStreams();
+  trelk::StreamErrors errors;
+  const int status = Main(argc, argv, errors);
+  return trelk::FinishStandardStreams("trelk-config", status, kRefused, errors);
 }

@@ -1,4 +1,4 @@
-#include "fsys/standard_streams.h"
+#include "fsys/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>
