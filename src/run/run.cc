@@ -7,6 +7,7 @@
 #include "conference/collisions.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_join.h"
+#include "conference/output_collisions.h"
 #include "conference/records.h"
 #include "directory/header_placement.h"
 #include "fsys/failure.h"
@@ -69,6 +70,7 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
   ctx.config = ReadConfiguration(fs, ctx.config_file_name);
   const Configuration& config = ctx.config;
   CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name);
+  CheckOutputsOverInputs(fs, config, ctx.config_file_name, ctx.selection_file_name);
 
   std::optional<TextWriter> bulletin_out;
   if (config.MakeBulletin()) {
