@@ -27,11 +27,17 @@ struct Named {
 
 using Identity = std::pair<std::uint64_t, std::uint64_t>;
 
+// A record field without the blanks or zero bytes that fill it.
+std::string_view TrimField(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return text;
+}
+
 // The identity of an existing file a DOS path names; nothing for a path that
 // is blank, does not resolve or names no file.
 std::optional<Identity> Find(const FileSystem& fs, std::string_view dos_path,
                              std::string* host_path) {
-  const std::string path(TrimRight(dos_path));
+  const std::string path(TrimField(dos_path));
   if (path.empty()) return std::nullopt;
   try {
     bool missing = false;
@@ -60,6 +66,7 @@ void WalkConference(const FileSystem& fs, const Configuration& config, const Con
     return display + std::to_string(c - 1) + "." + std::to_string(directory);
   };
   const auto upload = [&](std::string_view path, bool on, int directory, const std::string& what) {
+    path = TrimField(path);
     if (Trim(path).empty()) return;
     visit(path, "the " + what + " of " + conference, false);
     if (!passed || !on) return;
@@ -96,8 +103,8 @@ void WalkConference(const FileSystem& fs, const Configuration& config, const Con
     return;  // the run meets this itself
   }
   for (std::int64_t d = 1; d <= DirectoryCount(*dirs); ++d) {
-    const std::string listing(TrimRight(ReadDirListRecord(*dirs, d).listing_path()));
-    if (listing.empty()) continue;
+    const std::string listing(TrimField(ReadDirListRecord(*dirs, d).listing_path()));
+    if (Trim(listing).empty()) continue;
     const std::string what = "directory " + std::to_string(d) + " of " + conference;
     visit(listing, "the listing of " + what, false);
     if (!passed) continue;
