@@ -91,6 +91,36 @@ std::string ReadWholeFile(Disk& disk, const std::string& host_path, std::int64_t
   return bytes;
 }
 
+FileBlocks::FileBlocks(Disk& disk, const std::string& host_path)
+    : disk_(disk), host_path_(host_path) {
+  FileInfo info;
+  if (int err = disk.Stat(host_path, &info); err != 0) Fail(disk, err, "open for reading", host_path);
+  if (info.exists && info.is_directory) {
+    throw Failure(kPathFileAccessError, "open for reading (a directory)", {}, host_path, EISDIR);
+  }
+  if (int err = disk.Open(host_path, OpenMode::kRead, &fd_, &opened_); err != 0) {
+    fd_ = -1;
+    Fail(disk, err, "open for reading", host_path);
+  }
+}
+
+FileBlocks::~FileBlocks() {
+  if (fd_ >= 0) disk_.Close(fd_);
+}
+
+bool FileBlocks::Next(std::string* block) {
+  block->resize(kBlockSize);
+  std::size_t got = 0;
+  if (fd_ >= 0) {
+    if (int err = disk_.Read(fd_, block->data(), kBlockSize, &got); err != 0) {
+      block->clear();
+      Fail(disk_, err, "read", host_path_);
+    }
+  }
+  block->resize(got);
+  return got != 0;
+}
+
 void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view bytes) {
   FileInfo target;
   if (int err = disk.Stat(host_path, &target); err != 0) Fail(disk, err, "replace", host_path);

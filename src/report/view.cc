@@ -1,5 +1,6 @@
 #include "report/view.h"
 
+#include <memory>
 #include <utility>
 
 #include "fsys/failure.h"
@@ -65,38 +66,87 @@ BoardTextRenderer::BoardTextRenderer(IncludeResolver resolve, ViewSink& sink)
 
 void BoardTextRenderer::Render(std::string_view name, std::string_view key,
                                std::string_view bytes) {
+  bool given = false;
+  Render(name, key, [&](std::string* block) {
+    block->assign(given ? std::string_view() : bytes);
+    given = true;
+    return !block->empty();
+  });
+}
+
+void BoardTextRenderer::Render(std::string_view name, std::string_view key,
+                               const BlockSource& blocks) {
   shown_.clear();
   shown_.insert(std::string(key));
   colour_ = CellColour{};
   run_.clear();
   column_ = 0;
-  RenderFile(name, bytes, 0);
+  RenderFile(name, blocks, 0);
   FlushRun();
 }
 
-void BoardTextRenderer::RenderFile(std::string_view name, std::string_view bytes, int depth) {
-  const std::size_t end = bytes.find(kCtrlZ);
-  if (end != std::string_view::npos) bytes = bytes.substr(0, end);
-  std::size_t pos = 0;
+void BoardTextRenderer::RenderFile(std::string_view name, const BlockSource& blocks, int depth) {
+  std::string block;
+  std::string line;       // the line being gathered
+  bool whole = true;      // no piece of the line has been shown yet
+  bool after_cr = false;  // the last block ended with a CR: an LF next is its line end
+  bool ended = false;     // a Ctrl-Z ends the text
   int line_number = 0;
-  while (pos < bytes.size()) {
-    std::size_t stop = bytes.find_first_of("\r\n", pos);
-    if (stop == std::string_view::npos) stop = bytes.size();
-    const std::string_view line = bytes.substr(pos, stop - pos);
-    pos = stop;
-    if (pos < bytes.size()) {
-      // CR LF is one line end; a lone CR or a lone LF is one too.
-      pos += (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? 2 : 1;
+  const auto line_end = [&] {
+    Line(name, ++line_number, line, whole, depth);
+    line.clear();
+    whole = true;
+  };
+  while (!ended && blocks(&block)) {
+    std::string_view bytes = block;
+    if (const std::size_t end = bytes.find(kCtrlZ); end != std::string_view::npos) {
+      bytes = bytes.substr(0, end);
+      ended = true;
     }
-    ++line_number;
-    const std::string_view path =
-        line.size() > 1 && line[0] == '%' ? TrimTrailingBlanks(line.substr(1)) : "";
-    if (!path.empty()) {
-      Include(name, line_number, path, depth);
-    } else {
-      RenderLine(line);
+    std::size_t pos = 0;
+    if (after_cr && !bytes.empty()) {
+      // CR LF is one line end; a lone CR or a lone LF is one too.
+      if (bytes[0] == '\n') pos = 1;
+      after_cr = false;
+    }
+    while (pos < bytes.size()) {
+      const std::size_t stop = bytes.find_first_of("\r\n", pos);
+      if (stop == std::string_view::npos) {
+        line.append(bytes.substr(pos));
+        if (line.size() > kMaxHeldLine) {
+          // Shown in pieces; a colour code's first bytes wait for the rest.
+          const std::size_t keep = kColourCodeLength - 1;
+          RenderText(std::string_view(line).substr(0, line.size() - keep));
+          line.erase(0, line.size() - keep);
+          whole = false;
+        }
+        break;
+      }
+      line.append(bytes.substr(pos, stop - pos));
+      line_end();
+      pos = stop + 1;
+      if (bytes[stop] == '\r') {
+        if (pos < bytes.size()) {
+          if (bytes[pos] == '\n') ++pos;
+        } else {
+          after_cr = true;
+        }
+      }
     }
   }
+  if (!line.empty() || !whole) line_end();
+}
+
+void BoardTextRenderer::Line(std::string_view name, int line_number, std::string_view line,
+                             bool whole, int depth) {
+  const std::string_view path =
+      whole && line.size() > 1 && line[0] == '%' ? TrimTrailingBlanks(line.substr(1)) : "";
+  if (!path.empty()) {
+    Include(name, line_number, path, depth);
+    return;
+  }
+  RenderText(line);
+  EndLine();
 }
 
 void BoardTextRenderer::Include(std::string_view name, int line_number, std::string_view path,
@@ -118,10 +168,21 @@ void BoardTextRenderer::Include(std::string_view name, int line_number, std::str
     note("already shown; not shown again");
     return;
   }
-  RenderFile(path, file.bytes, depth + 1);
+  if (file.blocks) {
+    RenderFile(path, file.blocks, depth + 1);
+    return;
+  }
+  bool given = false;
+  RenderFile(path,
+             [&](std::string* block) {
+               block->assign(given ? std::string_view() : std::string_view(file.bytes));
+               given = true;
+               return !block->empty();
+             },
+             depth + 1);
 }
 
-void BoardTextRenderer::RenderLine(std::string_view line) {
+void BoardTextRenderer::RenderText(std::string_view line) {
   for (std::size_t i = 0; i < line.size();) {
     if (std::optional<CellColour> code = ColourCodeAt(line, i)) {
       colour_ = *code;
@@ -142,6 +203,9 @@ void BoardTextRenderer::RenderLine(std::string_view line) {
       AddText(Cp437Glyph(static_cast<unsigned char>(c)), 1);
     }
   }
+}
+
+void BoardTextRenderer::EndLine() {
   FlushRun();
   sink_.LineEnd();
   column_ = 0;
@@ -315,8 +379,10 @@ IncludeResolver FileSystemIncludes(const FileSystem& fs) {
     IncludedFile file;
     try {
       const std::string host_path = fs.HostPath(dos_path);
-      file.bytes = ReadWholeFile(fs.disk(), host_path);
-      file.key = FileIdentity(fs.disk(), host_path);
+      auto blocks = std::make_shared<FileBlocks>(fs.disk(), host_path);
+      file.key = std::to_string(blocks->opened().device) + ":" +
+                 std::to_string(blocks->opened().inode);
+      file.blocks = [blocks](std::string* block) { return blocks->Next(block); };
     } catch (const Failure& failure) {
       file.error = failure.what();
     }

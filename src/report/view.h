@@ -50,11 +50,16 @@ class ViewSink {
   virtual void PageBreak() = 0;
 };
 
+// A file's text a block at a time: each call gives the next block, false
+// (with the block empty) at the end. A failed read throws Failure.
+using BlockSource = std::function<bool(std::string* block)>;
+
 // What reading an include line's file gave.
 struct IncludedFile {
   std::string key;    // the file's identity (its host path): each file is shown once
-  std::string bytes;  // its content, when error is empty
+  std::string bytes;  // its content, when error is empty and blocks is not set
   std::string error;  // why it cannot be shown; nothing is shown for it then
+  BlockSource blocks;  // when set, the content, read as it is shown
 };
 // Reads the file a DOS path names.
 using IncludeResolver = std::function<IncludedFile(std::string_view dos_path)>;
@@ -65,8 +70,9 @@ using IncludeResolver = std::function<IncludedFile(std::string_view dos_path)>;
 std::string FileIdentity(Disk& disk, const std::string& host_path);
 
 // Include files read from the board's disk: the DOS path mapped by the file
-// system (drive letters, case-insensitive names), the key its FileIdentity. A
-// path that cannot be mapped or read gives the failure's words as the error.
+// system (drive letters, case-insensitive names), the key its FileIdentity,
+// the content read block by block as it is shown. A path that cannot be
+// mapped or opened gives the failure's words as the error.
 IncludeResolver FileSystemIncludes(const FileSystem& fs);
 
 // Renders board text files into a sink, following include lines.
@@ -87,13 +93,22 @@ class BoardTextRenderer {
   // Renders one file (name is for the notes; key its identity), starting
   // light grey on black with no file yet shown.
   void Render(std::string_view name, std::string_view key, std::string_view bytes);
+  // The same for a file read as it is shown: the renderer holds a block and
+  // the line being shown (a line longer than kMaxHeldLine is shown in
+  // pieces, and is then no include line), whatever the file's size.
+  void Render(std::string_view name, std::string_view key, const BlockSource& blocks);
+  static constexpr std::size_t kMaxHeldLine = 64 * 1024;
 
   // Things not shown and why ("NAME line 3: C:\X: file not found"), in order.
   const std::vector<std::string>& notes() const { return notes_; }
 
  private:
-  void RenderFile(std::string_view name, std::string_view bytes, int depth);
-  void RenderLine(std::string_view line);
+  void RenderFile(std::string_view name, const BlockSource& blocks, int depth);
+  // One line: an include line, or text.
+  void Line(std::string_view name, int line_number, std::string_view line, bool whole,
+            int depth);
+  void RenderText(std::string_view text);  // a line's text, or a piece of it
+  void EndLine();
   void Include(std::string_view name, int line_number, std::string_view path, int depth);
   void AddText(std::string_view utf8, int cells);
   void FlushRun();

@@ -1,6 +1,7 @@
 // trelk-view: shows board text files the way a caller sees them, with their
 // "@X" colours and include lines, as ANSI text or as one HTML page.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,17 +80,26 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
   int status = kOk;
   std::vector<std::string> notes;
   const auto render = [&](ViewSink& sink, const std::string& file, auto&& begin) {
-    std::string bytes;
-    try {
-      bytes = ReadWholeFile(disk, file);
-    } catch (const Failure& failure) {
+    // The file is shown as it is read: a file of any size needs a block.
+    std::optional<FileBlocks> blocks;
+    const auto failed = [&](const Failure& failure) {
       std::fprintf(stderr, "trelk-view: %s: %s\n", file.c_str(), failure.what());
       status = kUnreadable;
+    };
+    try {
+      blocks.emplace(disk, file);
+    } catch (const Failure& failure) {
+      failed(failure);
       return;
     }
     begin();
     BoardTextRenderer renderer(includes, sink);
-    renderer.Render(file, FileIdentity(disk, file), bytes);
+    try {
+      renderer.Render(file, FileIdentity(disk, file),
+                      [&](std::string* block) { return blocks->Next(block); });
+    } catch (const Failure& failure) {
+      failed(failure);
+    }
     notes.insert(notes.end(), renderer.notes().begin(), renderer.notes().end());
   };
 
