@@ -10,6 +10,7 @@
 #include "fsys/file_system.h"
 #include "fsys/raw_file.h"
 #include "report/view.h"
+#include "screen/standard_streams.h"
 #include "site/site_builder.h"
 
 namespace {
@@ -41,8 +42,6 @@ int Usage(const std::string& problem) {
   return kUsage;
 }
 
-void WriteOut(std::string_view block) { std::fwrite(block.data(), 1, block.size(), stdout); }
-
 // A host path's last component: pages show file names, never where the
 // files are on this machine.
 std::string FileNameOf(const std::string& path) {
@@ -50,9 +49,10 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv, trelk::StreamErrors& errors) {
+  const auto write_out = [&errors](std::string_view block) {
+    trelk::WriteStandardOutput(block, &errors.out);
+  };
   using namespace trelk;
   const std::vector<std::string> args(argv + 1, argv + argc);
   DriveMap drives;
@@ -100,13 +100,13 @@ int main(int argc, char** argv) {
       for (const std::string& note : site.notes) {
         std::fprintf(stderr, "trelk-view: %s\n", note.c_str());
       }
-      std::printf("trelk-view: %d files as %d pages in %s\n", site.files, site.pages,
-                  site.site_dir.c_str());
+      write_out("trelk-view: " + std::to_string(site.files) + " files as " +
+                std::to_string(site.pages) + " pages in " + site.site_dir + "\n");
     } catch (const Failure& failure) {
       std::fprintf(stderr, "trelk-view: the site was not built: %s\n", failure.what());
       return kUnreadable;
     }
-    return std::fflush(stdout) == 0 ? kOk : kUnreadable;
+    return kOk;
   }
   const IncludeResolver includes = FileSystemIncludes(fs);
 
@@ -130,17 +130,23 @@ int main(int argc, char** argv) {
   if (html) {
     std::string title = "trelk-view:";
     for (const std::string& file : files) title += " " + FileNameOf(file);
-    HtmlPageSink sink(WriteOut, title);
+    HtmlPageSink sink(write_out, title);
     for (const std::string& file : files) {
       render(sink, file, [&] { sink.BeginFile(FileNameOf(file)); });
     }
     sink.Finish();
   } else {
-    AnsiSink sink(WriteOut);
+    AnsiSink sink(write_out);
     for (const std::string& file : files) render(sink, file, [] {});
     sink.Flush();
   }
   for (const std::string& note : notes) std::fprintf(stderr, "trelk-view: %s\n", note.c_str());
-  if (std::fflush(stdout) != 0) status = kUnreadable;
   return status;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  trelk::StreamErrors errors;
+  const int status = Main(argc, argv, errors);
+  return trelk::FinishStandardStreams("trelk-view", status, kUnreadable, errors);
 }
