@@ -1,6 +1,8 @@
 // trelk-view: shows board text files the way a caller sees them, with their
 // "@X" colours and include lines, as ANSI text or as one HTML page.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,9 @@
 #include "fsys/file_system.h"
 #include "fsys/raw_file.h"
 #include "report/view.h"
+#include "run/version.h"
+#include "screen/colour_choice.h"
+#include "screen/cp437.h"
 
 namespace {
 
@@ -16,25 +21,78 @@ constexpr int kOk = 0;
 constexpr int kUnreadable = 1;
 constexpr int kUsage = 2;
 
+constexpr const char* kUsageLine =
+    "usage: trelk-view [--drive X:=DIR]... [--html] [--color[=WHEN]] FILE...\n";
+
 constexpr const char* kUsageText =
-    "usage: trelk-view [--drive X:=DIR]... [--html] FILE...\n"
+    "usage: trelk-view [--drive X:=DIR]... [--html] [--color[=WHEN]] FILE...\n"
     "\n"
     "Shows each FILE (a header file, a listing, the Bulletin...) as the board\n"
     "shows it to a caller: \"@X\" colour codes become colours, code page 437\n"
     "becomes UTF-8 and an include line (\"%\" and a DOS path) shows the included\n"
     "file in its place, once per file. Include paths with a drive letter need\n"
     "the drive's mapping, as for trelk; paths without one are taken from the\n"
-    "current directory.\n"
+    "current directory. A FILE of \"-\" is standard input.\n"
     "\n"
     "  --drive X:=DIR  DOS drive X: is the host directory DIR (repeatable)\n"
-    "  --html          write one self-contained HTML page instead of ANSI text\n";
+    "  --html          write one self-contained HTML page instead of ANSI text\n"
+    "  --color[=WHEN]  ANSI colours: auto (the default: only to a terminal, not\n"
+    "                  with NO_COLOR set or TERM=dumb), always (--color), never\n"
+    "  -h, --help      this text\n"
+    "  -V, --version   the version and licence\n"
+    "\n"
+    "Exit status: 0 when every FILE was shown, 1 when one could not be read,\n"
+    "2 for a usage error. See trelk-view(1).\n";
 
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "trelk-view: %s\n%s", problem.c_str(), kUsageText);
+  std::fprintf(stderr, "trelk-view: %s (see trelk-view --help)\n%s", problem.c_str(), kUsageLine);
   return kUsage;
 }
 
 void WriteOut(std::string_view block) { std::fwrite(block.data(), 1, block.size(), stdout); }
+
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The text without colours: what a terminal that shows none, a file or a
+// mail gets. A page break is the same line of "─" as with colours.
+class PlainTextSink : public trelk::ViewSink {
+ public:
+  void Text(std::string_view utf8, trelk::CellColour) override { Add(utf8); }
+  void LineEnd() override { Add("\n"); }
+  void PageBreak() override {
+    for (int i = 0; i < 79; ++i) buffer_ += trelk::Cp437Glyph(196);
+    Add("\n");
+  }
+  void Flush() {
+    WriteOut(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  void Add(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= kBlock) Flush();
+  }
+  static constexpr std::size_t kBlock = 64 * 1024;
+  std::string buffer_;
+};
+
+// A file named "-" is standard input; its includes resolve from the current
+// directory like those of any other file.
+constexpr std::string_view kStandardInput = "-";
+
+std::string ReadStandardInput() {
+  std::string text;
+  char block[64 * 1024];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) text.append(block, got);
+  if (std::ferror(stdin)) {
+    throw trelk::Failure(trelk::kDeviceIoError, "read", {}, "standard input");
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -43,22 +101,41 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   DriveMap drives;
   bool html = false;
+  ColourMode colour_mode = ColourMode::kAuto;
   std::vector<std::string> files;
+  bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (options_done) {
+      files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsageText, stdout);
       return kOk;
     }
+    if (arg == "--version" || arg == "-V") {
+      std::fputs(VersionText("trelk-view").c_str(), stdout);
+      return kOk;
+    }
     if (arg == "--html") {
       html = true;
+    } else if (arg == "--color" || arg.starts_with("--color=")) {
+      const std::optional<ColourMode> mode =
+          arg == "--color" ? ColourMode::kAlways : ParseColourMode(arg.substr(8));
+      if (!mode) return Usage("--color is auto, always or never, not '" + arg.substr(8) + "'");
+      colour_mode = *mode;
     } else if (arg == "--drive" || arg.starts_with("--drive=")) {
       std::string spec = arg == "--drive" ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(8);
       if (spec.size() < 4 || spec[1] != ':' || spec[2] != '=' ||
           !drives.Set(spec[0], spec.substr(3))) {
         return Usage("malformed drive mapping '" + spec + "' (expected X:=DIR, X a letter)");
       }
-    } else if (arg.starts_with("--")) {
+    } else if (arg.starts_with("-") && arg != kStandardInput) {
       return Usage("unknown option '" + arg + "'");
     } else {
       files.push_back(arg);
@@ -79,8 +156,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> notes;
   const auto render = [&](ViewSink& sink, const std::string& file, auto&& begin) {
     std::string bytes;
+    const bool from_stdin = file == kStandardInput;
     try {
-      bytes = ReadWholeFile(disk, file);
+      bytes = from_stdin ? ReadStandardInput() : ReadWholeFile(disk, file);
     } catch (const Failure& failure) {
       std::fprintf(stderr, "trelk-view: %s: %s\n", file.c_str(), failure.what());
       status = kUnreadable;
@@ -88,7 +166,7 @@ int main(int argc, char** argv) {
     }
     begin();
     BoardTextRenderer renderer(includes, sink);
-    renderer.Render(file, FileIdentity(disk, file), bytes);
+    renderer.Render(file, from_stdin ? std::string(kStandardInput) : FileIdentity(disk, file), bytes);
     notes.insert(notes.end(), renderer.notes().begin(), renderer.notes().end());
   };
 
@@ -98,8 +176,14 @@ int main(int argc, char** argv) {
     HtmlPageSink sink(WriteOut, title);
     for (const std::string& file : files) render(sink, file, [&] { sink.BeginFile(file); });
     sink.Finish();
-  } else {
+  } else if (UseColours(colour_mode, IsTerminal(1),
+                        {Environment("NO_COLOR"), Environment("CLICOLOR_FORCE"),
+                         Environment("TERM")})) {
     AnsiSink sink(WriteOut);
+    for (const std::string& file : files) render(sink, file, [] {});
+    sink.Flush();
+  } else {
+    PlainTextSink sink;
     for (const std::string& file : files) render(sink, file, [] {});
     sink.Flush();
   }
