@@ -23,6 +23,9 @@ inline constexpr int kExitCompleted = 0;
 inline constexpr int kExitAborted = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitLocked = 3;
+// The run completed, but its closing line (or --check's lines, --help) could
+// not be written.
+inline constexpr int kExitOutputFailed = 4;
 
 // The lock file in the board's main directory that keeps two runs apart.
 inline constexpr const char* kLockFileName = "TRELK.LCK";

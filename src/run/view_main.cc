@@ -2,6 +2,7 @@
 // "@X" colours and include lines, as ANSI text or as one HTML page.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "run/version.h"
 #include "screen/colour_choice.h"
 #include "screen/cp437.h"
+#include "screen/standard_streams.h"
 
 namespace {
 
@@ -49,8 +51,6 @@ int Usage(const std::string& problem) {
   return kUsage;
 }
 
-void WriteOut(std::string_view block) { std::fwrite(block.data(), 1, block.size(), stdout); }
-
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -60,6 +60,8 @@ std::string_view Environment(const char* name) {
 // mail gets. A page break is the same line of "─" as with colours.
 class PlainTextSink : public trelk::ViewSink {
  public:
+  using Output = std::function<void(std::string_view)>;
+  explicit PlainTextSink(Output out) : out_(std::move(out)) {}
   void Text(std::string_view utf8, trelk::CellColour) override { Add(utf8); }
   void LineEnd() override { Add("\n"); }
   void PageBreak() override {
@@ -67,7 +69,7 @@ class PlainTextSink : public trelk::ViewSink {
     Add("\n");
   }
   void Flush() {
-    WriteOut(buffer_);
+    out_(buffer_);
     buffer_.clear();
   }
 
@@ -77,6 +79,7 @@ class PlainTextSink : public trelk::ViewSink {
     if (buffer_.size() >= kBlock) Flush();
   }
   static constexpr std::size_t kBlock = 64 * 1024;
+  Output out_;
   std::string buffer_;
 };
 
@@ -94,9 +97,10 @@ std::string ReadStandardInput() {
   return text;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv, trelk::StreamErrors& errors) {
+  const auto write_out = [&errors](std::string_view block) {
+    trelk::WriteStandardOutput(block, &errors.out);
+  };
   using namespace trelk;
   const std::vector<std::string> args(argv + 1, argv + argc);
   DriveMap drives;
@@ -173,21 +177,27 @@ int main(int argc, char** argv) {
   if (html) {
     std::string title = "trelk-view:";
     for (const std::string& file : files) title += " " + file;
-    HtmlPageSink sink(WriteOut, title);
+    HtmlPageSink sink(write_out, title);
     for (const std::string& file : files) render(sink, file, [&] { sink.BeginFile(file); });
     sink.Finish();
   } else if (UseColours(colour_mode, IsTerminal(1),
                         {Environment("NO_COLOR"), Environment("CLICOLOR_FORCE"),
                          Environment("TERM")})) {
-    AnsiSink sink(WriteOut);
+    AnsiSink sink(write_out);
     for (const std::string& file : files) render(sink, file, [] {});
     sink.Flush();
   } else {
-    PlainTextSink sink;
+    PlainTextSink sink(write_out);
     for (const std::string& file : files) render(sink, file, [] {});
     sink.Flush();
   }
   for (const std::string& note : notes) std::fprintf(stderr, "trelk-view: %s\n", note.c_str());
-  if (std::fflush(stdout) != 0) status = kUnreadable;
   return status;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  trelk::StreamErrors errors;
+  const int status = Main(argc, argv, errors);
+  return trelk::FinishStandardStreams("trelk-view", status, kUnreadable, errors);
 }
