@@ -21,6 +21,8 @@ struct FileInfo {
   std::uint32_t mode = 0;          // permission bits
   std::uint64_t device = 0;        // with inode: the identity of the file
   std::uint64_t inode = 0;
+  std::uint32_t owner = 0;         // user and group ids
+  std::uint32_t group = 0;
 };
 
 enum class OpenMode {
@@ -107,6 +109,13 @@ class Disk {
   // EWOULDBLOCK when another process holds it. The lock lasts until *fd is closed.
   virtual int LockFile(const std::string& host_path, int* fd) = 0;
   virtual int CurrentDirectory(std::string* host_path) = 0;
+  // Makes host_path the directory that relative paths start from.
+  virtual int ChangeDirectory(const std::string& host_path) = 0;
+  // What a symbolic link points to, as it stands in the link; EINVAL when
+  // host_path is no symbolic link.
+  virtual int ReadLink(const std::string& host_path, std::string* target) = 0;
+  // Gives the file (not a link's own entry) the user and group ids.
+  virtual int SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) = 0;
 };
 
 // The real disk: POSIX calls.
@@ -145,6 +154,9 @@ class PosixDisk : public Disk {
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
+  int ChangeDirectory(const std::string& host_path) override;
+  int ReadLink(const std::string& host_path, std::string* target) override;
+  int SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) override;
 
  private:
   struct Syncs;

@@ -238,4 +238,17 @@ int FaultyDisk::CurrentDirectory(std::string* host_path) {
   return inner_.CurrentDirectory(host_path);
 }
 
+int FaultyDisk::ChangeDirectory(const std::string& host_path) {
+  return inner_.ChangeDirectory(host_path);
+}
+
+int FaultyDisk::ReadLink(const std::string& host_path, std::string* target) {
+  return inner_.ReadLink(host_path, target);
+}
+
+int FaultyDisk::SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) {
+  if (int err = Denied(host_path)) return err;
+  return inner_.SetOwner(host_path, owner, group);
+}
+
 }  // namespace trelk

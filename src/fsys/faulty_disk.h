@@ -101,6 +101,9 @@ class FaultyDisk : public Disk {
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
+  int ChangeDirectory(const std::string& host_path) override;
+  int ReadLink(const std::string& host_path, std::string* target) override;
+  int SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) override;
 
  private:
   // Counts one operation of kind op on path; the errno it must fail with, or 0.

@@ -33,6 +33,8 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.mode = static_cast<std::uint32_t>(st.st_mode) & 07777U;
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.inode = static_cast<std::uint64_t>(st.st_ino);
+  info.owner = static_cast<std::uint32_t>(st.st_uid);
+  info.group = static_cast<std::uint32_t>(st.st_gid);
   return info;
 }
 
@@ -395,6 +397,28 @@ int PosixDisk::CurrentDirectory(std::string* host_path) {
     if (errno != ERANGE) return errno;
     buffer.resize(buffer.size() * 2);
   }
+}
+
+int PosixDisk::ChangeDirectory(const std::string& host_path) {
+  return ::chdir(host_path.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixDisk::ReadLink(const std::string& host_path, std::string* target) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t got = ::readlink(host_path.c_str(), buffer.data(), buffer.size());
+    if (got < 0) return errno;
+    if (static_cast<std::size_t>(got) < buffer.size()) {
+      target->assign(buffer.data(), static_cast<std::size_t>(got));
+      return 0;
+    }
+    buffer.resize(buffer.size() * 2);  // the text may have been cut
+  }
+}
+
+int PosixDisk::SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) {
+  return ::chown(host_path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0
+                                                                                            : errno;
 }
 
 }  // namespace trelk

@@ -21,8 +21,10 @@ std::string ReadWholeFile(Disk& disk, const std::string& host_path);
 // Replaces (or creates) the file at host_path with bytes: they go to a
 // temporary beside it, which is synced and renamed over the target, so the
 // target is either its old or its complete new self. An existing target's
-// permission bits are kept. On failure the temporary is removed and Failure
-// thrown; the target is untouched.
+// permission bits, owner and group are kept (a target whose owner cannot be
+// kept is not replaced). A symbolic link is followed: the file it leads to is
+// replaced, beside itself, and the link stays a link. On failure the
+// temporary is removed and Failure thrown; the target is untouched.
 void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view bytes);
 
 }  // namespace trelk

@@ -1,5 +1,6 @@
 // trelk: the nightly file-listing run of a bulletin board.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "run/board_check.h"
 #include "run/command_line.h"
 #include "run/run.h"
+#include "run/version.h"
 #include "screen/screen_output.h"
 #include "screen/standard_streams.h"
 
@@ -25,11 +27,20 @@ int main(int argc, char** argv) {
     return FinishStandardStreams("trelk", kExitCompleted, kExitOutputFailed);
   }
   if (line.version) {
-    std::fputs("trelk 3.55\n", stdout);
+    std::fputs(VersionText("trelk").c_str(), stdout);
     return FinishStandardStreams("trelk", kExitCompleted, kExitOutputFailed);
   }
 
   PosixDisk disk;
+  // The run works as if started in the board's directory: relative record
+  // paths, the lock and the current drive all start there.
+  if (!line.board.empty()) {
+    if (const int err = disk.ChangeDirectory(line.board); err != 0) {
+      std::fprintf(stderr, "trelk: the board directory %s cannot be entered: %s\n",
+                   line.board.c_str(), std::strerror(err));
+      return kExitUsage;
+    }
+  }
   if (line.check) {
     const auto problems = CheckBoard(RunOptions{line.drives, line.tail}, disk);
     for (const std::string& problem : problems) std::fprintf(stderr, "trelk: %s\n", problem.c_str());

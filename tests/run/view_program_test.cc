@@ -23,7 +23,9 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Colours are asked for: the output here is a file, not a terminal.
 testing::ProgramResult View(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), "--color=always");
   return testing::RunProgram(testing::BuiltProgram("trelk-view"), args, dir.Path("BBS"));
 }
 
