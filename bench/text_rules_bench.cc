@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "bench_board.h"
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk::bench {
 namespace {

@@ -16,8 +16,8 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fuzz_support.h"
-#include "report/text_rules.h"
-#include "run/config.h"
+#include "base/text_rules.h"
+#include "base/config.h"
 #include "run/run.h"
 
 namespace trelk::fuzz {

@@ -24,7 +24,7 @@
 #include "fsys/file_system.h"
 #include "fsys/record_file.h"
 #include "fuzz_support.h"
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk::fuzz {
 namespace {

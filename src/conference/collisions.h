@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fsys/file_system.h"
-#include "run/config.h"
+#include "base/config.h"
 
 namespace trelk {
 

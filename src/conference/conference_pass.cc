@@ -14,7 +14,7 @@
 #include "report/header_file.h"
 #include "report/listing_heads.h"
 #include "report/summary.h"
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 

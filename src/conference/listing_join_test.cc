@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fsys/faulty_disk.h"
+#include "support/faulty_disk.h"
 #include "fsys/file_system.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 
 #include "fsys/disk.h"
 #include "fsys/helpers.h"
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 

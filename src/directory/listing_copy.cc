@@ -11,8 +11,8 @@
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/text_reader.h"
-#include "report/text_rules.h"
-#include "run/config.h"
+#include "base/text_rules.h"
+#include "base/config.h"
 
 namespace trelk {
 

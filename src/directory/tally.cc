@@ -4,7 +4,7 @@
 
 #include "directory/listing_line.h"
 #include "fsys/text_reader.h"
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 

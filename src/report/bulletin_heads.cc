@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fsys/helpers.h"
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 

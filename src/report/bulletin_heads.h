@@ -7,7 +7,7 @@
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
 #include "fsys/text_writer.h"
-#include "run/config.h"
+#include "base/config.h"
 
 namespace trelk {
 

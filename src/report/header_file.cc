@@ -4,7 +4,7 @@
 
 #include "fsys/helpers.h"
 #include "fsys/text_writer.h"
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 

@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-#include "directory/tallies.h"
+#include "base/tallies.h"
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
-#include "run/config.h"
+#include "base/config.h"
 #include "screen/status_screen.h"
 
 namespace trelk {

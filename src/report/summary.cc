@@ -1,6 +1,6 @@
 #include "report/summary.h"
 
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 

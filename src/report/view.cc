@@ -4,7 +4,7 @@
 
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
-#include "screen/cp437.h"
+#include "base/cp437.h"
 
 namespace trelk {
 

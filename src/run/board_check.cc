@@ -7,7 +7,7 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/record_file.h"
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 #include "run/command_line.h"
 
 namespace trelk {

@@ -6,9 +6,9 @@
 #include <map>
 #include <optional>
 
-#include "report/text_rules.h"
-#include "run/config.h"
-#include "screen/cp437.h"
+#include "base/text_rules.h"
+#include "base/config.h"
+#include "base/cp437.h"
 
 namespace trelk {
 

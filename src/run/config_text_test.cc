@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fsys/disk.h"
-#include "run/config.h"
+#include "base/config.h"
 #include "support/board.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

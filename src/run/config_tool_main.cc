@@ -11,7 +11,7 @@
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
-#include "run/config.h"
+#include "base/config.h"
 #include "run/config_text.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "fsys/record_file.h"
 #include "fsys/text_writer.h"
 #include "report/bulletin_heads.h"
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
 #include "screen/status_screen.h"

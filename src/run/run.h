@@ -7,7 +7,7 @@
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
-#include "run/config.h"
+#include "base/config.h"
 #include "run/run_context.h"
 #include "screen/screen_output.h"
 

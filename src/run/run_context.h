@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "directory/header_registry.h"
-#include "directory/tallies.h"
+#include "base/tallies.h"
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
 #include "fsys/text_writer.h"
-#include "run/config.h"
+#include "base/config.h"
 #include "screen/status_screen.h"
 
 namespace trelk {

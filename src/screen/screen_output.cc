@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "fsys/interrupt.h"
-#include "screen/cp437.h"
+#include "base/cp437.h"
 
 namespace trelk {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 

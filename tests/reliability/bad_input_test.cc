@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "fsys/faulty_disk.h"
+#include "support/faulty_disk.h"
 #include "harness.h"
 
 namespace trelk {

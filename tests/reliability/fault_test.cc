@@ -18,7 +18,7 @@
 #include <map>
 #include <sstream>
 
-#include "fsys/faulty_disk.h"
+#include "support/faulty_disk.h"
 #include "harness.h"
 
 namespace trelk {

@@ -15,7 +15,7 @@
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
-#include "run/config.h"
+#include "base/config.h"
 #include "screen/status_screen.h"
 #include "support/temp_dir.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "fsys/interrupt.h"
-#include "screen/cp437.h"
+#include "base/cp437.h"
 #include "screen/pty_io.h"
 #include "screen/status_screen.h"
 #include "screen/vt_screen.h"

@@ -1,9 +1,9 @@
-#include "run/config.h"
+#include "base/config.h"
 
 #include <cstring>
 
 #include "fsys/failure.h"
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 

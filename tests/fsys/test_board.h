@@ -8,7 +8,7 @@
 
 #include "fsys/disk.h"
 #include "fsys/failure.h"
-#include "fsys/faulty_disk.h"
+#include "support/faulty_disk.h"
 #include "fsys/file_system.h"
 #include "support/temp_dir.h"
 
