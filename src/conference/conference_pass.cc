@@ -11,7 +11,7 @@
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "report/bulletin_heads.h"
-#include "report/header_file.h"
+#include "directory/header_file.h"
 #include "report/listing_heads.h"
 #include "report/summary.h"
 #include "base/text_rules.h"

@@ -1,4 +1,4 @@
-#include "report/header_file.h"
+#include "directory/header_file.h"
 
 #include <string>
 
