@@ -5,6 +5,7 @@
 #include "fsys/helpers.h"
 #include "fsys/text_writer.h"
 #include "base/text_rules.h"
+#include "base/version.h"
 
 namespace trelk {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "fsys/text_writer.h"
 #include "report/report_fixture.h"
 

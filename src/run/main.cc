@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/interrupt.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     return kExitCompleted;
   }
   if (line.version) {
-    std::fputs("trelk 3.55\n", stdout);
+    std::printf("trelk %s\n", kVersionNumber.data());
     return kExitCompleted;
   }
 

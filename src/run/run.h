@@ -24,9 +24,6 @@ inline constexpr int kExitAborted = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitLocked = 3;
 
-// The lock file in the board's main directory that keeps two runs apart.
-inline constexpr const char* kLockFileName = "TRELK.LCK";
-
 // Runs the board in the current directory. Every failure ends in the abort
 // report through output; the result is the exit status. lock_message gets a
 // one-line message when another run holds the board's lock.

@@ -12,7 +12,7 @@
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
-#include "run/run_context.h"
+#include "directory/pass_context.h"
 #include "screen/status_screen.h"
 #include "support/temp_dir.h"
 
@@ -38,7 +38,7 @@ class BoardTest : public ::testing::Test {
   FileSystem fs_;
   StatusScreen screen_;
   FixedClock clock_;
-  RunContext ctx_;
+  PassContext ctx_;
 };
 
 // A listing line in the board's layout: the name from column 1, the size
