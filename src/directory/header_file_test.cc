@@ -9,8 +9,17 @@
 
 #include "fsys/failure.h"
 #include "report/report_fixture.h"
+#include "screen/status_screen.h"
 
 namespace trelk {
+
+namespace testing {
+// The writers' board with the status screen the HeaderFile's step marks.
+struct ScreenBoard : TestBoard {
+  StatusScreen screen{nullptr};
+};
+}  // namespace testing
+
 namespace {
 
 using testing::Blanks;
@@ -41,7 +50,7 @@ class HeaderFileTest : public ::testing::Test {
     return testing::SplitLines(board.dir.Read(kHeaderHost));
   }
 
-  testing::TestBoard board;
+  testing::ScreenBoard board;
   Configuration config = testing::TestConfig();
   Tallies tallies;
 };
@@ -121,7 +130,7 @@ TEST_F(HeaderFileTest, IncludeLinesDependOnTitleIncludeAndTheNumberedFile) {
       {'y', 1, 3, nullptr, {}},  // only an upper-case Y (decoding upper-cases)
   };
   for (const auto& c : cases) {
-    testing::TestBoard fresh;
+    testing::ScreenBoard fresh;
     fresh.dir.MakeDir("DIR1/TRELK");
     if (c.existing != nullptr) fresh.dir.Write(c.existing, "x");
     config.title_include = c.title_include;

@@ -1,5 +1,5 @@
 // A small board for the writers' tests: a temporary directory mapped as drive
-// C:, a clock fixed at a known moment, a status screen without output, a
+// C:, a clock fixed at a known moment, a
 // configuration whose colour codes all differ (one of them five characters
 // long), and helpers to split a written file into lines and to measure box
 // lines without their colour codes.
@@ -16,7 +16,6 @@
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
 #include "base/config.h"
-#include "screen/status_screen.h"
 #include "support/temp_dir.h"
 
 namespace trelk::testing {
@@ -136,7 +135,6 @@ struct TestBoard {
   FileSystem fs;
   // 7 March 2024, 09:05:03.
   FixedClock clock{ClockReading{2024, 3, 7, 9, 5, 3, 0}};
-  StatusScreen screen{nullptr};
 };
 
 inline constexpr std::string_view kUpdated = "Last Updated on: 03-07-2024 at 09:05:03";
