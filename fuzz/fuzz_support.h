@@ -191,7 +191,8 @@ inline std::vector<std::string> ModelTextLines(std::string_view file) {
         i = text.size();
         break;
       }
-      if (cr > i && text[cr - 1] == '\n') {  // a CR right after an LF of the line
+      // A CR right after an LF of the line that follows no CR stays in it.
+      if (cr > i && text[cr - 1] == '\n' && !(cr - 1 > i && text[cr - 2] == '\r')) {
         from = cr + 1;
         continue;
       }

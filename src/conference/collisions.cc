@@ -65,78 +65,110 @@ std::string_view TrimField(std::string_view text) {
   return text;
 }
 
-// The files that the "Y" conferences' own listings would be, checked against
-// every file the board keeps, one at a time: the board's files are examined
-// as the records name them and not held, so that the check needs memory for
-// the conferences only, whatever the number of directories.
-class OwnListings {
- public:
-  struct Group {
-    std::int64_t c = 0;
-    bool named = false;  // the conference name gives a listing base name
-    std::vector<NamedFile> made;
-    // For each made file, the first kept file that it is, if any.
-    std::vector<std::optional<NamedFile>> replaces;
-  };
+// The first failure a path gives, if any.
+std::optional<Failure> TryExamine(const FileSystem& fs, std::string_view path, const std::string& what,
+                                  std::optional<NamedFile>* file) {
+  try {
+    *file = Examine(fs, std::string(path), what);
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
 
-  OwnListings(const FileSystem& fs, std::vector<Group> groups) : fs_(fs), groups_(std::move(groups)) {}
+// What the run would meet in one conference, in the order it meets it: a
+// failure before its own listing is made (its directory list file on an
+// unmapped drive), its own listing files ("Y" conferences after the first),
+// then the first failure among its directories and upload listings.
+struct ConferenceCheck {
+  std::int64_t c = 0;
+  std::optional<Failure> stop_before;
+  bool own = false;
+  bool named = false;  // the conference name gives a listing base name
+  std::optional<Failure> own_failure;  // an own listing name that cannot be examined
+  std::vector<NamedFile> made;
+  // For each made file, the first kept file that it is, if any.
+  std::vector<std::optional<NamedFile>> replaces;
+  std::optional<Failure> stop_after;
+};
+
+// The conferences' checks and the files the board keeps, compared one at a
+// time as the records name them: the board's files are not held, so that the
+// check needs memory for the conferences only, whatever the number of
+// directories.
+class BoardFiles {
+ public:
+  explicit BoardFiles(const FileSystem& fs) : fs_(fs) {}
+
+  std::vector<ConferenceCheck> conferences;
 
   // Compares a kept file with every own listing file.
   void Keep(const NamedFile& kept) {
-    for (Group& group : groups_) {
-      for (std::size_t i = 0; i < group.made.size(); ++i) {
-        if (!group.replaces[i] && SameFile(group.made[i], kept)) group.replaces[i] = kept;
-      }
-    }
-  }
-
-  // A board file named by a record field: blank or unusable paths name
-  // nothing the run could overwrite.
-  void KeepNamed(std::string_view field, const std::string& what) {
-    const std::string path(TrimField(field));
-    if (path.empty()) return;
-    std::optional<NamedFile> file;
-    try {
-      file = Examine(fs_, path, what);
-    } catch (const Failure& failure) {
-      if (failure.code() == kDeviceUnavailable) throw;
-    }
-    if (file) Keep(*file);
-  }
-
-  // Throws for the first conference, in their order, whose own listing files
-  // would replace a file the board keeps or an earlier conference's own.
-  void Check() const {
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
-      const Group& group = groups_[g];
-      const std::string conference = "conference " + std::to_string(group.c);
-      if (!group.named) {
-        throw Failure(kBadFileName, "the name of " + conference + " gives no listing base name");
-      }
-      for (std::size_t i = 0; i < group.made.size(); ++i) {
-        const NamedFile& file = group.made[i];
-        const NamedFile* other = group.replaces[i] ? &*group.replaces[i] : nullptr;
-        for (std::size_t e = 0; other == nullptr && e < g; ++e) {
-          for (const NamedFile& earlier : groups_[e].made) {
-            if (SameFile(file, earlier)) {
-              other = &earlier;
-              break;
-            }
-          }
+    for (ConferenceCheck& conference : conferences) {
+      for (std::size_t i = 0; i < conference.made.size(); ++i) {
+        if (!conference.replaces[i] && SameFile(conference.made[i], kept)) {
+          conference.replaces[i] = kept;
         }
-        if (other == nullptr) continue;
-        throw Failure(kBadFileName,
-                      "the own listing of " + conference + " would replace " + other->what + " " +
-                          other->dos_path,
-                      file.dos_path, file.host_path);
       }
+    }
+  }
+
+  // A board file named by a record field. Blank paths, paths that do not
+  // resolve and missing files name nothing the run could overwrite. Gives
+  // the failure the run itself would meet on that path, when the run reads
+  // it (used): an unmapped drive.
+  std::optional<Failure> KeepNamed(std::string_view field, const std::string& what, bool used) {
+    const std::string path(TrimField(field));
+    if (path.empty()) return std::nullopt;
+    std::optional<NamedFile> file;
+    std::optional<Failure> failure = TryExamine(fs_, path, what, &file);
+    if (file) Keep(*file);
+    if (used && failure && failure->code() == kDeviceUnavailable) return failure;
+    return std::nullopt;
+  }
+
+  // Throws what the run would meet first: a failure of its own or an own
+  // listing file that would replace a file the board keeps.
+  void Check() const {
+    for (const ConferenceCheck& conference : conferences) {
+      if (conference.stop_before) throw *conference.stop_before;
+      if (conference.own) CheckOwn(conference);
+      if (conference.stop_after) throw *conference.stop_after;
     }
   }
 
  private:
+  static void CheckOwn(const ConferenceCheck& conference) {
+    const std::string name = "conference " + std::to_string(conference.c);
+    if (!conference.named) {
+      throw Failure(kBadFileName, "the name of " + name + " gives no listing base name");
+    }
+    if (conference.own_failure) throw *conference.own_failure;
+    for (std::size_t i = 0; i < conference.made.size(); ++i) {
+      if (!conference.replaces[i]) continue;
+      const NamedFile& file = conference.made[i];
+      const NamedFile& other = *conference.replaces[i];
+      throw Failure(kBadFileName,
+                    "the own listing of " + name + " would replace " + other.what + " " +
+                        other.dos_path,
+                    file.dos_path, file.host_path);
+    }
+  }
+
   const FileSystem& fs_;
-  std::vector<Group> groups_;
 };
+
+// Whether the directory list file is there; the run's own failure on its
+// path when the run reads it.
+bool DirListFileExists(const FileSystem& fs, std::string_view path, bool used,
+                       std::optional<Failure>* stop) {
+  try {
+    return FileExists(fs, path) == -1;
+  } catch (const Failure& failure) {
+    if (used) *stop = failure;
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -153,54 +185,86 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
       (table.FileLength() + static_cast<std::int64_t>(kConferenceRecordSize) - 1) /
       static_cast<std::int64_t>(kConferenceRecordSize);
 
-  // The board's own files first, then the own listings' names.
-  std::vector<NamedFile> fixed;
-  for (const char* name : {"ALLFILES", "TEMP.NDX", "ALLFILES.TXT"}) {
-    fixed.push_back(Examine(fs, name, std::string("the MasterListing's ") + name));
-  }
-  fixed.push_back(Examine(fs, std::string(config_file_name), "the configuration file"));
-  fixed.push_back(Examine(fs, "CNAMES.TKL", "the conference table"));
-  fixed.push_back(Examine(fs, std::string(selection_file_name), "the selection file"));
-
-  std::vector<OwnListings::Group> groups;
-  for (std::int64_t c = 2; c <= records && c <= selected; ++c) {
-    if (ReadConferenceFlag(selection, c) != 'Y') continue;
+  // The conferences the run passes, their failures and their own listings'
+  // names first; the conferences past the table have blank records, which
+  // the run passes over.
+  BoardFiles board(fs);
+  bool any_own = false;
+  for (std::int64_t c = 1; c <= records && c <= selected; ++c) {
+    const char flag = ReadConferenceFlag(selection, c);
+    if (flag != 'X' && flag != 'Y') continue;
     const ConferenceRecord record = ReadConferenceRecord(table, c);
-    if (FileExists(fs, record.dir_list_file_path()) != -1) continue;
-    OwnListings::Group group;
-    group.c = c;
-    const std::string base = ListingBaseName(record.name_field());
-    group.named = !base.empty();
-    if (group.named) {
-      const std::string conference = "conference " + std::to_string(c);
+    ConferenceCheck conference;
+    conference.c = c;
+    if (DirListFileExists(fs, record.dir_list_file_path(), true, &conference.stop_before) &&
+        flag == 'Y' && c > 1) {
+      conference.own = any_own = true;
+      const std::string base = ListingBaseName(record.name_field());
+      conference.named = !base.empty();
+      const std::string what = "the own listing of conference " + std::to_string(c);
       for (const std::string& name : {base, base + ".NDX", base + ".TXT"}) {
-        group.made.push_back(Examine(fs, name, "the own listing of " + conference));
+        if (!conference.named || conference.own_failure) break;
+        std::optional<NamedFile> file;
+        conference.own_failure = TryExamine(fs, name, what, &file);
+        if (file) conference.made.push_back(std::move(*file));
       }
+      conference.replaces.resize(conference.made.size());
     }
-    group.replaces.resize(group.made.size());
-    groups.push_back(std::move(group));
+    board.conferences.push_back(std::move(conference));
   }
-  if (groups.empty()) return;
-  OwnListings own(fs, std::move(groups));
-  for (const NamedFile& file : fixed) own.Keep(file);
+  if (!any_own) return;
 
+  // Then the files the board keeps: the fixed ones, then those every record
+  // of the table names, passed over by the run or not.
+  for (const char* name : {"ALLFILES", "TEMP.NDX", "ALLFILES.TXT"}) {
+    board.Keep(Examine(fs, name, std::string("the MasterListing's ") + name));
+  }
+  board.Keep(Examine(fs, std::string(config_file_name), "the configuration file"));
+  board.Keep(Examine(fs, "CNAMES.TKL", "the conference table"));
+  board.Keep(Examine(fs, std::string(selection_file_name), "the selection file"));
+
+  std::size_t next = 0;  // the next passed conference's check
   for (std::int64_t c = 1; c <= records; ++c) {
+    ConferenceCheck* passed = nullptr;
+    if (next < board.conferences.size() && board.conferences[next].c == c) {
+      passed = &board.conferences[next++];
+    }
+    // The run reads a conference's paths once its directory list file is there.
     const ConferenceRecord record = ReadConferenceRecord(table, c);
     const std::string conference = "conference " + std::to_string(c);
-    own.KeepNamed(record.upload_listing_path(), "the upload listing of " + conference);
-    own.KeepNamed(record.private_listing_path(), "the private upload listing of " + conference);
-    if (FileExists(fs, record.dir_list_file_path()) != -1) continue;
-    own.KeepNamed(record.dir_list_file_path(), "the directory list file of " + conference);
-    RecordFile dirs(fs, record.dir_list_file_path(), kDirListRecordSize, false);
-    for (std::int64_t d = 1; d <= DirectoryCount(dirs); ++d) {
-      own.KeepNamed(ReadDirListRecord(dirs, d).listing_path(),
-                    "the listing of directory " + std::to_string(d) + " of " + conference);
+    std::optional<Failure> ignored;
+    const bool dir_list = DirListFileExists(fs, record.dir_list_file_path(), false, &ignored);
+    const bool used = passed != nullptr && dir_list && !passed->stop_before;
+    std::optional<Failure> stop_after;
+    const auto note = [&](std::optional<Failure> failure) {
+      if (failure && !stop_after) stop_after = std::move(failure);
+    };
+    if (dir_list) {
+      board.KeepNamed(record.dir_list_file_path(), "the directory list file of " + conference,
+                      false);
+      std::optional<RecordFile> dirs;
+      try {
+        dirs.emplace(fs, record.dir_list_file_path(), kDirListRecordSize, false);
+      } catch (const Failure&) {
+        // The run meets this failure itself, after the conference's checks.
+      }
+      for (std::int64_t d = 1; dirs && d <= DirectoryCount(*dirs); ++d) {
+        note(board.KeepNamed(ReadDirListRecord(*dirs, d).listing_path(),
+                             "the listing of directory " + std::to_string(d) + " of " + conference,
+                             used));
+      }
+      if (dirs) dirs->Close();
     }
-    dirs.Close();
+    note(board.KeepNamed(record.upload_listing_path(), "the upload listing of " + conference,
+                         used && config.RecentUploads()));
+    note(board.KeepNamed(record.private_listing_path(),
+                         "the private upload listing of " + conference,
+                         used && config.PrivateUploads()));
+    if (passed != nullptr) passed->stop_after = std::move(stop_after);
   }
   table.Close();
   selection.Close();
-  own.Check();
+  board.Check();
 }
 
 }  // namespace trelk

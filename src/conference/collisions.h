@@ -18,11 +18,17 @@ namespace trelk {
 // With MakeAllFiles "Y": throws Failure 64 (bad file name) when the files of
 // a selected "Y" conference (after the first, with a directory list file)
 // would be one of the MasterListing's files, a file that a record of the
-// board names (a listing, an upload listing, a directory list file), one of
-// the run's record files, or the files of an earlier "Y" conference; also when
-// its ListingBaseName is empty. Files are compared by identity: the same
-// file reached through another drive letter or other letter case is the same.
-// Reads the conference table and the selection file only when both exist.
+// board names (a listing, an upload listing, a directory list file, whether
+// the run passes its conference or not), or one of the run's record files;
+// also when its ListingBaseName is empty. Files are compared by identity: the
+// same file reached through another drive letter or other letter case is the
+// same. Two "Y" conferences may share a base name: the later one's listing
+// replaces the earlier one's, as the run makes them one after the other.
+// Apart from those collisions it stops only a run that would stop anyway, and
+// with the failure the run would meet first (an unmapped drive in a path the
+// run reads); paths the run does not read, blank paths and paths that do not
+// resolve are passed over. Reads the conference table and the selection file
+// only when both exist.
 void CheckConferenceListingNames(const FileSystem& fs, const Configuration& config,
                                  std::string_view config_file_name,
                                  std::string_view selection_file_name);

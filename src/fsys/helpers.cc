@@ -199,6 +199,18 @@ int FileExists(const FileSystem& fs, std::string_view name, FileInfo* info) {
   return -1;
 }
 
+int OpenForReadingError(const FileSystem& fs, std::string_view name, FileInfo* info,
+                        std::string* host_path) {
+  bool missing = false;
+  const std::optional<std::string> host = fs.FindHostPath(name, &missing);
+  host_path->assign(host ? *host : std::string());
+  if (!host || missing) return ENOENT;
+  int fd = -1;
+  if (const int err = fs.disk().Open(*host, OpenMode::kRead, &fd, info); err != 0) return err;
+  fs.disk().Close(fd);
+  return 0;
+}
+
 FileClock FileTime(const FileSystem& fs, std::string_view name) {
   FileClock clock;
   if (const std::optional<struct tm> local = LastWrite(fs, name)) {

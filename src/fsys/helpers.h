@@ -47,6 +47,12 @@ int FileExists(const FileSystem& fs, std::string_view name);
 // FileExists, and what the file opened is (info, filled when -1).
 int FileExists(const FileSystem& fs, std::string_view name, FileInfo* info);
 
+// Why a file cannot be opened for reading: 0 when it can (info filled),
+// else the system's reason (ENOENT for a name missing in every spelling or
+// one that does not resolve). *host_path is the file's host path, or empty.
+int OpenForReadingError(const FileSystem& fs, std::string_view name, FileInfo* info,
+                        std::string* host_path);
+
 struct FileClock {
   int hours = -1, minutes = 0, seconds = 0;  // hours -1: cannot be opened
 };

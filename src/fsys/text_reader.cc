@@ -113,7 +113,6 @@ bool TextReader::AtTextEnd() { return !Available(); }
 void TextReader::ReadTextLine(std::string& line) {
   line.clear();
   if (!Available()) throw Failure(kInputPastEnd, "read past the end", dos_path_, host_path_);
-  bool after_lf = false;  // the last byte of the line is an LF that ended no line
   const auto take = [&](std::size_t from, std::size_t to) {
     if (line.size() + (to - from) > kMaxLine) {
       throw Failure(kIllegalFunctionCall, "line longer than 32766 characters", dos_path_,
@@ -127,6 +126,15 @@ void TextReader::ReadTextLine(std::string& line) {
     // The bytes up to stop_ hold no NUL and no Ctrl-Z (Available() deals
     // with those): only a CR can end the line there.
     const std::size_t from = begin_;
+    // The byte back places before data[k] in the text: in this run of the
+    // block, else in the line taken so far (the text since the last line
+    // end, without its NULs); 0 before the line's start, where no CR stands
+    // right before an LF (a line-ending CR consumes the LF after it).
+    const auto before = [&](std::size_t k, std::size_t back) -> char {
+      if (k - from >= back) return data[k - back];
+      const std::size_t in_line = back - (k - from);
+      return line.size() >= in_line ? line[line.size() - in_line] : '\0';
+    };
     std::size_t k = from;
     for (;;) {
       const void* cr = std::memchr(data + k, '\r', stop_ - k);
@@ -135,17 +143,16 @@ void TextReader::ReadTextLine(std::string& line) {
         break;
       }
       k = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-      const bool follows_lf = k > from ? data[k - 1] == '\n' : after_lf;
-      if (!follows_lf) {
+      // A CR right after an LF that follows no CR stays in the line.
+      if (before(k, 1) != '\n' || before(k, 2) == '\r') {
         take(from, k);
         begin_ = k + 1;
         skip_lf_ = true;
         return;
       }
-      ++k;  // a CR right after an LF that ended no line stays in the line
+      ++k;
     }
     take(from, k);
-    if (k > from) after_lf = data[k - 1] == '\n';
     begin_ = k;
   }
 }

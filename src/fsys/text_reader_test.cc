@@ -47,7 +47,11 @@ TEST(TextReader, SplitsLinesByTheBoardsRules) {
       {"lone LF stays in the line", "a\nb\r\n", {"a\nb"}},
       {"LF-only file is one line", "a\nb\nc\n", {"a\nb\nc\n"}},
       {"CR after a lone LF stays too", "a\n\rb\rc", {"a\n\rb", "c"}},
-      {"LF CR pairs repeat", "a\n\r\n\rb\r\n", {"a\n\r\n\rb"}},
+      // The second LF follows a CR, so the CR after it ends the line.
+      {"LF CR pairs repeat", "a\n\r\n\rb\r\n", {"a\n\r\n", "b"}},
+      {"LF CR LF CR LF after a line", "A\r\nB\n\r\n\r\n", {"A", "B\n\r\n"}},
+      {"LF CR LF CR LF then more", "B\n\r\n\r\nC\r\n", {"B\n\r\n", "C"}},
+      {"NUL between CR and the LF after it", "a\n\r\0\n\rb"s, {"a\n\r\n", "b"}},
       {"CR CR makes an empty line", "a\r\rb", {"a", "", "b"}},
       {"lone CR ends a line", "a\rb\r", {"a", "b"}},
       {"last line without CR", "ab\r\ncd", {"ab", "cd"}},
@@ -85,6 +89,12 @@ TEST(TextReader, ReadsAcrossBlockBoundaries) {
        std::string(30000, 'd') + "\r\n" + std::string(5000, 'x') + "\r\n" +
            std::string(kBlock - 35005, 'e') + "\n\rf\r\n",
        {std::string(30000, 'd'), std::string(5000, 'x'), std::string(kBlock - 35005, 'e') + "\n\rf"}},
+      // LF CR LF at the end of one block, the CR that ends the line after it.
+      {"LF CR LF CR split",
+       std::string(30000, 'm') + "\r\n" + std::string(30000, 'n') + "\r\n" +
+           std::string(kBlock - 60007, 'k') + "\n\r\n\r\nl\r\n",
+       {std::string(30000, 'm'), std::string(30000, 'n'),
+        std::string(kBlock - 60007, 'k') + "\n\r\n", "l"}},
       {"Ctrl-Z in the second block", std::string(30000, 'g') + "\r\n" + std::string(30000, 'h') +
                                          "\r\n" + std::string(20000, 'i') + "\x1A" "jj",
        {std::string(30000, 'g'), std::string(30000, 'h'), std::string(20000, 'i')}},

@@ -28,7 +28,9 @@ std::string FailedFile(const Failure* failure) {
     text += text.empty() ? failure->host_path() : " (" + failure->host_path() + ")";
   }
   std::string reason = failure->message();
-  if (failure->sys_errno() != 0) reason += ": " + std::string(std::strerror(failure->sys_errno()));
+  if (failure->sys_errno() != 0) {
+    reason += (reason.empty() ? "" : ": ") + std::string(std::strerror(failure->sys_errno()));
+  }
   if (!reason.empty()) text += text.empty() ? reason : " - " + reason;
   return text;
 }

@@ -1,5 +1,6 @@
 #include "run/board_check.h"
 
+#include <map>
 #include <set>
 
 #include "conference/conference_pass.h"
@@ -107,6 +108,7 @@ std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
     }
     RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
     RecordFile selection(fs, names.selection_file_name, 1, false);
+    std::map<std::string, std::string> base_names;  // upper-cased base name: its first conference
     for (std::int64_t c = 1; c <= selection.FileLength(); ++c) {
       const char flag = ReadConferenceFlag(selection, c);
       if (flag != 'X' && flag != 'Y') continue;
@@ -124,9 +126,16 @@ std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
       if (config.PrivateUploads() && !Trim(record.private_listing_path()).empty()) {
         check.Check(record.private_listing_path(), Need::kExisting, who + " private uploads listing");
       }
-      if (config.MakeAllFiles() && flag == 'Y' && c > 1 &&
-          ListingBaseName(record.name_field()).empty()) {
-        check.problems.push_back(who + " has no listing base name (its name starts with a blank)");
+      if (config.MakeAllFiles() && flag == 'Y' && c > 1) {
+        const std::string base = ListingBaseName(record.name_field());
+        if (base.empty()) {
+          check.problems.push_back(who + " has no listing base name (its name starts with a blank)");
+        } else if (const auto [earlier, first] = base_names.try_emplace(UpperAscii(base), who);
+                   !first) {
+          check.problems.push_back(earlier->second + " and " + who + " share the listing base name " +
+                                   base + ": the later one's " + base +
+                                   ".TXT replaces the earlier one's");
+        }
       }
       RecordFile dirs(fs, record.dir_list_file_path(), kDirListRecordSize, false);
       for (std::int64_t d = 1; d <= DirectoryCount(dirs); ++d) {

@@ -13,6 +13,7 @@
 #include "fsys/raw_file.h"
 #include "base/config.h"
 #include "run/config_text.h"
+#include "screen/standard_streams.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ int Usage(const std::string& problem) {
   return kUsage;
 }
 
-int Show(trelk::Disk& disk, const std::string& file) {
+int Show(trelk::Disk& disk, const std::string& file, trelk::StreamErrors& errors) {
   const std::string text = trelk::ConfigRecordText(trelk::ReadWholeFile(disk, file));
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? kOk : kRefused;
+  trelk::WriteStandardOutput(text, &errors.out);
+  return kOk;
 }
 
 int Write(trelk::Disk& disk, const std::string& file, const std::string* text_file) {
@@ -82,9 +83,7 @@ int Init(trelk::Disk& disk, const std::string& file, bool force) {
   return kOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv, trelk::StreamErrors& errors) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given");
   if (args[0] == "--help" || args[0] == "-h") {
@@ -96,7 +95,7 @@ int main(int argc, char** argv) {
     const std::string& command = args[0];
     if (command == "show") {
       if (args.size() != 2) return Usage("show takes one FILE");
-      return Show(disk, args[1]);
+      return Show(disk, args[1], errors);
     }
     if (command == "write") {
       if (args.size() != 2 && args.size() != 3) return Usage("write takes FILE and an optional TEXT");
@@ -112,4 +111,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trelk-config: %s (failure code %d)\n", failure.what(), failure.code());
     return kRefused;
   }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  trelk::StreamErrors errors;
+  const int status = Main(argc, argv, errors);
+  return trelk::FinishStandardStreams("trelk-config", status, kRefused, errors);
 }

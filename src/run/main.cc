@@ -11,6 +11,7 @@
 #include "run/command_line.h"
 #include "run/run.h"
 #include "screen/screen_output.h"
+#include "screen/standard_streams.h"
 
 int main(int argc, char** argv) {
   using namespace trelk;
@@ -22,18 +23,19 @@ int main(int argc, char** argv) {
   }
   if (line.help) {
     std::fputs(UsageText().c_str(), stdout);
-    return kExitCompleted;
+    return FinishStandardStreams("trelk", kExitCompleted, kExitOutputFailed);
   }
   if (line.version) {
     std::printf("trelk %s\n", kVersionNumber.data());
-    return kExitCompleted;
+    return FinishStandardStreams("trelk", kExitCompleted, kExitOutputFailed);
   }
 
   PosixDisk disk;
   if (line.check) {
     const auto problems = CheckBoard(RunOptions{line.drives, line.tail}, disk);
     for (const std::string& problem : problems) std::fprintf(stderr, "trelk: %s\n", problem.c_str());
-    return problems.empty() ? kExitCompleted : kExitAborted;
+    return FinishStandardStreams("trelk", problems.empty() ? kExitCompleted : kExitAborted,
+                                 kExitOutputFailed);
   }
   SystemClock clock;
   InstallInterruptHandlers();
@@ -43,5 +45,5 @@ int main(int argc, char** argv) {
   std::string lock_message;
   const int status = RunBoard(RunOptions{line.drives, line.tail}, disk, clock, *output, &lock_message);
   if (!lock_message.empty()) std::fprintf(stderr, "%s\n", lock_message.c_str());
-  return status;
+  return FinishStandardStreams("trelk", status, kExitOutputFailed, output->FinishErrors());
 }

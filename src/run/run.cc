@@ -53,6 +53,15 @@ class BoardLock {
   int fd_ = -1;
 };
 
+// The report's reason for a configuration file that is missing or empty;
+// its code stays 0.
+Failure WhyNoConfiguration(const FileSystem& fs, const std::string& name) {
+  FileInfo info;
+  std::string host;
+  const int err = OpenForReadingError(fs, name, &info, &host);
+  return Failure(kNoFailure, err != 0 ? "" : "is empty", name, host, err);
+}
+
 // Steps 6 to 14 of a run whose configuration file is present.
 void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
   const FileSystem& fs = ctx.fs;
@@ -125,7 +134,10 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     ctx.config_file_name = names.config_file_name;
     ctx.selection_file_name = names.selection_file_name;
 
-    if (ProbeFile(fs, ctx.config_file_name) != 1) return report(kNoFailure, nullptr);
+    if (ProbeFile(fs, ctx.config_file_name) != 1) {
+      const Failure why = WhyNoConfiguration(fs, ctx.config_file_name);
+      return report(kNoFailure, &why);
+    }
     if (!lock.Take(fs)) {
       if (lock_message != nullptr) {
         *lock_message = "trelk: another run is working on this board (" +

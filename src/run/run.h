@@ -23,6 +23,9 @@ inline constexpr int kExitCompleted = 0;
 inline constexpr int kExitAborted = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitLocked = 3;
+// The run completed, but its closing line (or --check's lines, --help) could
+// not be written.
+inline constexpr int kExitOutputFailed = 4;
 
 // Runs the board in the current directory. Every failure ends in the abort
 // report through output; the result is the exit status. lock_message gets a

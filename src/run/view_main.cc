@@ -9,6 +9,7 @@
 #include "fsys/file_system.h"
 #include "fsys/raw_file.h"
 #include "report/view.h"
+#include "screen/standard_streams.h"
 
 namespace {
 
@@ -34,11 +35,10 @@ int Usage(const std::string& problem) {
   return kUsage;
 }
 
-void WriteOut(std::string_view block) { std::fwrite(block.data(), 1, block.size(), stdout); }
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv, trelk::StreamErrors& errors) {
+  const auto write_out = [&errors](std::string_view block) {
+    trelk::WriteStandardOutput(block, &errors.out);
+  };
   using namespace trelk;
   const std::vector<std::string> args(argv + 1, argv + argc);
   DriveMap drives;
@@ -95,15 +95,21 @@ int main(int argc, char** argv) {
   if (html) {
     std::string title = "trelk-view:";
     for (const std::string& file : files) title += " " + file;
-    HtmlPageSink sink(WriteOut, title);
+    HtmlPageSink sink(write_out, title);
     for (const std::string& file : files) render(sink, file, [&] { sink.BeginFile(file); });
     sink.Finish();
   } else {
-    AnsiSink sink(WriteOut);
+    AnsiSink sink(write_out);
     for (const std::string& file : files) render(sink, file, [] {});
     sink.Flush();
   }
   for (const std::string& note : notes) std::fprintf(stderr, "trelk-view: %s\n", note.c_str());
-  if (std::fflush(stdout) != 0) status = kUnreadable;
   return status;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  trelk::StreamErrors errors;
+  const int status = Main(argc, argv, errors);
+  return trelk::FinishStandardStreams("trelk-view", status, kUnreadable, errors);
 }

@@ -40,17 +40,19 @@ constexpr std::string_view kEnterSequence = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 constexpr std::string_view kFrameStart = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 
-// Screen writes report no failure: a terminal that went away (hang-up, closed
-// pipe) only means nobody is watching.
-void WriteAll(int fd, std::string_view bytes) noexcept {
+// Screen writes stop the run for no failure: a terminal that went away
+// (hang-up, closed pipe) only means nobody is watching. The closing line and
+// the abort report are the run's result, so their writes tell (errno, or 0).
+int WriteAll(int fd, std::string_view bytes) noexcept {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;
+      return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return 0;
 }
 
 // Ctrl-Z, `fg` and a resized terminal while the status screen is up. The
@@ -101,12 +103,13 @@ class PlainOutput final : public ScreenOutput {
       : quiet_(quiet), out_fd_(out_fd), err_fd_(err_fd) {}
 
   bool FrameDue() override { return false; }
+  StreamErrors FinishErrors() const override { return errors_; }
 
   void Finish(const std::vector<std::string>& lines, bool failed) override {
     if (failed) {
-      WriteAll(err_fd_, TextLines(lines));
+      errors_.err = WriteAll(err_fd_, TextLines(lines));
     } else if (!quiet_) {
-      WriteAll(out_fd_, TextLines(lines));
+      errors_.out = WriteAll(out_fd_, TextLines(lines));
     }
   }
 
@@ -114,6 +117,7 @@ class PlainOutput final : public ScreenOutput {
   bool quiet_;
   int out_fd_;
   int err_fd_;
+  StreamErrors errors_;
 };
 
 // DOS colour numbers in ANSI order: DOS 1 is blue and 4 is red, ANSI the
@@ -187,11 +191,13 @@ class TerminalOutput final : public ScreenOutput {
   void Finish(const std::vector<std::string>& lines, bool failed) override {
     Restore();
     if (failed) {
-      WriteAll(err_fd_, TextLines(lines));
+      errors_.err = WriteAll(err_fd_, TextLines(lines));
     } else if (!quiet_) {
-      WriteAll(out_fd_, TextLines(lines));
+      errors_.out = WriteAll(out_fd_, TextLines(lines));
     }
   }
+
+  StreamErrors FinishErrors() const override { return errors_; }
 
   void Restore() noexcept override {
     if (!active_) return;
@@ -287,6 +293,7 @@ class TerminalOutput final : public ScreenOutput {
   std::uint64_t shown_generation_ = 0;
   std::int64_t last_frame_ms_ = 0;
   std::string frame_;  // reused, so a frame allocates nothing once warm
+  StreamErrors errors_;
   struct sigaction saved_stop_ {};
   struct sigaction saved_continue_ {};
   struct sigaction saved_resize_ {};

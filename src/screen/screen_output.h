@@ -16,6 +16,7 @@
 
 #include "fsys/clock.h"
 #include "screen/screen_model.h"
+#include "screen/standard_streams.h"
 
 namespace trelk {
 
@@ -40,6 +41,8 @@ class ScreenOutput {
   // Restores the terminal without showing anything (signal path); must be
   // safe to call more than once.
   virtual void Restore() noexcept {}
+  // Why writing Finish's lines failed, if it did.
+  virtual StreamErrors FinishErrors() const { return {}; }
 };
 
 struct ScreenOptions {

@@ -270,12 +270,23 @@ const std::vector<Case>& Cases() {
        [](const Board&, const Outcome& o) {
          EXPECT_NE(o.line8().find("D:\\GAMES.TXT"), std::string::npos) << o.line8();
        }},
+      // The later conference's listing replaces the earlier one's.
       {"two Y conferences with one base name",
        [](Board& b) {
-         b.conferences.push_back({"Games Two", "", "", "C:\\BBS\\DIRS3.TXT", "C:\\BBS\\DIRS2.LST"});
+         b.conferences.push_back({"GAMES TWO", "", "", "C:\\BBS\\DIRS3.TXT", "C:\\BBS\\DIRS3.LST"});
          b.selection = "XYY";
+         b.WriteRecords();
+         b.dir.Write("GAMES/PUZZLE.TXT", testing::SampleListing("Puzzles", 200, 4));
+         b.dir.Write("BBS/DIRS3.LST", DirListFileBytes({{"C:\\GAMES\\PUZZLE.TXT", "Puzzles"}}));
        },
-       kBadFileName, true, nullptr},
+       kCompleted, false,
+       [](const Board& b, const Outcome&) {
+         const std::string joined = b.dir.Read("BBS/GAMES.TXT");
+         EXPECT_NE(joined.find("Puzzles"), std::string::npos);
+         EXPECT_EQ(joined.find("Arcade"), std::string::npos);
+         EXPECT_FALSE(b.dir.Exists("BBS/GAMES"));
+         EXPECT_FALSE(b.dir.Exists("BBS/GAMES.NDX"));
+       }},
       {"a Y conference named ALLFILE", [](Board& b) { b.conferences[1].name = "ALLFILE"; },
        kCompleted, false,
        [](const Board& b, const Outcome&) {
@@ -305,6 +316,102 @@ TEST(BadInput, EachMalformedBoardHasItsOutcomeAndLosesNothing) {
     if (c.untouched) ExpectUntouched(before, after, c.name);
     if (c.check) c.check(board, outcome);
   }
+}
+
+// A third conference, selected or passed over by the selection file, with a
+// path the run cannot use. The up-front check of the own listings' names
+// must end each board as the run alone would: the code the run would stop
+// with, or a complete run.
+struct PassedOverCase {
+  const char* name;
+  std::function<void(Board&)> spoil;  // spoils conference 3
+  int selected_code;                  // the outcome when conference 3 is selected ("Y")
+};
+
+TEST(BadInput, TheNameCheckStopsOnlyRunsThatWouldStop) {
+  const std::string unmapped = "Q:\\UP\\EXTRA.UP";
+  const std::vector<PassedOverCase> cases = {
+      {"its upload listing on an unmapped drive, recent uploads on",
+       [&](Board& b) {
+         b.config.recent_uploads = 'Y';
+         b.conferences[2].upload_path = unmapped;
+       },
+       kDeviceUnavailable},
+      {"its upload listing on an unmapped drive, recent uploads off",
+       [&](Board& b) { b.conferences[2].upload_path = unmapped; }, kCompleted},
+      {"its private upload listing on an unmapped drive, private uploads on",
+       [&](Board& b) {
+         b.config.private_uploads = 'Y';
+         b.conferences[2].private_path = unmapped;
+       },
+       kDeviceUnavailable},
+      {"its private upload listing on an unmapped drive, private uploads off",
+       [&](Board& b) { b.conferences[2].private_path = unmapped; }, kCompleted},
+      {"its directory list file on an unmapped drive",
+       [&](Board& b) { b.conferences[2].dir_list_file = "Q:\\DIRS3.LST"; }, kDeviceUnavailable},
+      {"a listing of its directory list on an unmapped drive",
+       [&](Board& b) {
+         b.dir.Write("BBS/DIRS3.LST", DirListFileBytes({{"Q:\\FILES\\X.TXT", "Elsewhere"}}));
+       },
+       kDeviceUnavailable},
+      {"a blank directory list file path", [&](Board& b) { b.conferences[2].dir_list_file = ""; },
+       kCompleted},
+      {"a missing directory list file",
+       [&](Board& b) { b.conferences[2].dir_list_file = "C:\\BBS\\NONE.LST"; }, kCompleted},
+      {"blank upload listing paths, both uploads on",
+       [&](Board& b) {
+         b.config.recent_uploads = 'Y';
+         b.config.private_uploads = 'Y';
+       },
+       kCompleted},
+  };
+  // "Y" selects it, "N" and a selection file that ends before it pass it over.
+  for (const std::string selection : {"XYY", "XYN", "XY"}) {
+    for (const PassedOverCase& c : cases) {
+      SCOPED_TRACE(selection + ": " + c.name);
+      Board board;
+      board.conferences.push_back(
+          {"Extra", "", "", "C:\\BBS\\DIRS3.TXT", "C:\\BBS\\DIRS3.LST"});
+      board.dir.Write("FILES/EXTRA.TXT", kDir1);
+      board.dir.Write("BBS/DIRS3.LST", DirListFileBytes({{"C:\\FILES\\EXTRA.TXT", "Extra"}}));
+      board.selection = selection;
+      c.spoil(board);
+      board.WriteRecords();
+      const Tree before = testing::SnapshotTree(board.dir.path());
+      const Outcome outcome = RunSpoilt(board);
+      const Tree after = testing::SnapshotTree(board.dir.path());
+      const int code = selection == "XYY" ? c.selected_code : kCompleted;
+      if (code == kCompleted) {
+        EXPECT_EQ(outcome.status, kExitCompleted) << outcome.line8() << " / code " << outcome.code();
+        EXPECT_NE(testing::Text(after, "BBS/ALLFILES.TXT").find("First directory"), std::string::npos);
+      } else {
+        EXPECT_EQ(outcome.status, kExitAborted);
+        EXPECT_EQ(outcome.code(), code) << outcome.line8();
+        EXPECT_NE(outcome.line8().find("Q:\\"), std::string::npos) << outcome.line8();
+      }
+      ExpectNothingLost(before, after, c.name);
+      // The run never reads a passed-over conference's listings.
+      if (selection != "XYY") {
+        EXPECT_EQ(testing::Text(after, "FILES/EXTRA.TXT"), kDir1);
+      }
+    }
+  }
+}
+
+// A passed-over conference's files are still protected where its paths resolve.
+TEST(BadInput, APassedOverConferencesListingIsNoOwnListingsName) {
+  Board board;
+  board.conferences.push_back({"Extra", "", "", "C:\\BBS\\DIRS3.TXT", "C:\\BBS\\DIRS3.LST"});
+  board.selection = "XYN";
+  board.WriteRecords();
+  board.dir.Write("BBS/GAMES", kDir1);
+  board.dir.Write("BBS/DIRS3.LST", DirListFileBytes({{"C:\\BBS\\GAMES", "Games body"}}));
+  const Tree before = testing::SnapshotTree(board.dir.path());
+  const Outcome outcome = RunSpoilt(board);
+  EXPECT_EQ(outcome.code(), kBadFileName) << outcome.line8();
+  EXPECT_NE(outcome.line8().find("the listing of directory 1 of conference 3"), std::string::npos)
+      << outcome.line8();
+  ExpectUntouched(before, testing::SnapshotTree(board.dir.path()), "passed over");
 }
 
 }  // namespace

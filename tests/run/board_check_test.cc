@@ -157,6 +157,17 @@ TEST_F(SampleBoard, CheckReportsEachFaultOnce) {
          d.Write("BBS/TRELK.CNF", config);
        },
        true, {"bulletin C:\\BLT\\BULLETIN.TXT cannot be created"}},
+      {"two Y conferences sharing a listing base name",
+       [](const TempDir& d) {
+         std::string table = d.Read("BBS/CNAMES.TKL");
+         table.replace(2 * 129, 13, testing::Field("SUPPORT B", 13));
+         d.Write("BBS/CNAMES.TKL", table);
+         d.Write("BBS/CONF.TKL", "XYY");
+         d.Write("FILES/UPLOADS/NIGHT.UPL", "");
+         d.Write("FILES/UPLOADS/NIGHT.PRV", "");
+       },
+       true,
+       {"conference 2 (SUPPORT) and conference 3 (SUPPORT B) share the listing base name SUPPORT"}},
       {"the passed-over conference's files are not looked at",
        [](const TempDir& d) {
          fs::remove(d.Path("BBS/DIRS/NIGHT.DIR"));

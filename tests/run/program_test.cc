@@ -101,5 +101,37 @@ TEST(Program, AbortHalfWayReportsOnStderrAndKeepsWhatWasDone) {
   EXPECT_FALSE(dir.Exists("BBS/ALLFILES.TXT"));
 }
 
+// Standard output on a full disk: a write that fails is a failure, said in
+// one line on stderr, in each program.
+TEST(Program, AFailedWriteOfStandardOutputIsNoSuccess) {
+  TempDir dir;
+  WriteBoard(dir, "C:\\BBS\\DIRS2.TXT");
+  std::vector<std::string> run = Args(dir);
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {"trelk", run, 4},
+      {"trelk", {"--help"}, 4},
+      {"trelk", {"--version"}, 4},
+      {"trelk-config", {"show", dir.Path("BBS/TRELK.CNF")}, 1},
+      {"trelk-config", {"--help"}, 1},
+      {"trelk-view", {"--help"}, 1},
+      {"trelk-view", {"--drive", "C:=" + dir.path(), dir.Path("FILES/DIR1.TXT")}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.args.front());
+    std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" >/dev/full",
+                                     testing::BuiltProgram(c.program)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto result = testing::RunProgram("/bin/sh", args, dir.Path("BBS"));
+    EXPECT_EQ(result.exit_status, c.status) << result.err;
+    EXPECT_EQ(result.err, c.program + ": cannot write standard output: No space left on device\n");
+  }
+  // The run itself completed.
+  EXPECT_EQ(dir.Read("FILES/DIR1.TXT").rfind("%C:\\FILES\\TRELK\\DIR1.TXT.TKL\r\n", 0), 0u);
+}
+
 }  // namespace
 }  // namespace trelk

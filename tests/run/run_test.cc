@@ -33,6 +33,9 @@ TEST(Run, MissingOrEmptyConfigurationReportsCodeZeroAndTouchesNothing) {
     EXPECT_EQ(run.report_line(2), "Configuration file :TRELK.CNF");
     EXPECT_EQ(run.report_line(5), "I was currently processing :");
     EXPECT_EQ(run.report_line(6), "Which had a backup file called :");
+    // Line 8 says why.
+    EXPECT_EQ(run.report_line(7), "I had also opened this file :TRELK.CNF (" + dir.Path("TRELK.CNF") +
+                                      ") - " + (empty ? "is empty" : "No such file or directory"));
     EXPECT_EQ(run.report_line(9), "Error  0  occured");
     EXPECT_FALSE(dir.Exists("CNAMES.TKL"));
     EXPECT_FALSE(dir.Exists("CONF.TKL"));
