@@ -7,9 +7,9 @@
 
 #include "bench_board.h"
 #include "directory/listing_copy.h"
+#include "directory/pass_context.h"
 #include "fsys/clock.h"
 #include "fsys/text_writer.h"
-#include "directory/pass_context.h"
 #include "screen/status_screen.h"
 
 namespace trelk::bench {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bench_board.h"
 #include "base/text_rules.h"
+#include "bench_board.h"
 
 namespace trelk::bench {
 namespace {

@@ -7,8 +7,8 @@
 namespace trelk::names {
 
 inline constexpr std::string_view kConferenceTable = "CNAMES.TKL";
-inline constexpr std::string_view kConfigFile = "TRELK.CNF";     // TRELK<WORD>.CNF with a word
-inline constexpr std::string_view kSelectionFile = "CONF.TKL";   // CONF<WORD>.TKL with a word
+inline constexpr std::string_view kConfigFile = "TRELK.CNF";    // TRELK<WORD>.CNF with a word
+inline constexpr std::string_view kSelectionFile = "CONF.TKL";  // CONF<WORD>.TKL with a word
 inline constexpr std::string_view kLockFile = "TRELK.LCK";
 inline constexpr std::string_view kHeaderSubdirectory = "TRELK";  // beside each listing
 

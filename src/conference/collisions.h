@@ -10,8 +10,8 @@
 
 #include <string_view>
 
-#include "fsys/file_system.h"
 #include "base/config.h"
+#include "fsys/file_system.h"
 
 namespace trelk {
 

@@ -7,9 +7,7 @@ namespace trelk {
 
 namespace {
 
-bool HasSummaryLine(const DirectoryOutcome& outcome) {
-  return outcome.found && outcome.summarised;
-}
+bool HasSummaryLine(const DirectoryOutcome& outcome) { return outcome.found && outcome.summarised; }
 
 Tallies RunningTotals(const TallyEntry& running) {
   Tallies totals;
@@ -32,7 +30,8 @@ void DirListSink::EndDirectory(const DirectoryOutcome& outcome) {
 }
 
 void DirListSink::ConferenceTotals(const ConferenceStart& conference, const TallyEntry& running) {
-  if (out_) WriteConferenceTotals(&*out_, nullptr, config_, conference.number, RunningTotals(running));
+  if (out_)
+    WriteConferenceTotals(&*out_, nullptr, config_, conference.number, RunningTotals(running));
 }
 
 void DirListSink::EndConference(const ConferenceStart& /*conference*/) {
@@ -64,7 +63,8 @@ void BulletinSink::EndDirectory(const DirectoryOutcome& outcome) {
 }
 
 void BulletinSink::ConferenceTotals(const ConferenceStart& conference, const TallyEntry& running) {
-  if (out_) WriteConferenceTotals(nullptr, &*out_, config_, conference.number, RunningTotals(running));
+  if (out_)
+    WriteConferenceTotals(nullptr, &*out_, config_, conference.number, RunningTotals(running));
 }
 
 }  // namespace trelk

@@ -49,13 +49,13 @@ inline DirectoryRules RulesFor(DirectoryKind kind) {
 
 struct DirectoryOutcome {
   DirectoryKind kind = DirectoryKind::kListed;
-  int number = 0;          // 1 up, 1000 or 1001: the HeaderFile's include number
-  int summary_number = 0;  // the number of its line in the DirectoryListFile and the Bulletin
+  int number = 0;           // 1 up, 1000 or 1001: the HeaderFile's include number
+  int summary_number = 0;   // the number of its line in the DirectoryListFile and the Bulletin
   bool summarised = false;  // whether it has that line (when found)
   int conference_number = 0;
 
-  std::string listing_path;  // as the record stores it (trailing blanks included)
-  std::string description;   // as the record stores it, or composed for the uploads
+  std::string listing_path;         // as the record stores it (trailing blanks included)
+  std::string description;          // as the record stores it, or composed for the uploads
   std::string listing_description;  // the banner's: trimmed, the conference named after 1
   std::string header_path;          // the HeaderFile's DOS path
 

@@ -28,8 +28,8 @@ DirectoryOutcome Begin(const DirectoryEntry& entry) {
 
 // The HeaderFile, then the copy of the listing's lines to the rewrite and to
 // the sinks that take them.
-void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing,
-             OutputSink& sinks, DirectoryOutcome& outcome) {
+void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing, OutputSink& sinks,
+             DirectoryOutcome& outcome) {
   ctx.headers.Remember(WriteHeaderFile(ctx.fs, ctx.clock, ctx.screen, ctx.config,
                                        outcome.header_path, entry.description,
                                        entry.conference_number, entry.number, outcome.tallies));

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "fsys/helpers.h"
 #include "base/text_rules.h"
+#include "fsys/helpers.h"
 
 namespace trelk {
 

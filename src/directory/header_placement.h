@@ -36,6 +36,6 @@ std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view 
 // kHandled when this run itself wrote the HeaderFile (and it is not empty),
 // else kProcessed.
 DirectoryState TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
-                        std::string_view header_path);
+                                   std::string_view header_path);
 
 }  // namespace trelk

@@ -91,7 +91,9 @@ class FreshnessTest : public testing::BoardTest {
     out.Close();
     headers_.Remember(out.opened());
   }
-  DirectoryState Freshness(std::string_view path) { return TestHeaderFreshness(fs_, headers_, path); }
+  DirectoryState Freshness(std::string_view path) {
+    return TestHeaderFreshness(fs_, headers_, path);
+  }
 
   HeaderRegistry headers_;
 };

@@ -68,8 +68,7 @@ std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_pat
 // A listing left as it was keeps a BackupFile of its own: as a second name
 // of the listing, the backup would follow every later change made to the
 // listing in place.
-void KeepBackupApart(PassContext& ctx, const std::string& listing_path,
-                     const std::string& backup) {
+void KeepBackupApart(PassContext& ctx, const std::string& listing_path, const std::string& backup) {
   if (!SameFile(ctx.fs, listing_path, backup)) return;
   DeleteFile(ctx.fs, backup);
   if (CopyFile(ctx.fs, listing_path, backup) != 0) {
@@ -132,7 +131,6 @@ int BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked)
   if (result != 0) ctx.screen.WriteMessageLine("File Not found");
   return result;
 }
-
 
 CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, std::string_view listing_path,
                        std::string_view header_path) {

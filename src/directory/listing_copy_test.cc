@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "directory/header_placement.h"
-#include "fsys/helpers.h"
 #include "directory/test_board.h"
 #include "fsys/failure.h"
+#include "fsys/helpers.h"
 #include "screen/screen_output.h"
 
 namespace trelk {
@@ -99,14 +99,15 @@ class ListingCopyTest : public testing::BoardTest {
 TEST_F(ListingCopyTest, RewriteKeepsLinesFromTheFirstFileLine) {
   const std::string first = FileLine("GAME.ZIP", "1024", "01-15-91", "A game");
   const std::string colour = "@X0E" + FileLine("COLOR.ZIP", "10", "01-01-91");
-  const std::string head =
-      std::string("\xC9\xCD\xCD Files \xCD\xCD\xBB\r\n") +  // box heading
-      "@X0F" + FileLine("HEAD.ZIP", "1", "01-01-91") + "\r\n" +  // colour code, not a file
-      FileLine("!BANG.ZIP", "1", "01-01-91") + "\r\n" +
-      FileLine("ZERO.ZIP", "1", "00-01-91") + "\r\n";
+  const std::string head = std::string("\xC9\xCD\xCD Files \xCD\xCD\xBB\r\n") +  // box heading
+                           "@X0F" + FileLine("HEAD.ZIP", "1", "01-01-91") +
+                           "\r\n" +  // colour code, not a file
+                           FileLine("!BANG.ZIP", "1", "01-01-91") + "\r\n" +
+                           FileLine("ZERO.ZIP", "1", "00-01-91") + "\r\n";
   const std::string body = first + "\r\n" + "   continued description\r" +  // a lone CR
-                           "\r\n" +                                            // a blank line
-                           colour + "\r\n" + "%INCLUDE.TXT\r\n" + std::string("NU\0L.ZIP ok\r\n", 13);
+                           "\r\n" +                                         // a blank line
+                           colour + "\r\n" + "%INCLUDE.TXT\r\n" +
+                           std::string("NU\0L.ZIP ok\r\n", 13);
   const std::string last = FileLine("LAST.ZIP", "5", "DELETED");
   const std::string expected = Lines({kInclude, first, "   continued description", "", colour,
                                       "%INCLUDE.TXT", "NUL.ZIP ok", last});
@@ -126,7 +127,8 @@ TEST_F(ListingCopyTest, RewriteKeepsLinesFromTheFirstFileLine) {
     dir_.Write("DIR1", old);
     dir_.Write("DIR1.BAK", "an older backup");
     std::filesystem::permissions(dir_.Path("DIR1"), std::filesystem::perms(0640));
-    const auto listed = std::filesystem::last_write_time(dir_.Path("DIR1")) - std::chrono::hours(30);
+    const auto listed =
+        std::filesystem::last_write_time(dir_.Path("DIR1")) - std::chrono::hours(30);
     std::filesystem::last_write_time(dir_.Path("DIR1"), listed);
     ctx_.trail.backup_path.clear();
     state_ = DirectoryState::kProcessed;
@@ -176,8 +178,8 @@ TEST_F(ListingCopyTest, ListingWithItsIncludeLineIsLeftAlone) {
   EXPECT_EQ(dir_.Read("DIR1"), old);
   EXPECT_FALSE(dir_.Exists("DIR1.BAK"));
   EXPECT_EQ(Escaped(ListingOut()),
-            Escaped(Lines({FileLine("GAME.ZIP", "1024", "01-15-91"), "  more text"}) +
-                    Blanks(46) + Lines({" ", kSeparator, Footer("1")})));
+            Escaped(Lines({FileLine("GAME.ZIP", "1024", "01-15-91"), "  more text"}) + Blanks(46) +
+                    Lines({" ", kSeparator, Footer("1")})));
 }
 
 TEST_F(ListingCopyTest, BreaksPagesAt57CountedLines) {

@@ -27,7 +27,7 @@ class CopiedLines {
 // One conference as the outputs see it.
 struct ConferenceStart {
   int number = 0;
-  char flag = 'X';  // 'Y': a ConferenceListing of its own (conference 1 always runs as 'X')
+  char flag = 'X';         // 'Y': a ConferenceListing of its own (conference 1 always runs as 'X')
   std::string name;        // trailing blanks removed
   std::string name_field;  // as the conference table stores it
   std::string dir_list_out_path;  // its DirectoryListFile

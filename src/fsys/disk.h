@@ -24,10 +24,10 @@ struct FileInfo {
 };
 
 enum class OpenMode {
-  kRead,           // must exist
-  kWriteTruncate,  // create, or empty an existing file
-  kWriteExclusive, // create; fails with EEXIST when the name exists (temporaries)
-  kReadWrite,      // create when missing, keep the content (appending)
+  kRead,            // must exist
+  kWriteTruncate,   // create, or empty an existing file
+  kWriteExclusive,  // create; fails with EEXIST when the name exists (temporaries)
+  kReadWrite,       // create when missing, keep the content (appending)
 };
 
 // A change to the names of a watched directory, as the host reports it.
@@ -91,7 +91,7 @@ class Disk {
   // A second name for an existing file (a hard link); EEXIST when the new
   // name exists. File systems without hard links fail it (EPERM, ENOTSUP).
   virtual int Link(const std::string& existing, const std::string& new_name) = 0;
-  virtual int Remove(const std::string& host_path) = 0;  // files only
+  virtual int Remove(const std::string& host_path) = 0;         // files only
   virtual int MakeDirectory(const std::string& host_path) = 0;  // one level
   // Whether the directory can be entered (search permission), as a DOS
   // change-directory would find it; never changes the current directory.
@@ -142,7 +142,7 @@ class PosixDisk : public Disk {
  private:
   struct Syncs;
   std::unique_ptr<Syncs> syncs_;  // the set of syncs begun, if any
-  int notify_fd_ = -1;  // the host's change notification, made on first use
+  int notify_fd_ = -1;            // the host's change notification, made on first use
 };
 
 }  // namespace trelk

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/config.h"
 #include "base/tallies.h"
 #include "fsys/text_writer.h"
-#include "base/config.h"
 
 namespace trelk {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "base/cp437.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
-#include "base/cp437.h"
 
 namespace trelk {
 
@@ -207,11 +207,20 @@ std::string HtmlEscaped(std::string_view utf8) {
   out.reserve(utf8.size());
   for (char c : utf8) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -326,8 +335,8 @@ IncludeResolver FileSystemIncludes(const FileSystem& fs) {
 
 // --- One-call renderings ---
 
-std::string RenderAnsi(std::string_view bytes, std::string_view key,
-                       const IncludeResolver& resolve, std::vector<std::string>* notes) {
+std::string RenderAnsi(std::string_view bytes, std::string_view key, const IncludeResolver& resolve,
+                       std::vector<std::string>* notes) {
   std::string out;
   {
     AnsiSink sink([&out](std::string_view block) { out += block; });

@@ -37,8 +37,7 @@ std::string FailedFile(const Failure* failure) {
 
 }  // namespace
 
-std::vector<std::string> AbortReportLines(const RunContext& ctx, int code,
-                                          const Failure* failure) {
+std::vector<std::string> AbortReportLines(const RunContext& ctx, int code, const Failure* failure) {
   return {
       "Program has aborted abnormally.  The following data was found!",
       "",

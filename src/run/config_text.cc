@@ -6,9 +6,9 @@
 #include <map>
 #include <optional>
 
-#include "base/text_rules.h"
 #include "base/config.h"
 #include "base/cp437.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 
@@ -55,7 +55,8 @@ constexpr std::array kSettings = {
     Setting{"Colour1", Kind::kColour, 0, 0, 1, false, "header files: the frame"},
     Setting{"Colour2", Kind::kColour, 0, 0, 2, false, "header files: the board title"},
     Setting{"Colour3", Kind::kColour, 0, 0, 3, false, "header files: the directory description"},
-    Setting{"Colour4", Kind::kColour, 0, 0, 4, false, "header files: the \"Last Updated on:\" line"},
+    Setting{"Colour4", Kind::kColour, 0, 0, 4, false,
+            "header files: the \"Last Updated on:\" line"},
     Setting{"Colour5", Kind::kColour, 0, 0, 5, false,
             "header files: the ONLINE, OFF-LINE and DELETED heads"},
     Setting{"Colour6", Kind::kColour, 0, 0, 6, false,
@@ -77,9 +78,9 @@ constexpr std::array kSettings = {
 };
 
 constexpr std::array<std::string_view, 16> kColourNames = {
-    "black",      "blue",        "green",      "cyan",        "red",       "magenta",
-    "brown",      "light grey",  "dark grey",  "light blue",  "light green", "light cyan",
-    "light red",  "light magenta", "yellow",   "white"};
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow",    "white"};
 
 constexpr std::size_t kNameColumn = 15;
 constexpr std::size_t kValueColumn = 8;
@@ -265,8 +266,8 @@ class LineParser {
 
 bool SameName(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -358,7 +359,8 @@ std::string ConfigRecordText(std::string_view stored) {
         const std::uint16_t back = Word(record, offset + 2);
         const std::string value = std::to_string(fore) + " " + std::to_string(back);
         text += name + Padded(value, kValueColumn - 1) + " # @X" +
-                HexText(static_cast<std::int16_t>(back)) + HexText(static_cast<std::int16_t>(fore)) + " " + ColourName(fore) + " on " +
+                HexText(static_cast<std::int16_t>(back)) +
+                HexText(static_cast<std::int16_t>(fore)) + " " + ColourName(fore) + " on " +
                 ColourName(back) + "; " + std::string(s.what) + "\n";
         break;
       }

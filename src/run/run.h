@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "base/config.h"
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
-#include "base/config.h"
 #include "run/run_context.h"
 #include "screen/screen_output.h"
 
