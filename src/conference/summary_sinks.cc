@@ -7,7 +7,13 @@ namespace trelk {
 
 namespace {
 
-bool HasSummaryLine(const DirectoryOutcome& outcome) { return outcome.found && outcome.summarised; }
+// The directory's line, where it has one, to an open stream.
+void WriteSummaryLine(std::optional<TextWriter>& out, const Configuration& config,
+                      const DirectoryOutcome& outcome) {
+  if (!out || !outcome.found || !outcome.summarised) return;
+  out->WriteLine(
+      DirectorySummaryLine(config, outcome.summary_number, outcome.description, outcome.tallies));
+}
 
 Tallies RunningTotals(const TallyEntry& running) {
   Tallies totals;
@@ -24,9 +30,7 @@ void DirListSink::BeginConference(const ConferenceStart& conference) {
 }
 
 void DirListSink::EndDirectory(const DirectoryOutcome& outcome) {
-  if (!out_ || !HasSummaryLine(outcome)) return;
-  out_->WriteLine(
-      DirectorySummaryLine(config_, outcome.summary_number, outcome.description, outcome.tallies));
+  WriteSummaryLine(out_, config_, outcome);
 }
 
 void DirListSink::ConferenceTotals(const ConferenceStart& conference, const TallyEntry& running) {
@@ -57,9 +61,7 @@ void BulletinSink::BeginConference(const ConferenceStart& conference) {
 }
 
 void BulletinSink::EndDirectory(const DirectoryOutcome& outcome) {
-  if (!out_ || !HasSummaryLine(outcome)) return;
-  out_->WriteLine(
-      DirectorySummaryLine(config_, outcome.summary_number, outcome.description, outcome.tallies));
+  WriteSummaryLine(out_, config_, outcome);
 }
 
 void BulletinSink::ConferenceTotals(const ConferenceStart& conference, const TallyEntry& running) {
