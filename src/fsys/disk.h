@@ -88,11 +88,16 @@ class Disk {
   // The names of a directory's entries, without "." and "..".
   virtual int ListDirectory(const std::string& host_path, std::vector<std::string>* names) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Swaps two existing names at once (either may be a directory), so that
+  // no one looking sees either name missing; ENOTSUP (or EINVAL) where the
+  // file system cannot.
+  virtual int Exchange(const std::string& a, const std::string& b) = 0;
   // A second name for an existing file (a hard link); EEXIST when the new
   // name exists. File systems without hard links fail it (EPERM, ENOTSUP).
   virtual int Link(const std::string& existing, const std::string& new_name) = 0;
-  virtual int Remove(const std::string& host_path) = 0;         // files only
-  virtual int MakeDirectory(const std::string& host_path) = 0;  // one level
+  virtual int Remove(const std::string& host_path) = 0;           // files only
+  virtual int MakeDirectory(const std::string& host_path) = 0;    // one level
+  virtual int RemoveDirectory(const std::string& host_path) = 0;  // an empty one
   // Whether the directory can be entered (search permission), as a DOS
   // change-directory would find it; never changes the current directory.
   virtual int CanEnterDirectory(const std::string& host_path) = 0;
@@ -130,9 +135,11 @@ class PosixDisk : public Disk {
   int Stat(const std::string& host_path, FileInfo* info) override;
   int ListDirectory(const std::string& host_path, std::vector<std::string>* names) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int Exchange(const std::string& a, const std::string& b) override;
   int Link(const std::string& existing, const std::string& new_name) override;
   int Remove(const std::string& host_path) override;
   int MakeDirectory(const std::string& host_path) override;
+  int RemoveDirectory(const std::string& host_path) override;
   int CanEnterDirectory(const std::string& host_path) override;
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -324,6 +325,10 @@ int PosixDisk::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int PosixDisk::Exchange(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
 int PosixDisk::Link(const std::string& existing, const std::string& new_name) {
   return ::link(existing.c_str(), new_name.c_str()) == 0 ? 0 : errno;
 }
@@ -334,6 +339,10 @@ int PosixDisk::Remove(const std::string& host_path) {
 
 int PosixDisk::MakeDirectory(const std::string& host_path) {
   return ::mkdir(host_path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int PosixDisk::RemoveDirectory(const std::string& host_path) {
+  return ::rmdir(host_path.c_str()) == 0 ? 0 : errno;
 }
 
 int PosixDisk::CanEnterDirectory(const std::string& host_path) {

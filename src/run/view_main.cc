@@ -1,6 +1,7 @@
 // trelk-view: shows board text files the way a caller sees them, with their
 // "@X" colours and include lines, as ANSI text or as one HTML page.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "fsys/raw_file.h"
 #include "report/view.h"
 #include "screen/standard_streams.h"
+#include "site/site_builder.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ constexpr int kUsage = 2;
 
 constexpr const char* kUsageText =
     "usage: trelk-view [--drive X:=DIR]... [--html] FILE...\n"
+    "       trelk-view [--drive X:=DIR]... --site DIR [--title TEXT]\n"
     "\n"
     "Shows each FILE (a header file, a listing, the Bulletin...) as the board\n"
     "shows it to a caller: \"@X\" colour codes become colours, code page 437\n"
@@ -28,11 +31,22 @@ constexpr const char* kUsageText =
     "current directory.\n"
     "\n"
     "  --drive X:=DIR  DOS drive X: is the host directory DIR (repeatable)\n"
-    "  --html          write one self-contained HTML page instead of ANSI text\n";
+    "  --html          write one self-contained HTML page instead of ANSI text\n"
+    "  --site DIR      run in the board's main directory after a run: build the\n"
+    "                  board's listings, Bulletin and directory lists as a static\n"
+    "                  web site in DIR (index.html first), put in place when whole\n"
+    "  --title TEXT    the site's title (default: the configuration's BoardTitle)\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "trelk-view: %s\n%s", problem.c_str(), kUsageText);
   return kUsage;
+}
+
+// A host path's last component: pages show file names, never where the
+// files are on this machine.
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int Main(int argc, char** argv, trelk::StreamErrors& errors) {
@@ -43,6 +57,8 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   DriveMap drives;
   bool html = false;
+  std::optional<std::string> site_dir;
+  std::optional<std::string> site_title;
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -52,6 +68,9 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
     }
     if (arg == "--html") {
       html = true;
+    } else if (arg == "--site" || arg == "--title") {
+      if (i + 1 >= args.size()) return Usage(arg + " needs a value");
+      (arg == "--site" ? site_dir : site_title) = args[++i];
     } else if (arg == "--drive" || arg.starts_with("--drive=")) {
       std::string spec = arg == "--drive" ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(8);
       if (spec.size() < 4 || spec[1] != ':' || spec[2] != '=' ||
@@ -64,7 +83,9 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
       files.push_back(arg);
     }
   }
-  if (files.empty()) return Usage("no FILE given");
+  if (site_dir && (html || !files.empty())) return Usage("--site takes no FILE and no --html");
+  if (site_title && !site_dir) return Usage("--title goes with --site");
+  if (!site_dir && files.empty()) return Usage("no FILE given");
 
   PosixDisk disk;
   std::string start;
@@ -73,6 +94,20 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
     return kUnreadable;
   }
   const FileSystem fs(disk, drives, start);
+  if (site_dir) {
+    try {
+      const SiteResult site = BuildSite(fs, SiteOptions{*site_dir, site_title});
+      for (const std::string& note : site.notes) {
+        std::fprintf(stderr, "trelk-view: %s\n", note.c_str());
+      }
+      write_out("trelk-view: " + std::to_string(site.files) + " files as " +
+                std::to_string(site.pages) + " pages in " + site.site_dir + "\n");
+    } catch (const Failure& failure) {
+      std::fprintf(stderr, "trelk-view: the site was not built: %s\n", failure.what());
+      return kUnreadable;
+    }
+    return kOk;
+  }
   const IncludeResolver includes = FileSystemIncludes(fs);
 
   int status = kOk;
@@ -94,9 +129,11 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
 
   if (html) {
     std::string title = "trelk-view:";
-    for (const std::string& file : files) title += " " + file;
+    for (const std::string& file : files) title += " " + FileNameOf(file);
     HtmlPageSink sink(write_out, title);
-    for (const std::string& file : files) render(sink, file, [&] { sink.BeginFile(file); });
+    for (const std::string& file : files) {
+      render(sink, file, [&] { sink.BeginFile(FileNameOf(file)); });
+    }
     sink.Finish();
   } else {
     AnsiSink sink(write_out);

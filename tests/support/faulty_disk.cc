@@ -177,6 +177,18 @@ int FaultyDisk::Rename(const std::string& from, const std::string& to) {
   return inner_.Rename(from, to);
 }
 
+int FaultyDisk::Exchange(const std::string& a, const std::string& b) {
+  if (int err = Count(DiskOp::kRename, a)) return err;
+  if (int err = Denied(a) != 0 ? Denied(a) : Denied(b)) return err;
+  return inner_.Exchange(a, b);
+}
+
+int FaultyDisk::RemoveDirectory(const std::string& host_path) {
+  if (int err = Count(DiskOp::kRemove, host_path)) return err;
+  if (int err = Denied(host_path)) return err;
+  return inner_.RemoveDirectory(host_path);
+}
+
 int FaultyDisk::Link(const std::string& existing, const std::string& new_name) {
   if (int err = Count(DiskOp::kLink, new_name)) return err;
   if (int err = Denied(new_name)) return err;

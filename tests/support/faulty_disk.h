@@ -91,9 +91,11 @@ class FaultyDisk : public Disk {
   int Stat(const std::string& host_path, FileInfo* info) override;
   int ListDirectory(const std::string& host_path, std::vector<std::string>* names) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int Exchange(const std::string& a, const std::string& b) override;  // counted as a Rename
   int Link(const std::string& existing, const std::string& new_name) override;
   int Remove(const std::string& host_path) override;
   int MakeDirectory(const std::string& host_path) override;
+  int RemoveDirectory(const std::string& host_path) override;  // counted as a Remove
   int CanEnterDirectory(const std::string& host_path) override;
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
