@@ -21,15 +21,15 @@ struct FileInfo {
   std::uint32_t mode = 0;          // permission bits
   std::uint64_t device = 0;        // with inode: the identity of the file
   std::uint64_t inode = 0;
-  std::uint32_t owner = 0;         // user and group ids
+  std::uint32_t owner = 0;  // user and group ids
   std::uint32_t group = 0;
 };
 
 enum class OpenMode {
-  kRead,           // must exist
-  kWriteTruncate,  // create, or empty an existing file
-  kWriteExclusive, // create; fails with EEXIST when the name exists (temporaries)
-  kReadWrite,      // create when missing, keep the content (appending)
+  kRead,            // must exist
+  kWriteTruncate,   // create, or empty an existing file
+  kWriteExclusive,  // create; fails with EEXIST when the name exists (temporaries)
+  kReadWrite,       // create when missing, keep the content (appending)
 };
 
 // A change to the names of a watched directory, as the host reports it.
@@ -97,8 +97,8 @@ class Disk {
   // A second name for an existing file (a hard link); EEXIST when the new
   // name exists. File systems without hard links fail it (EPERM, ENOTSUP).
   virtual int Link(const std::string& existing, const std::string& new_name) = 0;
-  virtual int Remove(const std::string& host_path) = 0;  // files only
-  virtual int MakeDirectory(const std::string& host_path) = 0;  // one level
+  virtual int Remove(const std::string& host_path) = 0;           // files only
+  virtual int MakeDirectory(const std::string& host_path) = 0;    // one level
   virtual int RemoveDirectory(const std::string& host_path) = 0;  // an empty one
   // Whether the directory can be entered (search permission), as a DOS
   // change-directory would find it; never changes the current directory.
@@ -161,7 +161,7 @@ class PosixDisk : public Disk {
  private:
   struct Syncs;
   std::unique_ptr<Syncs> syncs_;  // the set of syncs begun, if any
-  int notify_fd_ = -1;  // the host's change notification, made on first use
+  int notify_fd_ = -1;            // the host's change notification, made on first use
 };
 
 }  // namespace trelk

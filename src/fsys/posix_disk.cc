@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -131,8 +131,8 @@ int PosixDisk::ReadNameChanges(std::vector<NameChange>* changes) {
     }
     if (got == 0) return 0;
     // A read takes every change queued, up to the buffer's size.
-    const bool more = static_cast<std::size_t>(got) + sizeof(struct inotify_event) + NAME_MAX + 1 >
-                      sizeof buffer;
+    const bool more =
+        static_cast<std::size_t>(got) + sizeof(struct inotify_event) + NAME_MAX + 1 > sizeof buffer;
     for (ssize_t at = 0; at < got;) {
       struct inotify_event event;
       std::memcpy(&event, buffer + at, sizeof event);
@@ -140,8 +140,8 @@ int PosixDisk::ReadNameChanges(std::vector<NameChange>* changes) {
       at += static_cast<ssize_t>(sizeof event + event.len);
       NameChange change;
       change.watch = event.wd;
-      if ((event.mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF |
-                         IN_UNMOUNT)) != 0) {
+      if ((event.mask &
+           (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0) {
         change.lost = true;
       } else if ((event.mask & (IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM)) != 0) {
         change.appeared = (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
@@ -417,8 +417,9 @@ int PosixDisk::ReadLink(const std::string& host_path, std::string* target) {
 }
 
 int PosixDisk::SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) {
-  return ::chown(host_path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0
-                                                                                            : errno;
+  return ::chown(host_path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0
+             ? 0
+             : errno;
 }
 
 }  // namespace trelk

@@ -72,7 +72,8 @@ bool HostPathExists(Disk& disk, const std::string& host_path) {
 
 std::string ReadWholeFile(Disk& disk, const std::string& host_path) {
   FileInfo info;
-  if (int err = disk.Stat(host_path, &info); err != 0) Fail(disk, err, "open for reading", host_path);
+  if (int err = disk.Stat(host_path, &info); err != 0)
+    Fail(disk, err, "open for reading", host_path);
   if (info.exists && info.is_directory) {
     throw Failure(kPathFileAccessError, "open for reading (a directory)", {}, host_path, EISDIR);
   }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "screen/cp437.h"
+#include "base/cp437.h"
 
 namespace trelk {
 
@@ -86,7 +86,8 @@ class LinePieces {
         }
       }
       begin_ += cut;
-      return Hand(std::string_view(start, cut), piece, line_starts, line_ends, eof_ && begin_ == end_);
+      return Hand(std::string_view(start, cut), piece, line_starts, line_ends,
+                  eof_ && begin_ == end_);
     }
   }
 
@@ -152,8 +153,7 @@ void BoardTextRenderer::Render(std::string_view name, std::string_view key,
   Render(name, key, BytesBlocks(bytes));
 }
 
-void BoardTextRenderer::Render(std::string_view name, std::string_view key,
-                               const ReadBlock& read) {
+void BoardTextRenderer::Render(std::string_view name, std::string_view key, const ReadBlock& read) {
   shown_.clear();
   shown_.insert(std::string(key));
   colour_ = CellColour{};

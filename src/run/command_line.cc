@@ -1,6 +1,6 @@
 #include "run/command_line.h"
 
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 

@@ -14,7 +14,7 @@ namespace trelk {
 struct CommandLine {
   DriveMap drives;
   std::string board;  // the board's main directory; empty: the current directory
-  std::string tail;  // the words joined by single blanks
+  std::string tail;   // the words joined by single blanks
   bool help = false;
   bool version = false;
   bool quiet = false;

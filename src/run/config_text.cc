@@ -6,9 +6,9 @@
 #include <map>
 #include <optional>
 
-#include "report/text_rules.h"
-#include "run/config.h"
-#include "screen/cp437.h"
+#include "base/config.h"
+#include "base/cp437.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 
@@ -55,7 +55,8 @@ constexpr std::array kSettings = {
     Setting{"Colour1", Kind::kColour, 0, 0, 1, false, "header files: the frame"},
     Setting{"Colour2", Kind::kColour, 0, 0, 2, false, "header files: the board title"},
     Setting{"Colour3", Kind::kColour, 0, 0, 3, false, "header files: the directory description"},
-    Setting{"Colour4", Kind::kColour, 0, 0, 4, false, "header files: the \"Last Updated on:\" line"},
+    Setting{"Colour4", Kind::kColour, 0, 0, 4, false,
+            "header files: the \"Last Updated on:\" line"},
     Setting{"Colour5", Kind::kColour, 0, 0, 5, false,
             "header files: the ONLINE, OFF-LINE and DELETED heads"},
     Setting{"Colour6", Kind::kColour, 0, 0, 6, false,
@@ -77,9 +78,9 @@ constexpr std::array kSettings = {
 };
 
 constexpr std::array<std::string_view, 16> kColourNames = {
-    "black",      "blue",        "green",      "cyan",        "red",       "magenta",
-    "brown",      "light grey",  "dark grey",  "light blue",  "light green", "light cyan",
-    "light red",  "light magenta", "yellow",   "white"};
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow",    "white"};
 
 constexpr std::size_t kNameColumn = 15;
 constexpr std::size_t kValueColumn = 8;
@@ -265,7 +266,8 @@ class LineParser {
   // The bare word at the parser (up to a blank or a comment).
   std::string_view Word() const {
     std::size_t end = pos_;
-    while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t' && line_[end] != '#') ++end;
+    while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t' && line_[end] != '#')
+      ++end;
     return line_.substr(pos_, end - pos_);
   }
 
@@ -316,8 +318,8 @@ class LineParser {
 
 bool SameName(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -355,7 +357,8 @@ bool ApplyValue(const Setting& s, LineParser& parser, std::string& record, std::
         if (!c) return false;
         value = std::string(1, static_cast<char>(*c));
         // A word such as "yes" or "on": one character is wanted.
-        if (!parser.AtEnd() && parser.Peek() != ' ' && parser.Peek() != '\t' && parser.Peek() != '#') {
+        if (!parser.AtEnd() && parser.Peek() != ' ' && parser.Peek() != '\t' &&
+            parser.Peek() != '#') {
           *error = "expected Y or N (or a quoted text), not \"" + std::string(word) + "\"";
           return false;
         }
@@ -416,7 +419,8 @@ std::string ConfigRecordText(std::string_view stored) {
         const std::uint16_t back = Word(record, offset + 2);
         const std::string value = std::to_string(fore) + " " + std::to_string(back);
         text += name + Padded(value, kValueColumn - 1) + " # @X" +
-                HexText(static_cast<std::int16_t>(back)) + HexText(static_cast<std::int16_t>(fore)) + " " + ColourName(fore) + " on " +
+                HexText(static_cast<std::int16_t>(back)) +
+                HexText(static_cast<std::int16_t>(fore)) + " " + ColourName(fore) + " on " +
                 ColourName(back) + "; " + std::string(s.what) + "\n";
         break;
       }

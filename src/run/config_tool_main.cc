@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/config.h"
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
-#include "run/config.h"
 #include "run/config_text.h"
 #include "run/version.h"
 #include "screen/standard_streams.h"
@@ -77,7 +77,8 @@ int Write(trelk::Disk& disk, const std::string& file, const std::string* text_fi
     text_name = *text_file;
   } else {
     char block[64 * 1024];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) text.append(block, got);
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;)
+      text.append(block, got);
   }
   const bool exists = trelk::HostPathExists(disk, file);
   const std::string old = exists ? trelk::ReadWholeFile(disk, file) : std::string();
@@ -126,7 +127,8 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
       return Show(disk, args[1], errors);
     }
     if (command == "write") {
-      if (args.size() != 2 && args.size() != 3) return Usage("write takes FILE and an optional TEXT");
+      if (args.size() != 2 && args.size() != 3)
+        return Usage("write takes FILE and an optional TEXT");
       return Write(disk, args[1], args.size() == 3 ? &args[2] : nullptr);
     }
     if (command == "init") {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/interrupt.h"
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
   }
   if (line.check) {
     const auto problems = CheckBoard(RunOptions{line.drives, line.tail}, disk);
-    for (const std::string& problem : problems) std::fprintf(stderr, "trelk: %s\n", problem.c_str());
+    for (const std::string& problem : problems)
+      std::fprintf(stderr, "trelk: %s\n", problem.c_str());
     return FinishStandardStreams("trelk", problems.empty() ? kExitCompleted : kExitAborted,
                                  kExitOutputFailed);
   }
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
   screen_options.quiet = line.quiet;
   auto output = MakeScreenOutput(screen_options, clock);
   std::string lock_message;
-  const int status = RunBoard(RunOptions{line.drives, line.tail}, disk, clock, *output, &lock_message);
+  const int status =
+      RunBoard(RunOptions{line.drives, line.tail}, disk, clock, *output, &lock_message);
   if (!lock_message.empty()) std::fprintf(stderr, "%s\n", lock_message.c_str());
   return FinishStandardStreams("trelk", status, kExitOutputFailed, output->FinishErrors());
 }

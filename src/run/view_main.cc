@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
@@ -14,7 +15,6 @@
 #include "report/view.h"
 #include "run/version.h"
 #include "screen/colour_choice.h"
-#include "screen/cp437.h"
 #include "screen/standard_streams.h"
 #include "site/site_builder.h"
 
@@ -104,7 +104,8 @@ constexpr std::string_view kStandardInput = "-";
 std::string ReadStandardInput() {
   std::string text;
   char block[64 * 1024];
-  for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) text.append(block, got);
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;)
+    text.append(block, got);
   if (std::ferror(stdin)) {
     throw trelk::Failure(trelk::kDeviceIoError, "read", {}, "standard input");
   }
@@ -205,7 +206,8 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
     }
     begin();
     BoardTextRenderer renderer(includes, sink);
-    renderer.Render(file, from_stdin ? std::string(kStandardInput) : FileIdentity(disk, file), bytes);
+    renderer.Render(file, from_stdin ? std::string(kStandardInput) : FileIdentity(disk, file),
+                    bytes);
     notes.insert(notes.end(), renderer.notes().begin(), renderer.notes().end());
   };
 
@@ -217,9 +219,9 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
       render(sink, file, [&] { sink.BeginFile(FileNameOf(file)); });
     }
     sink.Finish();
-  } else if (UseColours(colour_mode, IsTerminal(1),
-                        {Environment("NO_COLOR"), Environment("CLICOLOR_FORCE"),
-                         Environment("TERM")})) {
+  } else if (UseColours(
+                 colour_mode, IsTerminal(1),
+                 {Environment("NO_COLOR"), Environment("CLICOLOR_FORCE"), Environment("TERM")})) {
     AnsiSink sink(write_out);
     for (const std::string& file : files) render(sink, file, [] {});
     sink.Flush();

@@ -114,9 +114,12 @@ void PageSetSink::Open(int page, int part) {
   std::string where;
   if (page > 0) where = " · page " + std::to_string(page);
   if (part > 1) where += ", part " + std::to_string(part);
-  std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  std::string head =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   AppendHtmlEscaped(head, heading_.site_title + " · " + heading_.name + where);
-  head += "</title>\n<link rel=\"stylesheet\" href=\"trelk.css\">\n</head>\n<body>\n<nav><a href=\"index.html\">";
+  head +=
+      "</title>\n<link rel=\"stylesheet\" href=\"trelk.css\">\n</head>\n<body>\n<nav><a "
+      "href=\"index.html\">";
   AppendHtmlEscaped(head, heading_.site_title);
   head += "</a> · ";
   AppendHtmlEscaped(head, heading_.name);
@@ -127,7 +130,8 @@ void PageSetSink::Open(int page, int part) {
     // The next page is known to come only as far as the footers counted
     // beforehand reach; the foot of the page always links it.
     if (page < heading_.footers) {
-      head += " · <a href=\"" + PageFileName(heading_.stem, page + 1, 1) + "\" rel=\"next\">next</a>";
+      head +=
+          " · <a href=\"" + PageFileName(heading_.stem, page + 1, 1) + "\" rel=\"next\">next</a>";
     }
   }
   head += "</nav>\n";
@@ -140,7 +144,8 @@ void PageSetSink::Open(int page, int part) {
 void PageSetSink::Close(const std::string& next, std::string_view next_label) {
   std::string foot = "</pre>\n<nav>";
   AppendHtmlEscaped(foot, heading_.name);
-  if (!next.empty()) foot += " · <a href=\"" + next + "\" rel=\"next\">" + std::string(next_label) + "</a>";
+  if (!next.empty())
+    foot += " · <a href=\"" + next + "\" rel=\"next\">" + std::string(next_label) + "</a>";
   foot += " · <a href=\"index.html\">index</a></nav>\n</body>\n</html>\n";
   Emit(foot);
   file_->Close();

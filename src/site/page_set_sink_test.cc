@@ -43,7 +43,8 @@ TEST(PageSetSink, BoardTextIsEscapedWhateverItHolds) {
     TempDir dir;
     RenderSet(dir, std::string(c.board) + "\r\n", 0);
     const std::string page = dir.Read("t.html");
-    EXPECT_NE(page.find(std::string(c.shown) + "\n</pre>"), std::string::npos) << c.board << "\n" << page;
+    EXPECT_NE(page.find(std::string(c.shown) + "\n</pre>"), std::string::npos) << c.board << "\n"
+                                                                               << page;
     EXPECT_EQ(page.find("<script"), std::string::npos) << c.board;
   }
 }
@@ -81,7 +82,8 @@ TEST(PageSetSink, APageTooLargeForOneFileGoesOnInParts) {
   EXPECT_EQ(RenderSet(dir, text, 0), 2);
   for (const char* name : {"t.html", "t-1.html", "t-1-2.html", "t-2.html"}) {
     ASSERT_TRUE(dir.Exists(name)) << name;
-    EXPECT_LT(std::filesystem::file_size(dir.Path(name)), PageSetSink::kPartLimit + 64 * 1024) << name;
+    EXPECT_LT(std::filesystem::file_size(dir.Path(name)), PageSetSink::kPartLimit + 64 * 1024)
+        << name;
   }
   EXPECT_NE(dir.Read("t-1.html").find("<a href=\"t-1-2.html\" rel=\"next\">continued</a>"),
             std::string::npos);

@@ -17,9 +17,9 @@ struct SiteOptions {
 };
 
 struct SiteResult {
-  std::string site_dir;  // the site's host path
-  int files = 0;         // board files shown
-  int pages = 0;         // HTML pages written, index.html included
+  std::string site_dir;            // the site's host path
+  int files = 0;                   // board files shown
+  int pages = 0;                   // HTML pages written, index.html included
   std::vector<std::string> notes;  // include lines passed over, and why
 };
 

@@ -1,4 +1,4 @@
-#include "fsys/faulty_disk.h"
+#include "support/faulty_disk.h"
 
 namespace trelk {
 

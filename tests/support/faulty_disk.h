@@ -113,7 +113,7 @@ class FaultyDisk : public Disk {
   int Denied(const std::string& path) const;
 
   Disk& inner_;
-  std::vector<int> sync_errors_;        // the syncs begun: injected failures, else 0
+  std::vector<int> sync_errors_;          // the syncs begun: injected failures, else 0
   std::vector<std::size_t> sync_passed_;  // which of them went on to inner_
   int total_ = 0;
   std::array<int, kDiskOpCount> per_op_{};
