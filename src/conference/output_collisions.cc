@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
+#include "base/text_rules.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
 #include "directory/header_placement.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
-#include "report/text_rules.h"
 
 namespace trelk {
 
@@ -57,8 +57,8 @@ std::optional<Identity> Find(const FileSystem& fs, std::string_view dos_path,
 // directory list file is missing are walked for their upload listings only.
 using Visit = std::function<void(std::string_view path, const std::string& what, bool output)>;
 
-void WalkConference(const FileSystem& fs, const Configuration& config, const ConferenceRecord& record,
-                    std::int64_t c, char flag, const Visit& visit) {
+void WalkConference(const FileSystem& fs, const Configuration& config,
+                    const ConferenceRecord& record, std::int64_t c, char flag, const Visit& visit) {
   const std::string conference = "conference " + std::to_string(c);
   const bool passed = flag == 'X' || flag == 'Y';
   const std::string display(TrimRight(config.display_path));
@@ -70,8 +70,8 @@ void WalkConference(const FileSystem& fs, const Configuration& config, const Con
     if (Trim(path).empty()) return;
     visit(path, "the " + what + " of " + conference, false);
     if (!passed || !on) return;
-    visit(std::string(TrimRight(path)) + ".TKL", "the header file of the " + what + " of " + conference,
-          true);
+    visit(std::string(TrimRight(path)) + ".TKL",
+          "the header file of the " + what + " of " + conference, true);
     visit(numbered(directory), "the include file of the " + what + " of " + conference, false);
   };
   upload(record.upload_listing_path(), config.RecentUploads(), 1000, "upload listing");
@@ -148,7 +148,8 @@ void CheckOutputsOverInputs(const FileSystem& fs, const Configuration& config,
     }
   }
 
-  const bool tables = FileExists(fs, "CNAMES.TKL") == -1 && FileExists(fs, selection_file_name) == -1;
+  const bool tables =
+      FileExists(fs, "CNAMES.TKL") == -1 && FileExists(fs, selection_file_name) == -1;
   // Two walks over the records, the outputs first: memory for the outputs
   // that exist, nothing for the inputs.
   for (int walk = 0; walk < 2 && tables; ++walk) {

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "fsys/disk.h"
+#include "base/text_rules.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
-#include "report/text_rules.h"
 
 namespace trelk {
 
@@ -49,6 +48,10 @@ std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
   return HeaderFilePath(listing_path);
 }
 
+std::string HeaderFileBeside(std::string_view listing_path) {
+  return std::string(TrimRight(listing_path)) + ".TKL";
+}
+
 int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info) {
   FileInfo opened;
   if (info == nullptr) info = &opened;
@@ -62,11 +65,11 @@ std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view 
   return listing;
 }
 
-int TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
-                        std::string_view header_path) {
+DirectoryState TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
+                                   std::string_view header_path) {
   FileInfo info;
-  if (ProbeFile(fs, header_path, &info) < 1) return kStateProcess;
-  return headers.WrittenThisRun(info) ? kStateHandled : kStateProcess;
+  if (ProbeFile(fs, header_path, &info) < 1) return DirectoryState::kProcessed;
+  return headers.WrittenThisRun(info) ? DirectoryState::kHandled : DirectoryState::kProcessed;
 }
 
 }  // namespace trelk

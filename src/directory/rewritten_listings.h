@@ -35,7 +35,8 @@ class RewrittenListings {
   // Device and inode, with the size and date the file had: a file that
   // another program has since written in place is no longer the one the run
   // made.
-  using Identity = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
+  using Identity =
+      std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
   static Identity Of(const FileInfo& file) {
     return {file.device, file.inode, file.size, file.mtime_seconds, file.mtime_nanoseconds};
   }

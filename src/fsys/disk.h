@@ -16,14 +16,14 @@ struct FileInfo {
   bool exists = false;
   bool is_directory = false;
   bool is_regular = false;
-  bool is_symlink = false;         // StatEntry only: the name itself is a symbolic link
+  bool is_symlink = false;  // StatEntry only: the name itself is a symbolic link
   std::int64_t size = 0;
-  std::int64_t mtime_seconds = 0;  // seconds since the epoch
+  std::int64_t mtime_seconds = 0;      // seconds since the epoch
   std::int64_t mtime_nanoseconds = 0;  // and within that second
-  std::uint32_t mode = 0;          // permission bits
-  std::uint64_t device = 0;        // with inode: the identity of the file
+  std::uint32_t mode = 0;              // permission bits
+  std::uint64_t device = 0;            // with inode: the identity of the file
   std::uint64_t inode = 0;
-  std::uint32_t owner = 0;         // user and group ids
+  std::uint32_t owner = 0;  // user and group ids
   std::uint32_t group = 0;
 };
 
@@ -33,10 +33,10 @@ struct FileInfo {
 inline constexpr int kNotRegularFile = 1000;
 
 enum class OpenMode {
-  kRead,           // must exist
-  kWriteTruncate,  // create, or empty an existing file
-  kWriteExclusive, // create; fails with EEXIST when the name exists (temporaries)
-  kReadWrite,      // create when missing, keep the content (appending)
+  kRead,            // must exist
+  kWriteTruncate,   // create, or empty an existing file
+  kWriteExclusive,  // create; fails with EEXIST when the name exists (temporaries)
+  kReadWrite,       // create when missing, keep the content (appending)
 };
 
 // A change to the names of a watched directory, as the host reports it.
@@ -107,11 +107,16 @@ class Disk {
   // The names of a directory's entries, without "." and "..".
   virtual int ListDirectory(const std::string& host_path, std::vector<std::string>* names) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Swaps two existing names at once (either may be a directory), so that
+  // no one looking sees either name missing; ENOTSUP (or EINVAL) where the
+  // file system cannot.
+  virtual int Exchange(const std::string& a, const std::string& b) = 0;
   // A second name for an existing file (a hard link); EEXIST when the new
   // name exists. File systems without hard links fail it (EPERM, ENOTSUP).
   virtual int Link(const std::string& existing, const std::string& new_name) = 0;
-  virtual int Remove(const std::string& host_path) = 0;  // files only
-  virtual int MakeDirectory(const std::string& host_path) = 0;  // one level
+  virtual int Remove(const std::string& host_path) = 0;           // files only
+  virtual int MakeDirectory(const std::string& host_path) = 0;    // one level
+  virtual int RemoveDirectory(const std::string& host_path) = 0;  // an empty one
   // Whether the directory can be entered (search permission), as a DOS
   // change-directory would find it; never changes the current directory.
   virtual int CanEnterDirectory(const std::string& host_path) = 0;
@@ -125,6 +130,13 @@ class Disk {
   // EWOULDBLOCK when another process holds it. The lock lasts until *fd is closed.
   virtual int LockFile(const std::string& host_path, int* fd) = 0;
   virtual int CurrentDirectory(std::string* host_path) = 0;
+  // Makes host_path the directory that relative paths start from.
+  virtual int ChangeDirectory(const std::string& host_path) = 0;
+  // What a symbolic link points to, as it stands in the link; EINVAL when
+  // host_path is no symbolic link.
+  virtual int ReadLink(const std::string& host_path, std::string* target) = 0;
+  // Gives the file (not a link's own entry) the user and group ids.
+  virtual int SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) = 0;
 };
 
 // The real disk: POSIX calls.
@@ -154,9 +166,11 @@ class PosixDisk : public Disk {
   int Stat(const std::string& host_path, FileInfo* info) override;
   int ListDirectory(const std::string& host_path, std::vector<std::string>* names) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int Exchange(const std::string& a, const std::string& b) override;
   int Link(const std::string& existing, const std::string& new_name) override;
   int Remove(const std::string& host_path) override;
   int MakeDirectory(const std::string& host_path) override;
+  int RemoveDirectory(const std::string& host_path) override;
   int CanEnterDirectory(const std::string& host_path) override;
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
@@ -164,6 +178,9 @@ class PosixDisk : public Disk {
   int StatEntry(const std::string& host_path, FileInfo* info) override;
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
+  int ChangeDirectory(const std::string& host_path) override;
+  int ReadLink(const std::string& host_path, std::string* target) override;
+  int SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) override;
 
  private:
   // Opens host_path for writing with flags (no O_CREAT), replacing whatever
@@ -174,7 +191,7 @@ class PosixDisk : public Disk {
   bool root_ = false;  // the process runs as root: owners can be given away
   struct Syncs;
   std::unique_ptr<Syncs> syncs_;  // the set of syncs begun, if any
-  int notify_fd_ = -1;  // the host's change notification, made on first use
+  int notify_fd_ = -1;            // the host's change notification, made on first use
 };
 
 }  // namespace trelk

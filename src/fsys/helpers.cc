@@ -102,9 +102,8 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
   // Creating the destination empties it: copying a file onto itself would
   // lose it.
   FileInfo existing;
-  const bool same_file = to && !to_missing && disk.Stat(*to, &existing) == 0 &&
-                         existing.exists && existing.device == info.device &&
-                         existing.inode == info.inode;
+  const bool same_file = to && !to_missing && disk.Stat(*to, &existing) == 0 && existing.exists &&
+                         existing.device == info.device && existing.inode == info.inode;
   int out = -1;
   if (!to || same_file || disk.Open(*to, OpenMode::kWriteTruncate, &out) != 0) {
     disk.Close(in);
@@ -257,8 +256,7 @@ bool IsSpecialFile(const FileSystem& fs, std::string_view name, std::string* hos
   if (!host || missing) return false;
   if (host_path != nullptr) *host_path = *host;
   FileInfo info;
-  return fs.disk().Stat(*host, &info) == 0 && info.exists && !info.is_regular &&
-         !info.is_directory;
+  return fs.disk().Stat(*host, &info) == 0 && info.exists && !info.is_regular && !info.is_directory;
 }
 
 int DirectoryExists(const FileSystem& fs, std::string_view name) {

@@ -3,10 +3,9 @@
 // by a new file); a file opened for reading must be a regular file, and a
 // FIFO is refused at once; whole-file reads are bounded.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -36,7 +35,8 @@ TEST(HostileNames, WritingReplacesWhatIsNoRegularFileAndFollowsNoLink) {
   const OpenMode modes[] = {OpenMode::kWriteTruncate, OpenMode::kReadWrite};
   for (const OpenMode mode : modes) {
     for (const char* kind : {"link", "dangling link", "fifo"}) {
-      SCOPED_TRACE(std::string(kind) + (mode == OpenMode::kReadWrite ? " read-write" : " truncate"));
+      SCOPED_TRACE(std::string(kind) +
+                   (mode == OpenMode::kReadWrite ? " read-write" : " truncate"));
       TempDir dir;
       dir.Write("target", "outside\n");
       if (std::string(kind) == "link") stdfs::create_symlink(dir.Path("target"), dir.Path("out"));

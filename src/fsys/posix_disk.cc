@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -143,8 +144,8 @@ int PosixDisk::ReadNameChanges(std::vector<NameChange>* changes) {
     }
     if (got == 0) return 0;
     // A read takes every change queued, up to the buffer's size.
-    const bool more = static_cast<std::size_t>(got) + sizeof(struct inotify_event) + NAME_MAX + 1 >
-                      sizeof buffer;
+    const bool more =
+        static_cast<std::size_t>(got) + sizeof(struct inotify_event) + NAME_MAX + 1 > sizeof buffer;
     for (ssize_t at = 0; at < got;) {
       struct inotify_event event;
       std::memcpy(&event, buffer + at, sizeof event);
@@ -152,8 +153,8 @@ int PosixDisk::ReadNameChanges(std::vector<NameChange>* changes) {
       at += static_cast<ssize_t>(sizeof event + event.len);
       NameChange change;
       change.watch = event.wd;
-      if ((event.mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF |
-                         IN_UNMOUNT)) != 0) {
+      if ((event.mask &
+           (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0) {
         change.lost = true;
       } else if ((event.mask & (IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM)) != 0) {
         change.appeared = (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
@@ -418,6 +419,10 @@ int PosixDisk::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int PosixDisk::Exchange(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
 int PosixDisk::Link(const std::string& existing, const std::string& new_name) {
   return ::link(existing.c_str(), new_name.c_str()) == 0 ? 0 : errno;
 }
@@ -430,6 +435,10 @@ int PosixDisk::MakeDirectory(const std::string& host_path) {
   if (::mkdir(host_path.c_str(), 0777) != 0) return errno;
   TakeDirectoryOwner(host_path, -1);
   return 0;
+}
+
+int PosixDisk::RemoveDirectory(const std::string& host_path) {
+  return ::rmdir(host_path.c_str()) == 0 ? 0 : errno;
 }
 
 int PosixDisk::CanEnterDirectory(const std::string& host_path) {
@@ -504,6 +513,29 @@ int PosixDisk::CurrentDirectory(std::string* host_path) {
     if (errno != ERANGE) return errno;
     buffer.resize(buffer.size() * 2);
   }
+}
+
+int PosixDisk::ChangeDirectory(const std::string& host_path) {
+  return ::chdir(host_path.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixDisk::ReadLink(const std::string& host_path, std::string* target) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t got = ::readlink(host_path.c_str(), buffer.data(), buffer.size());
+    if (got < 0) return errno;
+    if (static_cast<std::size_t>(got) < buffer.size()) {
+      target->assign(buffer.data(), static_cast<std::size_t>(got));
+      return 0;
+    }
+    buffer.resize(buffer.size() * 2);  // the text may have been cut
+  }
+}
+
+int PosixDisk::SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) {
+  return ::chown(host_path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0
+             ? 0
+             : errno;
 }
 
 }  // namespace trelk

@@ -23,35 +23,13 @@ bool HostPathExists(Disk& disk, const std::string& host_path);
 std::string ReadWholeFile(Disk& disk, const std::string& host_path,
                           std::int64_t max_size = std::numeric_limits<std::int64_t>::max());
 
-// A file read a block at a time, for a reader that holds only what it is
-// working on whatever the file's size. Opening throws as ReadWholeFile does.
-class FileBlocks {
- public:
-  static constexpr std::size_t kBlockSize = 64 * 1024;
-
-  FileBlocks(Disk& disk, const std::string& host_path);
-  ~FileBlocks();
-  FileBlocks(const FileBlocks&) = delete;
-  FileBlocks& operator=(const FileBlocks&) = delete;
-
-  // The next block into *block; false (and *block empty) at the end. A read
-  // that fails throws Failure.
-  bool Next(std::string* block);
-  // What the file opened is (its identity).
-  const FileInfo& opened() const { return opened_; }
-
- private:
-  Disk& disk_;
-  std::string host_path_;
-  int fd_ = -1;
-  FileInfo opened_;
-};
-
 // Replaces (or creates) the file at host_path with bytes: they go to a
 // temporary beside it, which is synced and renamed over the target, so the
 // target is either its old or its complete new self. An existing target's
-// permission bits are kept. On failure the temporary is removed and Failure
-// thrown; the target is untouched.
+// permission bits, owner and group are kept (a target whose owner cannot be
+// kept is not replaced). A symbolic link is followed: the file it leads to is
+// replaced, beside itself, and the link stays a link. On failure the
+// temporary is removed and Failure thrown; the target is untouched.
 void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view bytes);
 
 }  // namespace trelk

@@ -13,8 +13,8 @@
 namespace trelk {
 
 struct ReplacementResult {
-  int err = 0;                // 0 when the step succeeded
-  std::string_view step;      // the step that failed: "replace", "sync" or "close"
+  int err = 0;            // 0 when the step succeeded
+  std::string_view step;  // the step that failed: "replace", "sync" or "close"
 };
 
 // The first step, once the temporary open as fd is fully written: it takes

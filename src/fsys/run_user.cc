@@ -25,9 +25,8 @@ bool FindEntry(const char* name, uid_t uid, Entry* entry) {
   struct passwd pw {};
   struct passwd* found = nullptr;
   for (;;) {
-    const int err = name != nullptr
-                        ? ::getpwnam_r(name, &pw, buffer.data(), buffer.size(), &found)
-                        : ::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found);
+    const int err = name != nullptr ? ::getpwnam_r(name, &pw, buffer.data(), buffer.size(), &found)
+                                    : ::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found);
     if (err == ERANGE && buffer.size() < (1U << 20)) {
       buffer.resize(buffer.size() * 2);
       continue;
@@ -59,8 +58,8 @@ std::string BecomeRunUser(const std::string& main_directory, const std::string& 
   if (::geteuid() != 0) {
     Current(user);
     if (!wanted.empty() && wanted != user->name && wanted != std::to_string(user->uid)) {
-      return "--user " + wanted + " needs a run started as root (this one works as " +
-             user->name + ")";
+      return "--user " + wanted + " needs a run started as root (this one works as " + user->name +
+             ")";
     }
     return {};
   }
@@ -107,7 +106,9 @@ std::string BecomeRunUser(const std::string& main_directory, const std::string& 
 std::string RunUserText(const RunUser& user) {
   return "works as " + user.name + " (uid " + std::to_string(user.uid) + ", gid " +
          std::to_string(user.gid) + ")" +
-         (user.switched ? ", root given up" : user.root ? ", as root" : "");
+         (user.switched ? ", root given up"
+          : user.root   ? ", as root"
+                        : "");
 }
 
 }  // namespace trelk

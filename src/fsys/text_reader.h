@@ -31,8 +31,7 @@ class TextReader {
   // The file opened for reading, or nullptr where FileExists finds none (a
   // name that cannot be resolved, a missing file, a directory, no access).
   // An unmapped drive still throws (68).
-  static std::unique_ptr<TextReader> OpenExisting(const FileSystem& fs,
-                                                  std::string_view dos_path);
+  static std::unique_ptr<TextReader> OpenExisting(const FileSystem& fs, std::string_view dos_path);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;

@@ -4,8 +4,8 @@
 #include <cerrno>
 
 #include "fsys/failure.h"
-#include "fsys/replacement.h"
 #include "fsys/interrupt.h"
+#include "fsys/replacement.h"
 
 namespace trelk {
 

@@ -32,8 +32,8 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  void Write(std::string_view piece);       // no line end
-  void WriteLine(std::string_view line);    // the line and CR LF
+  void Write(std::string_view piece);     // no line end
+  void WriteLine(std::string_view line);  // the line and CR LF
   void WriteLine() { WriteLine({}); }
   void Flush();
   // Flushes, and has the host start writing what was written to the disk
@@ -64,7 +64,7 @@ class TextWriter {
  private:
   void OpenForAppend();
   void OpenTemporary();
-  void FlushBuffer();       // writes, then checks for an interrupt; throws on failure
+  void FlushBuffer();            // writes, then checks for an interrupt; throws on failure
   int WriteBuffered() noexcept;  // errno; the buffer is empty afterwards
 
   const FileSystem& fs_;

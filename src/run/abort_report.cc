@@ -1,6 +1,9 @@
 #include "run/abort_report.h"
 
-#include "report/text_rules.h"
+#include <cstring>
+
+#include "base/names.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 
@@ -10,7 +13,7 @@ namespace {
 // which board (and which drive mapping) the run used.
 std::string ConferenceTablePath(const RunContext& ctx) {
   try {
-    return ctx.fs.HostPath("CNAMES.TKL");
+    return ctx.fs.HostPath(names::kConferenceTable);
   } catch (const Failure&) {
     return {};
   }
@@ -34,16 +37,15 @@ std::string FailedFile(const Failure* failure) {
 
 }  // namespace
 
-std::vector<std::string> AbortReportLines(const RunContext& ctx, int code,
-                                          const Failure* failure) {
+std::vector<std::string> AbortReportLines(const RunContext& ctx, int code, const Failure* failure) {
   return {
       "Program has aborted abnormally.  The following data was found!",
       "",
       "Configuration file :" + ctx.config_file_name,
       "Path to Cnames:" + ConferenceTablePath(ctx),
       "",
-      "I was currently processing :" + ctx.listing_path,
-      "Which had a backup file called :" + ctx.backup_name,
+      "I was currently processing :" + ctx.trail.listing_path,
+      "Which had a backup file called :" + ctx.trail.backup_path,
       "I had also opened this file :" + FailedFile(failure),
       "",
       "Error " + NumberText(static_cast<std::int32_t>(code)) + " occured",

@@ -1,4 +1,5 @@
-// The command line: trelk [--drive X:=DIR]... [--user NAME] [--quiet] [--check] [WORD...]
+// The command line: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--quiet] [--check]
+// [WORD...]
 // The words after the options, joined by single blanks, are the command-line
 // tail that selects TRELK<suffix>.CNF and CONF<suffix>.TKL.
 #pragma once
@@ -13,7 +14,8 @@ namespace trelk {
 
 struct CommandLine {
   DriveMap drives;
-  std::string tail;  // the words joined by single blanks
+  std::string board;  // the board's main directory; empty: the current directory
+  std::string tail;   // the words joined by single blanks
   bool help = false;
   bool version = false;
   bool quiet = false;

@@ -6,11 +6,10 @@
 // starts by default (it works as the board's owner) and with --user root,
 // where only the run's own care stands between the tree and root's rights.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -132,8 +131,8 @@ struct Row {
   const char* name;
   std::function<void(const TempDir&)> make;  // after the board is written
   BoardSettings board;
-  int exit_status;           // of both runs
-  const char* report;        // text the abort report holds ("" for a complete run)
+  int exit_status;                            // of both runs
+  const char* report;                         // text the abort report holds ("" for a complete run)
   std::function<void(const TempDir&)> check;  // what the row's outcome is
 };
 
@@ -176,7 +175,9 @@ std::vector<Row> Rows() {
          Link(dir, "OUTSIDE/V8", "FILES/A.BAK");
          Link(dir, "OUTSIDE/V9", "FILES/UPLOAD.TKL");
        },
-       {}, 0, "",
+       {},
+       0,
+       "",
        [completes](const TempDir& dir) {
          completes(dir);
          for (const char* name : {"BBS/BULLETIN.TXT", "BBS/MAINDIRS.TXT", "BBS/ALLFILES.TXT",
@@ -185,33 +186,63 @@ std::vector<Row> Rows() {
            EXPECT_TRUE(stdfs::is_regular_file(dir.Path(name))) << name;
          }
        }},
-      {"a TRELK folder that is a symbolic link", [](const TempDir& dir) {
-         Link(dir, "OUTSIDE/DIR", "FILES/TRELK");
-       },
-       {}, 1, "FILES\\TRELK",
+      {"a TRELK folder that is a symbolic link",
+       [](const TempDir& dir) { Link(dir, "OUTSIDE/DIR", "FILES/TRELK"); },
+       {},
+       1,
+       "FILES\\TRELK",
        [](const TempDir& dir) { EXPECT_EQ(dir.Read("FILES/A"), kListingA); }},
-      {"a FIFO in place of a listing", [](const TempDir& dir) { Fifo(dir, "FILES/A"); }, {}, 0,
+      {"a FIFO in place of a listing",
+       [](const TempDir& dir) { Fifo(dir, "FILES/A"); },
+       {},
+       0,
        "",
        [](const TempDir& dir) {
          EXPECT_EQ(dir.Read("FILES/B.BAK"), kListingB);
          EXPECT_FALSE(dir.Exists("FILES/A.BAK"));
        }},
       {"a FIFO in place of the upload listing",
-       [](const TempDir& dir) { Fifo(dir, "FILES/UPLOAD"); }, {}, 0, "",
+       [](const TempDir& dir) { Fifo(dir, "FILES/UPLOAD"); },
+       {},
+       0,
+       "",
        [completes](const TempDir& dir) { completes(dir); }},
       {"a FIFO in place of the configuration",
-       [](const TempDir& dir) { Fifo(dir, "BBS/TRELK.CNF"); }, {}, 1, "TRELK.CNF", nullptr},
-      {"a FIFO in place of the conference table",
-       [](const TempDir& dir) { Fifo(dir, "BBS/CNAMES.TKL"); }, {}, 1, "CNAMES.TKL", nullptr},
-      {"a FIFO in place of the selection file",
-       [](const TempDir& dir) { Fifo(dir, "BBS/CONF.TKL"); }, {}, 1, "CONF.TKL", nullptr},
-      {"a FIFO in place of a directory list file",
-       [](const TempDir& dir) { Fifo(dir, "BBS/DIRS1.LST"); }, {}, 1, "DIRS1.LST", nullptr},
-      {"a FIFO in place of the MasterListing's head file",
-       [](const TempDir& dir) { Fifo(dir, "BBS/ALLFILES.TKL"); }, {}, 1, "ALLFILES.TKL",
+       [](const TempDir& dir) { Fifo(dir, "BBS/TRELK.CNF"); },
+       {},
+       1,
+       "TRELK.CNF",
        nullptr},
-      {"a FIFO at the lock file", [](const TempDir& dir) { Fifo(dir, "BBS/TRELK.LCK"); }, {}, 0,
-       "", [completes](const TempDir& dir) { completes(dir); }},
+      {"a FIFO in place of the conference table",
+       [](const TempDir& dir) { Fifo(dir, "BBS/CNAMES.TKL"); },
+       {},
+       1,
+       "CNAMES.TKL",
+       nullptr},
+      {"a FIFO in place of the selection file",
+       [](const TempDir& dir) { Fifo(dir, "BBS/CONF.TKL"); },
+       {},
+       1,
+       "CONF.TKL",
+       nullptr},
+      {"a FIFO in place of a directory list file",
+       [](const TempDir& dir) { Fifo(dir, "BBS/DIRS1.LST"); },
+       {},
+       1,
+       "DIRS1.LST",
+       nullptr},
+      {"a FIFO in place of the MasterListing's head file",
+       [](const TempDir& dir) { Fifo(dir, "BBS/ALLFILES.TKL"); },
+       {},
+       1,
+       "ALLFILES.TKL",
+       nullptr},
+      {"a FIFO at the lock file",
+       [](const TempDir& dir) { Fifo(dir, "BBS/TRELK.LCK"); },
+       {},
+       0,
+       "",
+       [completes](const TempDir& dir) { completes(dir); }},
       {"one listing named three times in three spellings", nullptr, twice, 0, "",
        [](const TempDir& dir) {
          EXPECT_EQ(dir.Read("FILES/A.BAK"), kListingA);
@@ -222,13 +253,13 @@ std::vector<Row> Rows() {
        }},
       {"the Bulletin named like a listing", nullptr, bulletin_on_listing, 1, "Error  64",
        [](const TempDir& dir) { EXPECT_EQ(dir.Read("FILES/B"), kListingB); }},
-      {"a directory list output named like a listing", nullptr, dir_list_on_listing, 1,
-       "Error  64", [](const TempDir& dir) { EXPECT_EQ(dir.Read("FILES/A"), kListingA); }},
-      {"an upload listing whose header file is the conference table", [](const TempDir& dir) {
-         dir.Write("BBS/CNAMES", kUpload);
-       },
-       header_on_table, 1, "Error  64", nullptr},
-      {"a conference's own listing named like a listing", [](const TempDir& dir) {
+      {"a directory list output named like a listing", nullptr, dir_list_on_listing, 1, "Error  64",
+       [](const TempDir& dir) { EXPECT_EQ(dir.Read("FILES/A"), kListingA); }},
+      {"an upload listing whose header file is the conference table",
+       [](const TempDir& dir) { dir.Write("BBS/CNAMES", kUpload); }, header_on_table, 1,
+       "Error  64", nullptr},
+      {"a conference's own listing named like a listing",
+       [](const TempDir& dir) {
          dir.Write("BBS/A.TXT", kListingA);
          dir.Write("BBS/DIRS2.LST",
                    testing::DirListFileBytes({{"C:\\BBS\\A.TXT", "A listing in BBS"}}));
@@ -252,8 +283,8 @@ TEST_P(HostileTree, NothingOutsideChangesAndNothingOfTheBoardIsLost) {
     GiveBoardAway(dir);
     const auto outside = Snapshot(dir.Path("OUTSIDE"));
 
-    std::vector<std::string> args = {"-s", "KILL", "20", testing::BuiltProgram("trelk"),
-                                     "--drive", "C:=" + dir.path()};
+    std::vector<std::string> args = {
+        "-s", "KILL", "20", testing::BuiltProgram("trelk"), "--drive", "C:=" + dir.path()};
     if (stay_root) args.insert(args.end(), {"--user", "root"});
     const auto began = std::chrono::steady_clock::now();
     const auto result = testing::RunProgram("/usr/bin/timeout", args, dir.Path("BBS"));

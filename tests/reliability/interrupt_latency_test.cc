@@ -4,11 +4,10 @@
 // listing that reads for minutes (a huge sparse file of NUL bytes, which the
 // reader drops). The measured time runs from the signal to the exit.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -41,8 +40,8 @@ void WriteBoard(const TempDir& dir) {
   config.make_all_files = 'Y';
   config.make_dir_list = 'Y';
   dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
-  dir.Write("BBS/CNAMES.TKL", testing::ConferenceRecordBytes(ConferenceValues{
-                                  "Main", "", "", "MAINDIRS.TXT", "DIRS.LST"}));
+  dir.Write("BBS/CNAMES.TKL", testing::ConferenceRecordBytes(
+                                  ConferenceValues{"Main", "", "", "MAINDIRS.TXT", "DIRS.LST"}));
   dir.Write("BBS/CONF.TKL", "X");
 }
 

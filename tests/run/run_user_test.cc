@@ -2,10 +2,9 @@
 // directory (or as --user NAME); kept as root, it leaves every file it
 // replaces with the owner, group and mode it had, and gives a file it makes
 // the owner and group of its directory. These need root (CI runs as root).
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -30,8 +29,7 @@ constexpr gid_t kBoardGroup = 65534;
 constexpr uid_t kOtherUser = 1;  // daemon: a third user, owner of one listing
 constexpr gid_t kOtherGroup = 1;
 
-const std::string kListing =
-    CrLf({"  Heading", ListingLine("ONE.ZIP", "1000", "03-01-94", "One")});
+const std::string kListing = CrLf({"  Heading", ListingLine("ONE.ZIP", "1000", "03-01-94", "One")});
 const std::string kNoFileLines = CrLf({"  Only a heading", "  and nothing else"});
 
 struct Owner {
@@ -124,8 +122,8 @@ TEST(RunUser, NamedUserAndRootKeptOnPurpose) {
     // A board open to every user, but for one listing of the board's own.
     for (const auto& entry : stdfs::recursive_directory_iterator(dir.path())) {
       if (entry.path().filename() == "OTHER" || entry.path().filename() == "SECRET") continue;
-      stdfs::permissions(entry.path(), entry.is_directory() ? stdfs::perms::all
-                                                            : static_cast<stdfs::perms>(0666));
+      stdfs::permissions(
+          entry.path(), entry.is_directory() ? stdfs::perms::all : static_cast<stdfs::perms>(0666));
     }
     stdfs::permissions(dir.path(), stdfs::perms::all);
     Own(dir.Path("FILES/A"), kBoardUser, kBoardGroup, 0600);

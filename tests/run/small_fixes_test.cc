@@ -3,16 +3,15 @@
 // byte-order mark or bytes that are no UTF-8, and an oversized record given
 // to trelk-config.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/config.h"
 #include "run/command_line.h"
-#include "run/config.h"
 #include "run/config_text.h"
 #include "support/board.h"
 #include "support/process.h"
@@ -48,7 +47,10 @@ TEST(SmallFixes, ConfigTextPassesOverAByteOrderMarkAndShowsBadBytesEscaped) {
   const std::string base = InitialConfigRecord();
   std::string record;
   ConfigTextError error;
-  ASSERT_TRUE(ApplyConfigText("\xEF\xBB\xBF" "BoardTitle = \"BOM BOARD\"\n", base, &record, &error))
+  ASSERT_TRUE(
+      ApplyConfigText("\xEF\xBB\xBF"
+                      "BoardTitle = \"BOM BOARD\"\n",
+                      base, &record, &error))
       << error.message;
   EXPECT_EQ(record.substr(0, 9), "BOM BOARD");
 
@@ -90,7 +92,8 @@ TEST(SmallFixes, WithStandardErrorClosedTheReportGoesNowhereNearTheLockFile) {
     ::close(null);
     ::close(2);
     const std::string drive = "C:=" + dir.path();
-    ::execl(program.c_str(), program.c_str(), "--drive", drive.c_str(), static_cast<char*>(nullptr));
+    ::execl(program.c_str(), program.c_str(), "--drive", drive.c_str(),
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;
