@@ -72,9 +72,9 @@ std::string BecomeRunUser(const std::string& main_directory, const std::string& 
     named = true;
   } else {
     struct stat st;
-    if (::stat(main_directory.c_str(), &st) != 0) {
-      return "the board's main directory " + main_directory + ": " + std::strerror(errno);
-    }
+    // A main directory that is not there stops the program once it tries to
+    // enter it; until then nothing is opened, and root is kept.
+    if (::stat(main_directory.c_str(), &st) != 0) return Current(user);
     if (st.st_uid == 0) return Current(user);  // root's own board stays root's
     named = FindEntry(nullptr, st.st_uid, &entry);
     if (!named) {
