@@ -1,6 +1,7 @@
 #include "report/board_text_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -17,6 +18,24 @@ constexpr int kTabWidth = 8;
 // Include files nest this deep at most (each file is shown once anyway; the
 // limit only keeps a long chain of distinct files from running away).
 constexpr int kMaxIncludeDepth = 32;
+constexpr char kBlanks[kTabWidth + 1] = "        ";
+
+// The bytes shown as themselves: printable ASCII but the "@" that may begin
+// a colour code.
+constexpr std::array<bool, 256> MakePlainAscii() {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != '@';
+  return plain;
+}
+constexpr std::array<bool, 256> kPlainAscii = MakePlainAscii();
+
+// The bytes that end a line's text: CR, LF and Ctrl-Z.
+constexpr std::array<bool, 256> MakeLineStops() {
+  std::array<bool, 256> stops{};
+  stops['\r'] = stops['\n'] = stops[static_cast<unsigned char>(kCtrlZ)] = true;
+  return stops;
+}
+constexpr std::array<bool, 256> kLineStop = MakeLineStops();
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -51,7 +70,7 @@ class LinePieces {
       const char* const start = buffer_.get() + begin_;
       const char* stop = start;
       const char* const limit = buffer_.get() + end_;
-      while (stop < limit && *stop != '\r' && *stop != '\n' && *stop != kCtrlZ) ++stop;
+      while (stop < limit && !kLineStop[static_cast<unsigned char>(*stop)]) ++stop;
       const auto length = static_cast<std::size_t>(stop - start);
       if (stop < limit) {
         const std::string_view line(start, length);
@@ -211,17 +230,28 @@ void BoardTextRenderer::Include(std::string_view name, int line_number, std::str
 }
 
 void BoardTextRenderer::RenderPiece(std::string_view line) {
-  for (std::size_t i = 0; i < line.size();) {
+  const char* const data = line.data();
+  const std::size_t size = line.size();
+  for (std::size_t i = 0; i < size;) {
+    // A stretch of printable ASCII is its own UTF-8, one cell a byte: it
+    // goes into the run whole.
+    std::size_t plain = i;
+    while (plain < size && kPlainAscii[static_cast<unsigned char>(data[plain])]) ++plain;
+    if (plain > i) {
+      AddText(std::string_view(data + i, plain - i), static_cast<int>(plain - i));
+      i = plain;
+      if (i == size) break;
+    }
     if (std::optional<CellColour> code = ColourCodeAt(line, i)) {
       colour_ = *code;
       i += kColourCodeLength;
       continue;
     }
-    const char c = line[i++];
+    const char c = data[i++];
     if (c == '\0') continue;
     if (c == '\t') {
       const int blanks = kTabWidth - column_ % kTabWidth;
-      AddText(std::string(static_cast<std::size_t>(blanks), ' '), blanks);
+      AddText(std::string_view(kBlanks, static_cast<std::size_t>(blanks)), blanks);
     } else if (c == kFormFeed) {
       FlushRun();
       if (column_ > 0) sink_.LineEnd();

@@ -1,5 +1,6 @@
 #include "report/html_text.h"
 
+#include <array>
 #include <cstdint>
 
 namespace trelk {
@@ -13,24 +14,61 @@ std::string HexColour(std::uint32_t rgb) {
   return text;
 }
 
+// The entity of each byte that needs one in content and attribute values.
+constexpr std::array<const char*, 256> MakeEntities() {
+  std::array<const char*, 256> entities{};
+  entities['&'] = "&amp;";
+  entities['<'] = "&lt;";
+  entities['>'] = "&gt;";
+  entities['"'] = "&quot;";
+  return entities;
+}
+constexpr std::array<const char*, 256> kEntities = MakeEntities();
+
+// The opening tag of a run in each pair of colours, by background * 16 +
+// foreground: <span class="fF bB">.
+struct SpanTag {
+  std::array<char, 24> text{};
+  std::size_t size = 0;
+};
+
+constexpr std::array<SpanTag, 256> MakeSpanTags() {
+  std::array<SpanTag, 256> tags{};
+  for (int back = 0; back < 16; ++back) {
+    for (int fore = 0; fore < 16; ++fore) {
+      SpanTag& tag = tags[static_cast<std::size_t>(back * 16 + fore)];
+      const auto put = [&tag](std::string_view text) {
+        for (char c : text) tag.text[tag.size++] = c;
+      };
+      const auto number = [&](int n) {
+        if (n >= 10) put("1");
+        tag.text[tag.size++] = static_cast<char>('0' + n % 10);
+      };
+      put("<span class=\"f");
+      number(fore);
+      put(" b");
+      number(back);
+      put("\">");
+    }
+  }
+  return tags;
+}
+constexpr std::array<SpanTag, 256> kSpanTags = MakeSpanTags();
+
 }  // namespace
 
 void AppendHtmlEscaped(std::string& out, std::string_view utf8) {
+  const char* const data = utf8.data();
+  const std::size_t size = utf8.size();
   std::size_t from = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const char* entity = nullptr;
-    switch (utf8[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      case '"': entity = "&quot;"; break;
-      default: continue;
-    }
-    out.append(utf8.substr(from, i - from));
+  for (std::size_t i = 0; i < size; ++i) {
+    const char* const entity = kEntities[static_cast<unsigned char>(data[i])];
+    if (entity == nullptr) continue;
+    out.append(data + from, i - from);
     out += entity;
     from = i + 1;
   }
-  out.append(utf8.substr(from));
+  out.append(data + from, size - from);
 }
 
 std::string HtmlEscaped(std::string_view utf8) {
@@ -58,11 +96,8 @@ std::string BoardStyleRules() {
 }
 
 void AppendColouredRun(std::string& out, std::string_view utf8, CellColour colour) {
-  out += "<span class=\"f";
-  out += std::to_string(colour.fore);
-  out += " b";
-  out += std::to_string(colour.back);
-  out += "\">";
+  const SpanTag& tag = kSpanTags[static_cast<std::size_t>((colour.back & 15) * 16 + (colour.fore & 15))];
+  out.append(tag.text.data(), tag.size);
   AppendHtmlEscaped(out, utf8);
   out += "</span>";
 }

@@ -182,7 +182,8 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
         std::fprintf(stderr, "trelk-view: %s\n", note.c_str());
       }
       write_out("trelk-view: " + std::to_string(site.files) + " files as " +
-                std::to_string(site.pages) + " pages in " + site.site_dir + "\n");
+                std::to_string(site.pages) + " pages (" + std::to_string(site.html_files) +
+                " HTML files) in " + site.site_dir + "\n");
     } catch (const Failure& failure) {
       std::fprintf(stderr, "trelk-view: the site was not built: %s\n", failure.what());
       return kUnreadable;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <string>
 
 #include "report/board_text_renderer.h"
@@ -18,9 +20,9 @@ using testing::TempDir;
 IncludedFile NoFile(std::string_view) { return {"", "", "not here", nullptr}; }
 
 // Renders bytes into the page set "t" in dir, with footers as counted.
-int RenderSet(const TempDir& dir, const std::string& bytes, int footers) {
+int RenderSet(const TempDir& dir, const std::string& bytes, int footers, int pages_per_file = 1) {
   PosixDisk disk;
-  PageSetSink sink(disk, dir.path(), PageSetHeading{"Board", "T.TXT", "t", footers});
+  PageSetSink sink(disk, dir.path(), PageSetHeading{"Board", "T.TXT", "t", footers, pages_per_file});
   BoardTextRenderer renderer(NoFile, sink);
   renderer.Render("T.TXT", "T.TXT", bytes);
   sink.Finish();
@@ -85,10 +87,115 @@ TEST(PageSetSink, APageTooLargeForOneFileGoesOnInParts) {
   }
   EXPECT_NE(dir.Read("t-1.html").find("<a href=\"t-1-2.html\" rel=\"next\">continued</a>"),
             std::string::npos);
-  EXPECT_NE(dir.Read("t-1-2.html").find("<a href=\"t-2.html\" rel=\"next\">next page</a>"),
+  EXPECT_NE(dir.Read("t-1-2.html").find("<a href=\"t-2.html#p2\" rel=\"next\">next page</a>"),
             std::string::npos);
-  EXPECT_NE(dir.Read("t-2.html").find("<a href=\"t-1-2.html\" rel=\"prev\">previous</a>"),
+  EXPECT_NE(dir.Read("t-2.html").find("<a href=\"t-1.html#p1\" rel=\"prev\">previous</a>"),
             std::string::npos);
+}
+
+TEST(PageSetSink, WhereEachPageIs) {
+  const struct {
+    int page;
+    int per_file;
+    const char* href;
+  } kCases[] = {
+      {0, 1, "t.html"},           {0, 100, "t.html"},         {1, 1, "t-1.html#p1"},
+      {2, 1, "t-2.html#p2"},      {1, 3, "t-1.html#p1"},      {3, 3, "t-1.html#p3"},
+      {4, 3, "t-4.html#p4"},      {7, 3, "t-7.html#p7"},      {256, 256, "t-1.html#p256"},
+      {257, 256, "t-257.html#p257"}, {5, 0, "t-5.html#p5"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(PageHref(PageSetHeading{"B", "T.TXT", "t", 0, c.per_file}, c.page), c.href)
+        << c.page << " of " << c.per_file;
+  }
+  // Parts never take the name of a file of pages.
+  EXPECT_EQ(PageFileName("t", 0, 2), "t-0-2.html");
+  EXPECT_EQ(PageFileName("t", 4, 2), "t-4-2.html");
+
+  const struct {
+    int footers;
+    std::uint64_t bytes;
+    int per_file;
+  } kCounts[] = {
+      {0, 1000, 1},      {0, 0, 1},         {10, 0, 1},           {1, 10'000'000, 1},
+      {100, 100'000, kMaxPagesPerFile},      {1000, 4'000'000, 131}, {40000, 160'000'000, 131},
+  };
+  for (const auto& c : kCounts) {
+    EXPECT_EQ(PagesPerFile(PageCount{c.footers, c.bytes}), c.per_file) << c.footers << " " << c.bytes;
+  }
+}
+
+// Every link in the files of dir: its target file is there and, with an
+// anchor, holds it. Returns the links.
+int CheckLinks(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    files[entry.path().filename().string()] = dir.Read(entry.path().filename().string());
+  }
+  const std::regex href("href=\"([^\"#]*)(#([^\"]*))?\"");
+  int links = 0;
+  for (const auto& [name, html] : files) {
+    for (std::sregex_iterator it(html.begin(), html.end(), href), end; it != end; ++it) {
+      const std::string target = (*it)[1];
+      const std::string anchor = (*it)[3];
+      if (target == "index.html" || target == "trelk.css") continue;
+      ++links;
+      EXPECT_TRUE(files.count(target)) << name << " links to a missing " << target;
+      if (!anchor.empty() && files.count(target)) {
+        EXPECT_NE(files[target].find("id=\"" + anchor + "\""), std::string::npos)
+            << name << " links to " << target << "#" << anchor;
+      }
+    }
+  }
+  return links;
+}
+
+TEST(PageSetSink, PagesShareFilesAndAPageTooLargeGoesOnInPartsOfItsOwn) {
+  TempDir dir;
+  const auto footer = [](int page) {
+    return "TRELK v:3.55  T listing.                     Page : " + std::to_string(page) + "\r\n";
+  };
+  std::string text = "Head\r\n";
+  for (int page = 1; page <= 7; ++page) text += "Page " + std::to_string(page) + "... " + std::to_string(page) + "\r\n";
+  text += "\f\r\n";
+  const std::string line(78, 'x');
+  for (int page = 1; page <= 7; ++page) {
+    text += "Banner of page " + std::to_string(page) + "\r\n";
+    if (page == 2) {
+      while (text.size() < PageSetSink::kPartLimit * 5 / 2) text += line + "\r\n";
+    }
+    text += footer(page);
+    if (page < 7) text += "\f\r\n";
+  }
+  text += "The end.\r\n";
+  EXPECT_EQ(RenderSet(dir, text, 7, 3), 7);
+  // Pages 1 to 3 in t-1.html, page 2 going on in two parts of its own, and
+  // page 3, finding the file full, in one; 4 to 6 in t-4.html; 7 in t-7.html.
+  for (const char* name :
+       {"t.html", "t-1.html", "t-2-2.html", "t-2-3.html", "t-3-2.html", "t-4.html", "t-7.html"}) {
+    ASSERT_TRUE(dir.Exists(name)) << name;
+    EXPECT_LT(std::filesystem::file_size(dir.Path(name)), PageSetSink::kPartLimit + 64 * 1024) << name;
+  }
+  EXPECT_FALSE(dir.Exists("t-2.html"));
+  EXPECT_FALSE(dir.Exists("t-2-4.html"));
+  EXPECT_GT(CheckLinks(dir), 30);
+  const std::string first = dir.Read("t-1.html");
+  // Page 3's anchor follows page 2's start in the file of its pages, after
+  // the link to the rest of page 2, and leads on to its own text.
+  const std::size_t p2 = first.find("<pre class=\"board\" id=\"p2\">\nBanner of page 2\n");
+  const std::size_t p3 = first.find("<pre class=\"board\" id=\"p3\">\n</pre>");
+  ASSERT_NE(p2, std::string::npos);
+  ASSERT_NE(p3, std::string::npos);
+  EXPECT_LT(first.find("<a href=\"t-2-2.html\" rel=\"next\">continued</a>", p2), p3);
+  EXPECT_NE(first.find("<a href=\"t-3-2.html\" rel=\"next\">continued</a>", p3), std::string::npos);
+  EXPECT_NE(dir.Read("t-3-2.html").find("<pre class=\"board\">\nBanner of page 3\n"), std::string::npos);
+  EXPECT_NE(dir.Read("t-2-3.html").find(footer(2).substr(0, footer(2).size() - 2) +
+                                        "\n</pre>\n<nav>T.TXT · page 2, part 3 · <a href=\"t-1.html#p3\" rel=\"next\">next page</a>"),
+            std::string::npos);
+  EXPECT_NE(dir.Read("t-4.html").find("<a href=\"t-1.html#p3\" rel=\"prev\">previous</a>"),
+            std::string::npos);
+  EXPECT_NE(dir.Read("t.html").find("<a href=\"t-7.html#p7\">Page 7... 7</a>"), std::string::npos);
+  EXPECT_NE(dir.Read("t-7.html").find("The end.\n</pre>"), std::string::npos);
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     heading.site_title = index.title;
     heading.name = source.name;
     heading.stem = StemFor(source.name, stems);
-    heading.footers = CountPageFooters(disk, source.host_path);
+    const PageCount count = CountPageFooters(disk, source.host_path);
+    heading.footers = count.footers;
+    heading.pages_per_file = PagesPerFile(count);
     PageSetSink sink(disk, folder.path(), heading);
     BoardTextRenderer renderer(includes, sink);
     renderer.Render(source.name, FileIdentity(disk, source.host_path),
@@ -86,6 +88,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     newest = std::max(newest, source.mtime_seconds);
     ++result.files;
     result.pages += 1 + sink.pages();
+    result.html_files += sink.files();
   }
   if (newest > 0) {
     const ClockReading when = LocalTimeOf(newest);
@@ -93,6 +96,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   }
   WriteSiteIndex(disk, folder.path(), index);
   ++result.pages;
+  ++result.html_files;
   folder.Commit();
   return result;
 }

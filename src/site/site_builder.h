@@ -19,7 +19,8 @@ struct SiteOptions {
 struct SiteResult {
   std::string site_dir;  // the site's host path
   int files = 0;         // board files shown
-  int pages = 0;         // HTML pages written, index.html included
+  int pages = 0;         // pages shown, index.html included
+  int html_files = 0;    // HTML files written, index.html included
   std::vector<std::string> notes;  // include lines passed over, and why
 };
 
