@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "report/byte_scan.h"
 #include "screen/cp437.h"
 
 namespace trelk {
@@ -68,9 +69,14 @@ class LinePieces {
         }
       }
       const char* const start = buffer_.get() + begin_;
-      const char* stop = start;
       const char* const limit = buffer_.get() + end_;
-      while (stop < limit && !kLineStop[static_cast<unsigned char>(*stop)]) ++stop;
+      const char* const stop = SkipClean(
+          start, limit,
+          [](std::uint64_t word) {
+            return !(byte_scan::HasByte(word, '\r') | byte_scan::HasByte(word, '\n') |
+                     byte_scan::HasByte(word, kCtrlZ));
+          },
+          [](unsigned char c) { return !kLineStop[c]; });
       const auto length = static_cast<std::size_t>(stop - start);
       if (stop < limit) {
         const std::string_view line(start, length);
@@ -105,7 +111,8 @@ class LinePieces {
         }
       }
       begin_ += cut;
-      return Hand(std::string_view(start, cut), piece, line_starts, line_ends, eof_ && begin_ == end_);
+      return Hand(std::string_view(start, cut), piece, line_starts, line_ends,
+                  eof_ && begin_ == end_);
     }
   }
 
@@ -171,8 +178,7 @@ void BoardTextRenderer::Render(std::string_view name, std::string_view key,
   Render(name, key, BytesBlocks(bytes));
 }
 
-void BoardTextRenderer::Render(std::string_view name, std::string_view key,
-                               const ReadBlock& read) {
+void BoardTextRenderer::Render(std::string_view name, std::string_view key, const ReadBlock& read) {
   shown_.clear();
   shown_.insert(std::string(key));
   colour_ = CellColour{};
@@ -235,8 +241,15 @@ void BoardTextRenderer::RenderPiece(std::string_view line) {
   for (std::size_t i = 0; i < size;) {
     // A stretch of printable ASCII is its own UTF-8, one cell a byte: it
     // goes into the run whole.
-    std::size_t plain = i;
-    while (plain < size && kPlainAscii[static_cast<unsigned char>(data[plain])]) ++plain;
+    const std::size_t plain = static_cast<std::size_t>(
+        SkipClean(
+            data + i, data + size,
+            [](std::uint64_t word) {
+              return !(byte_scan::HasByteBelow(word, 0x20) | (word & byte_scan::kHighBits) |
+                       byte_scan::HasByte(word, 0x7F) | byte_scan::HasByte(word, '@'));
+            },
+            [](unsigned char c) { return kPlainAscii[c]; }) -
+        data);
     if (plain > i) {
       AddText(std::string_view(data + i, plain - i), static_cast<int>(plain - i));
       i = plain;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "report/byte_scan.h"
+
 namespace trelk {
 
 namespace {
@@ -60,15 +62,21 @@ constexpr std::array<SpanTag, 256> kSpanTags = MakeSpanTags();
 void AppendHtmlEscaped(std::string& out, std::string_view utf8) {
   const char* const data = utf8.data();
   const std::size_t size = utf8.size();
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const char* const entity = kEntities[static_cast<unsigned char>(data[i])];
-    if (entity == nullptr) continue;
-    out.append(data + from, i - from);
-    out += entity;
-    from = i + 1;
+  const char* const end = data + size;
+  const char* from = data;
+  for (;;) {
+    const char* const at = SkipClean(
+        from, end,
+        [](std::uint64_t word) {
+          return !(byte_scan::HasByte(word, '&') | byte_scan::HasByte(word, '<') |
+                   byte_scan::HasByte(word, '>') | byte_scan::HasByte(word, '"'));
+        },
+        [](unsigned char c) { return kEntities[c] == nullptr; });
+    out.append(from, static_cast<std::size_t>(at - from));
+    if (at == end) return;
+    out += kEntities[static_cast<unsigned char>(*at)];
+    from = at + 1;
   }
-  out.append(data + from, size - from);
 }
 
 std::string HtmlEscaped(std::string_view utf8) {
@@ -96,7 +104,8 @@ std::string BoardStyleRules() {
 }
 
 void AppendColouredRun(std::string& out, std::string_view utf8, CellColour colour) {
-  const SpanTag& tag = kSpanTags[static_cast<std::size_t>((colour.back & 15) * 16 + (colour.fore & 15))];
+  const SpanTag& tag =
+      kSpanTags[static_cast<std::size_t>((colour.back & 15) * 16 + (colour.fore & 15))];
   out.append(tag.text.data(), tag.size);
   AppendHtmlEscaped(out, utf8);
   out += "</span>";

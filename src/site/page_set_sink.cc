@@ -81,46 +81,79 @@ bool IsPageFooter(std::string_view line) {
   return line.ends_with("Page : ") && line.find(" listing.") != std::string_view::npos;
 }
 
+namespace {
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The footers among the lines of text, which begins at a line's start (the
+// first line passed over when skip_first). A footer holds "Page :", so only
+// the lines around a colon are looked at.
+int FootersIn(std::string_view text, bool skip_first) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  int footers = 0;
+  std::size_t pos = 0;  // a line's start
+  if (skip_first) {
+    const std::size_t end = LineEndAt(text, 0);
+    if (end == std::string_view::npos) return 0;
+    pos = end + 1;
+  }
+  while (pos < size) {
+    const void* found = std::memchr(data + pos, ':', size - pos);
+    if (found == nullptr) break;
+    const auto colon = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    std::size_t start = colon;
+    while (start > pos && !IsLineEnd(data[start - 1])) --start;
+    std::size_t end = colon;
+    while (end < size && end - start <= kIndexLineLimit && !IsLineEnd(data[end])) ++end;
+    if (end - start > kIndexLineLimit) {
+      // No footer: on to the line after this one.
+      const std::size_t line_end = LineEndAt(text, end);
+      if (line_end == std::string_view::npos) break;
+      pos = line_end + 1;
+      continue;
+    }
+    if (IsPageFooter(text.substr(start, end - start))) ++footers;
+    pos = end + 1;
+  }
+  return footers;
+}
+
+}  // namespace
+
 PageCount CountPageFooters(Disk& disk, const std::string& host_path) {
   HostFileReader reader(disk, host_path);
-  const auto buffer = std::make_unique<char[]>(kCountBlock);
+  // The start of the line the last block ended in (when short enough to be
+  // a footer), then the next block.
+  const auto buffer = std::make_unique<char[]>(kIndexLineLimit + kCountBlock);
   PageCount count;
-  int& footers = count.footers;
-  std::string carry;  // the start of a line that goes on in the next block
-  bool carry_too_long = false;
-  const auto line = [&](std::string_view text) {
-    if (IsPageFooter(text)) ++footers;
-  };
-  for (;;) {
-    const std::size_t got = reader.Read(buffer.get(), kCountBlock);
-    if (got == 0) break;
-    std::string_view block(buffer.get(), got);
+  std::size_t carried = 0;
+  bool skip_first = false;  // the text's first line began too long ago to be a footer
+  for (bool last = false; !last;) {
+    const std::size_t got = reader.Read(buffer.get() + carried, kCountBlock);
+    std::string_view block(buffer.get() + carried, got);
     const std::size_t ctrl_z = block.find(kCtrlZ);
     if (ctrl_z != std::string_view::npos) block = block.substr(0, ctrl_z);
     count.bytes += block.size();
-    std::size_t pos = 0;
-    for (std::size_t end; (end = LineEndAt(block, pos)) != std::string_view::npos; pos = end + 1) {
-      if (!carry.empty() || carry_too_long) {
-        if (!carry_too_long && carry.size() + (end - pos) <= kIndexLineLimit) {
-          carry.append(block.substr(pos, end - pos));
-          line(carry);
-        }
-        carry.clear();
-        carry_too_long = false;
-      } else if (end - pos <= kIndexLineLimit) {
-        line(block.substr(pos, end - pos));
-      }
+    last = got == 0 || ctrl_z != std::string_view::npos;
+    const std::string_view text(buffer.get(), carried + block.size());
+    // The complete lines: all of the text at its end, else up to its last
+    // line end.
+    std::size_t complete = text.size();
+    if (!last) {
+      while (complete > 0 && !IsLineEnd(text[complete - 1])) --complete;
     }
-    // A footer is short: a longer line is not kept across blocks.
-    if (carry.size() + (block.size() - pos) <= kIndexLineLimit) {
-      carry.append(block.substr(pos));
+    count.footers += FootersIn(text.substr(0, complete), skip_first);
+    if (complete > 0) skip_first = false;
+    const std::size_t rest = text.size() - complete;
+    if (rest <= kIndexLineLimit) {
+      std::memmove(buffer.get(), text.data() + complete, rest);
+      carried = rest;
     } else {
-      carry.clear();
-      carry_too_long = true;
+      carried = 0;
+      skip_first = true;
     }
-    if (ctrl_z != std::string_view::npos) break;
   }
-  if (!carry_too_long) line(carry);
   return count;
 }
 

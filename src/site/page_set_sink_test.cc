@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <random>
 #include <regex>
 #include <string>
 
@@ -122,6 +123,49 @@ TEST(PageSetSink, WhereEachPageIs) {
   };
   for (const auto& c : kCounts) {
     EXPECT_EQ(PagesPerFile(PageCount{c.footers, c.bytes}), c.per_file) << c.footers << " " << c.bytes;
+  }
+}
+
+// The footers of a text counted line by line: what CountPageFooters must
+// find, reading in blocks.
+int FootersByLines(std::string_view text) {
+  text = text.substr(0, text.find('\x1A'));
+  int footers = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+    const std::string_view line = text.substr(start, i - start);
+    if (line.size() <= 512 && IsPageFooter(line)) ++footers;
+    start = i + 1;
+  }
+  return footers;
+}
+
+TEST(PageSetSink, FootersAreCountedWhereverTheBlocksEnd) {
+  const std::string footer = "TRELK v:3.55  Allfiles listing.             Page : ";
+  std::mt19937 random(7);
+  const std::string kPieces[] = {"\r\n", "\n", "\r", ":", " ", "x", "7", "Page : 3", " listing.",
+                                 std::string(600, 'y') + ":"};
+  for (int round = 0; round < 6; ++round) {
+    std::string text;
+    while (text.size() < 3 * 1024 * 1024 + 200'000 * static_cast<std::size_t>(round)) {
+      const auto pick = random() % 14;
+      if (pick < 10) {
+        text += kPieces[pick];
+      } else {
+        text += footer + std::to_string(random() % 1000) + (pick == 10 ? "  " : "") +
+                (pick == 12 ? "\r" : "\r\n");
+      }
+    }
+    if (round % 2 == 1) text += "\x1A" + footer + "1\r\n";  // not counted after a Ctrl-Z
+    if (round == 4) text += footer + "5";                    // a last line without its end
+    TempDir dir;
+    dir.Write("t.txt", text);
+    PosixDisk disk;
+    const PageCount count = CountPageFooters(disk, dir.Path("t.txt"));
+    EXPECT_GT(count.footers, 1000) << round;
+    EXPECT_EQ(count.footers, FootersByLines(text)) << round;
+    EXPECT_EQ(count.bytes, text.find('\x1A') == std::string::npos ? text.size() : text.find('\x1A'));
   }
 }
 
