@@ -211,8 +211,13 @@ void BoardTextRenderer::RenderFile(std::string_view name, const ReadBlock& read,
 void BoardTextRenderer::Include(std::string_view name, int line_number, std::string_view path,
                                 int depth) {
   const auto note = [&](std::string_view why) {
-    notes_.push_back(std::string(name) + " line " + std::to_string(line_number) + ": %" +
-                     std::string(path) + ": " + std::string(why));
+    std::string text = std::string(name) + " line " + std::to_string(line_number) + ": %" +
+                       std::string(path) + ": " + std::string(why);
+    if (note_sink_) {
+      note_sink_(text);
+    } else {
+      notes_.push_back(std::move(text));
+    }
   };
   if (depth >= kMaxIncludeDepth) {
     note("include files nest too deep; not shown");

@@ -73,6 +73,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     heading.pages_per_file = PagesPerFile(count);
     PageSetSink sink(disk, folder.path(), heading);
     BoardTextRenderer renderer(includes, sink);
+    if (options.note) renderer.set_note_sink(options.note);
     renderer.Render(source.name, FileIdentity(disk, source.host_path),
                     HostFileBlocks(disk, source.host_path));
     sink.Finish();
