@@ -19,7 +19,9 @@
 #
 # Each round runs trelk on a fresh copy of the board (synced first), then,
 # on the board it ran on, the site build(s) and the cat, in an order that
-# swaps from round to round; the medians are reported. The cat reads the
+# swaps from round to round; the medians are reported. Each build replaces
+# the site the one before it built (as on a board that rebuilds its site
+# after every run), so its time includes the removal of the old site. The cat reads the
 # files named on the site's index page, in the board's main directory,
 # from the page cache as the site build does (the run has just written
 # them). The peak memory of the site build is GNU time's maximum resident
@@ -120,10 +122,10 @@ site_inputs() {
     done
 }
 
-: >"$work/t.run" ; : >"$work/t.site" ; : >"$work/t.other" ; : >"$work/t.cat"
+: >"$work/t.direct" ; : >"$work/t.run" ; : >"$work/t.site" ; : >"$work/t.other" ; : >"$work/t.cat"
 : >"$work/m.site" ; : >"$work/m.other" ; : >"$work/inputs"
 for round in $(seq 1 "$rounds"); do
-  rm -rf "$work/ran" "$work/site" "$work/site-other"
+  rm -rf "$work/ran"
   cp -a "$work/board" "$work/ran"
   sync
   t0=$(now)
@@ -133,6 +135,7 @@ for round in $(seq 1 "$rounds"); do
 
   run_site() {
     (cd "$work/ran" && time_site "$view" "$work/site") >>"$work/t.site"; echo >>"$work/t.site"
+    cp "$work/site.out" "$work/site.main.out"
     if [ -n "$gnu_time" ]; then cat "$work/peak" >>"$work/m.site"; fi
   }
   run_other() {
@@ -152,7 +155,20 @@ for round in $(seq 1 "$rounds"); do
     t1=$(now)
     elapsed "$t0" "$t1" >>"$work/t.cat"; echo >>"$work/t.cat"
   }
-  if [ $((round % 2)) = 1 ]; then run_site; run_other; run_cat; else run_other; run_cat; run_site; fi
+  # The same files read past the page cache (O_DIRECT) on a disk (not in
+  # memory): what a read from the disk itself takes.
+  run_direct() {
+    [ -s "$work/inputs" ] && [ "$(stat -f -c %T "$work")" != tmpfs ] || return 0
+    mapfile -t inputs < <(sed "s|^|$work/ran/|" "$work/inputs")
+    t0=$(now)
+    for f in "${inputs[@]}"; do
+      dd if="$f" of=/dev/null bs=4M iflag=direct status=none 2>/dev/null || return 0
+    done
+    t1=$(now)
+    elapsed "$t0" "$t1" >>"$work/t.direct"; echo >>"$work/t.direct"
+  }
+  if [ $((round % 2)) = 1 ]; then run_site; run_other; run_cat; run_direct
+  else run_direct; run_other; run_cat; run_site; fi
 done
 
 files=$(find "$work/site" -name '*.html' | wc -l)
@@ -161,7 +177,7 @@ largest=$(find "$work/site" -name '*.html' -printf '%s\n' | sort -n | tail -1)
 mapfile -t inputs < <(sed "s|^|$work/ran/|" "$work/inputs")
 input_bytes=$(cat "${inputs[@]}" | wc -c)
 say "site: ${#inputs[@]} files ($input_bytes bytes) as $files HTML files ($bytes bytes, the largest $largest)"
-say "$(cat "$work/site.out")"
+say "$(cat "$work/site.main.out")"
 
 med() { grep . "$1" | median; }
 run=$(med "$work/t.run")
@@ -175,6 +191,10 @@ if [ -n "$other_view" ]; then
   say "  $other_view --site  ${other} s   (this build / that $(ratio "$site" "$other"))"
 fi
 say "  cat of the site's files   ${catt} s"
+if grep -q . "$work/t.direct"; then
+  direct=$(med "$work/t.direct")
+  say "  the same from the disk (O_DIRECT)  ${direct} s   (site / that $(ratio "$site" "$direct"))"
+fi
 if [ -n "$gnu_time" ]; then
   say "  peak memory of --site     $(med "$work/m.site") KiB"
   if [ -n "$other_view" ]; then say "  peak memory of the other  $(med "$work/m.other") KiB"; fi
