@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fsys/failure.h"
-#include "fsys/faulty_disk.h"
+#include "support/faulty_disk.h"
 #include "support/temp_dir.h"
 
 namespace trelk {

@@ -1,6 +1,6 @@
 #include "report/ansi_sink.h"
 
-#include "screen/cp437.h"
+#include "base/cp437.h"
 
 namespace trelk {
 

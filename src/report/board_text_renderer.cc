@@ -6,8 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/cp437.h"
 #include "report/byte_scan.h"
-#include "screen/cp437.h"
 
 namespace trelk {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "report/ansi_sink.h"
-#include "screen/cp437.h"
 
 namespace trelk {
 namespace {
@@ -106,7 +106,8 @@ TEST(BoardTextRenderer, EveryByteShowsAsItsCharacterWhereverItIsInARun) {
       RunSink sink;
       BoardTextRenderer renderer(NoFile, sink);
       renderer.Render("T", "T", line + "@X1Exyz\r\n");
-      std::string expected = "[0,7]" + line.substr(0, at) + std::string(Cp437Glyph(static_cast<unsigned char>(c))) +
+      std::string expected = "[0,7]" + line.substr(0, at) +
+                             std::string(Cp437Glyph(static_cast<unsigned char>(c))) +
                              line.substr(at + 1) + "[1,14]xyz|";
       EXPECT_EQ(sink.shown, expected) << value << " at " << at;
     }

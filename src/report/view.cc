@@ -2,8 +2,8 @@
 
 namespace trelk {
 
-std::string RenderAnsi(std::string_view bytes, std::string_view key,
-                       const IncludeResolver& resolve, std::vector<std::string>* notes) {
+std::string RenderAnsi(std::string_view bytes, std::string_view key, const IncludeResolver& resolve,
+                       std::vector<std::string>* notes) {
   std::string out;
   {
     AnsiSink sink([&out](std::string_view block) { out += block; });

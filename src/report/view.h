@@ -21,8 +21,8 @@ namespace trelk {
 
 // For tests and small files: a whole rendering as one string.
 // key is the file's own identity, so that it does not include itself.
-std::string RenderAnsi(std::string_view bytes, std::string_view key,
-                       const IncludeResolver& resolve, std::vector<std::string>* notes = nullptr);
+std::string RenderAnsi(std::string_view bytes, std::string_view key, const IncludeResolver& resolve,
+                       std::vector<std::string>* notes = nullptr);
 std::string RenderHtmlPage(std::string_view title, std::string_view bytes, std::string_view key,
                            const IncludeResolver& resolve,
                            std::vector<std::string>* notes = nullptr);

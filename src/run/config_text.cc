@@ -6,9 +6,9 @@
 #include <map>
 #include <optional>
 
-#include "report/text_rules.h"
-#include "run/config.h"
-#include "screen/cp437.h"
+#include "base/config.h"
+#include "base/cp437.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 
@@ -55,7 +55,8 @@ constexpr std::array kSettings = {
     Setting{"Colour1", Kind::kColour, 0, 0, 1, false, "header files: the frame"},
     Setting{"Colour2", Kind::kColour, 0, 0, 2, false, "header files: the board title"},
     Setting{"Colour3", Kind::kColour, 0, 0, 3, false, "header files: the directory description"},
-    Setting{"Colour4", Kind::kColour, 0, 0, 4, false, "header files: the \"Last Updated on:\" line"},
+    Setting{"Colour4", Kind::kColour, 0, 0, 4, false,
+            "header files: the \"Last Updated on:\" line"},
     Setting{"Colour5", Kind::kColour, 0, 0, 5, false,
             "header files: the ONLINE, OFF-LINE and DELETED heads"},
     Setting{"Colour6", Kind::kColour, 0, 0, 6, false,
@@ -77,9 +78,9 @@ constexpr std::array kSettings = {
 };
 
 constexpr std::array<std::string_view, 16> kColourNames = {
-    "black",      "blue",        "green",      "cyan",        "red",       "magenta",
-    "brown",      "light grey",  "dark grey",  "light blue",  "light green", "light cyan",
-    "light red",  "light magenta", "yellow",   "white"};
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow",    "white"};
 
 constexpr std::size_t kNameColumn = 15;
 constexpr std::size_t kValueColumn = 8;
@@ -265,7 +266,8 @@ class LineParser {
   // The bare word at the parser (up to a blank or a comment).
   std::string_view Word() const {
     std::size_t end = pos_;
-    while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t' && line_[end] != '#') ++end;
+    while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t' && line_[end] != '#')
+      ++end;
     return line_.substr(pos_, end - pos_);
   }
 
@@ -316,8 +318,8 @@ class LineParser {
 
 bool SameName(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -355,7 +357,8 @@ bool ApplyValue(const Setting& s, LineParser& parser, std::string& record, std::
         if (!c) return false;
         value = std::string(1, static_cast<char>(*c));
         // A word such as "yes" or "on": one character is wanted.
-        if (!parser.AtEnd() && parser.Peek() != ' ' && parser.Peek() != '\t' && parser.Peek() != '#') {
+        if (!parser.AtEnd() && parser.Peek() != ' ' && parser.Peek() != '\t' &&
+            parser.Peek() != '#') {
           *error = "expected Y or N (or a quoted text), not \"" + std::string(word) + "\"";
           return false;
         }
@@ -416,7 +419,8 @@ std::string ConfigRecordText(std::string_view stored) {
         const std::uint16_t back = Word(record, offset + 2);
         const std::string value = std::to_string(fore) + " " + std::to_string(back);
         text += name + Padded(value, kValueColumn - 1) + " # @X" +
-                HexText(static_cast<std::int16_t>(back)) + HexText(static_cast<std::int16_t>(fore)) + " " + ColourName(fore) + " on " +
+                HexText(static_cast<std::int16_t>(back)) +
+                HexText(static_cast<std::int16_t>(fore)) + " " + ColourName(fore) + " on " +
                 ColourName(back) + "; " + std::string(s.what) + "\n";
         break;
       }
@@ -425,9 +429,49 @@ std::string ConfigRecordText(std::string_view stored) {
   return text;
 }
 
+std::string ShownText(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    // The length of a well-formed UTF-8 sequence starting here, or 0.
+    std::size_t length = 0;
+    if (c >= 0x20 && c < 0x7F) {
+      length = 1;
+    } else if (c >= 0xC2 && c <= 0xF4) {
+      const std::size_t want = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      length = want;
+      for (std::size_t k = 1; k < want; ++k) {
+        const auto next = i + k < bytes.size() ? static_cast<unsigned char>(bytes[i + k]) : 0;
+        bool ok = (next & 0xC0) == 0x80;
+        // No overlong forms, no surrogates, nothing past U+10FFFF.
+        if (k == 1 && c == 0xE0) ok = ok && next >= 0xA0;
+        if (k == 1 && c == 0xED) ok = ok && next < 0xA0;
+        if (k == 1 && c == 0xF0) ok = ok && next >= 0x90;
+        if (k == 1 && c == 0xF4) ok = ok && next < 0x90;
+        if (!ok) length = 0;
+      }
+    }
+    if (length == 0) {
+      shown += '{';
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+      shown += '}';
+      ++i;
+    } else {
+      shown.append(bytes.substr(i, length));
+      i += length;
+    }
+  }
+  return shown;
+}
+
 bool ApplyConfigText(std::string_view text, std::string_view base, std::string* out,
                      ConfigTextError* error) {
   std::string record = FullRecord(base);
+  // Editors that save UTF-8 may put a byte-order mark first; it is no text.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::map<std::string_view, int> seen;  // setting name -> line
   int line_number = 0;
   std::size_t pos = 0;
@@ -440,7 +484,7 @@ bool ApplyConfigText(std::string_view text, std::string_view base, std::string* 
     if (line.empty() || line[0] == '#') continue;
 
     const auto fail = [&](std::string message) {
-      *error = ConfigTextError{line_number, std::move(message)};
+      *error = ConfigTextError{line_number, ShownText(message)};
       return false;
     };
     const std::size_t equals = line.find('=');

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/interrupt.h"
+#include "fsys/run_user.h"
+#include "fsys/standard_descriptors.h"
 #include "run/board_check.h"
 #include "run/command_line.h"
 #include "run/run.h"
@@ -16,6 +19,7 @@
 
 int main(int argc, char** argv) {
   using namespace trelk;
+  OpenClosedStandardStreams();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(args);
   if (!line.error.empty()) {
@@ -31,6 +35,15 @@ int main(int argc, char** argv) {
     return FinishStandardStreams("trelk", kExitCompleted, kExitOutputFailed);
   }
 
+  // Before anything of the board is opened: a run started as root works as
+  // the board's own user.
+  RunUser user;
+  if (const std::string problem =
+          BecomeRunUser(line.board.empty() ? "." : line.board, line.user, &user);
+      !problem.empty()) {
+    std::fprintf(stderr, "trelk: %s; nothing was touched\n", problem.c_str());
+    return kExitAborted;
+  }
   PosixDisk disk;
   // The run works as if started in the board's directory: relative record
   // paths, the lock and the current drive all start there.
@@ -43,7 +56,8 @@ int main(int argc, char** argv) {
   }
   if (line.check) {
     const auto problems = CheckBoard(RunOptions{line.drives, line.tail}, disk);
-    for (const std::string& problem : problems) std::fprintf(stderr, "trelk: %s\n", problem.c_str());
+    for (const std::string& problem : problems)
+      std::fprintf(stderr, "trelk: %s\n", problem.c_str());
     return FinishStandardStreams("trelk", problems.empty() ? kExitCompleted : kExitAborted,
                                  kExitOutputFailed);
   }
@@ -53,7 +67,8 @@ int main(int argc, char** argv) {
   screen_options.quiet = line.quiet;
   auto output = MakeScreenOutput(screen_options, clock);
   std::string lock_message;
-  const int status = RunBoard(RunOptions{line.drives, line.tail}, disk, clock, *output, &lock_message);
+  const int status =
+      RunBoard(RunOptions{line.drives, line.tail}, disk, clock, *output, &lock_message);
   if (!lock_message.empty()) std::fprintf(stderr, "%s\n", lock_message.c_str());
   return FinishStandardStreams("trelk", status, kExitOutputFailed, output->FinishErrors());
 }

@@ -7,9 +7,6 @@
 
 namespace trelk {
 
-// The tools' version; the build's project version is the same number.
-inline constexpr std::string_view kToolVersion = "3.55";
-
 // Three lines: "PROGRAM 3.55", the copyright and the licence.
 std::string VersionText(std::string_view program);
 

@@ -32,9 +32,8 @@ TEST(ColourChoice, ModeWordsAndTheirDecisions) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UseColours(c.mode, c.terminal, c.env), c.colours)
-        << static_cast<int>(c.mode) << " terminal " << c.terminal << " NO_COLOR '"
-        << c.env.no_color << "' CLICOLOR_FORCE '" << c.env.clicolor_force << "' TERM '"
-        << c.env.term << "'";
+        << static_cast<int>(c.mode) << " terminal " << c.terminal << " NO_COLOR '" << c.env.no_color
+        << "' CLICOLOR_FORCE '" << c.env.clicolor_force << "' TERM '" << c.env.term << "'";
   }
 }
 

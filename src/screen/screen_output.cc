@@ -10,12 +10,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
+#include "base/cp437.h"
 #include "fsys/interrupt.h"
-#include "screen/cp437.h"
 
 namespace trelk {
 

@@ -176,7 +176,8 @@ std::unique_ptr<HostFileWriter> PageSetSink::OpenFile(const std::string& name,
                                                       std::string_view where) {
   auto file = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + name);
   ++files_;
-  std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  std::string head =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   AppendHtmlEscaped(head, heading_.site_title);
   head += " · ";
   AppendHtmlEscaped(head, heading_.name);
@@ -198,9 +199,8 @@ void PageSetSink::BeginPage(int page) {
   if (page == 0 || (page - 1) % per_file == 0 || !file_) {
     if (file_) CloseFile(*file_);
     file_.reset();
-    const std::string where = page == 0 || per_file == 1
-                                  ? Where(page, 1)
-                                  : " · pages from " + std::to_string(page);
+    const std::string where =
+        page == 0 || per_file == 1 ? Where(page, 1) : " · pages from " + std::to_string(page);
     file_ = OpenFile(PageFileName(heading_.stem, page, 1), where);
   }
   std::string head = "<nav><a href=\"index.html\">";
@@ -231,7 +231,8 @@ void PageSetSink::NextPart() {
   const std::string name = PageFileName(heading_.stem, page_, part_number_ + 1);
   std::string foot = "</pre>\n<nav>";
   AppendHtmlEscaped(foot, heading_.name);
-  foot += Where(page_, part_number_) + " · <a href=\"" + name + "\" rel=\"next\">continued</a></nav>\n";
+  foot +=
+      Where(page_, part_number_) + " · <a href=\"" + name + "\" rel=\"next\">continued</a></nav>\n";
   Emit(foot);
   if (part_) CloseFile(*part_);
   part_.reset();
@@ -251,7 +252,8 @@ void PageSetSink::EndPage(int next) {
   std::string foot = "</pre>\n<nav>";
   AppendHtmlEscaped(foot, heading_.name);
   foot += Where(page_, part_number_);
-  if (next > 0) foot += " · <a href=\"" + PageHref(heading_, next) + "\" rel=\"next\">next page</a>";
+  if (next > 0)
+    foot += " · <a href=\"" + PageHref(heading_, next) + "\" rel=\"next\">next page</a>";
   foot += " · <a href=\"index.html\">index</a></nav>\n";
   Emit(foot);
   if (part_) CloseFile(*part_);

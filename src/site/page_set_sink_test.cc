@@ -23,7 +23,8 @@ IncludedFile NoFile(std::string_view) { return {"", "", "not here", nullptr}; }
 // Renders bytes into the page set "t" in dir, with footers as counted.
 int RenderSet(const TempDir& dir, const std::string& bytes, int footers, int pages_per_file = 1) {
   PosixDisk disk;
-  PageSetSink sink(disk, dir.path(), PageSetHeading{"Board", "T.TXT", "t", footers, pages_per_file});
+  PageSetSink sink(disk, dir.path(),
+                   PageSetHeading{"Board", "T.TXT", "t", footers, pages_per_file});
   BoardTextRenderer renderer(NoFile, sink);
   renderer.Render("T.TXT", "T.TXT", bytes);
   sink.Finish();
@@ -46,7 +47,8 @@ TEST(PageSetSink, BoardTextIsEscapedWhateverItHolds) {
     TempDir dir;
     RenderSet(dir, std::string(c.board) + "\r\n", 0);
     const std::string page = dir.Read("t.html");
-    EXPECT_NE(page.find(std::string(c.shown) + "\n</pre>"), std::string::npos) << c.board << "\n" << page;
+    EXPECT_NE(page.find(std::string(c.shown) + "\n</pre>"), std::string::npos) << c.board << "\n"
+                                                                               << page;
     EXPECT_EQ(page.find("<script"), std::string::npos) << c.board;
   }
 }
@@ -84,7 +86,8 @@ TEST(PageSetSink, APageTooLargeForOneFileGoesOnInParts) {
   EXPECT_EQ(RenderSet(dir, text, 0), 2);
   for (const char* name : {"t.html", "t-1.html", "t-1-2.html", "t-2.html"}) {
     ASSERT_TRUE(dir.Exists(name)) << name;
-    EXPECT_LT(std::filesystem::file_size(dir.Path(name)), PageSetSink::kPartLimit + 64 * 1024) << name;
+    EXPECT_LT(std::filesystem::file_size(dir.Path(name)), PageSetSink::kPartLimit + 64 * 1024)
+        << name;
   }
   EXPECT_NE(dir.Read("t-1.html").find("<a href=\"t-1-2.html\" rel=\"next\">continued</a>"),
             std::string::npos);
@@ -100,10 +103,17 @@ TEST(PageSetSink, WhereEachPageIs) {
     int per_file;
     const char* href;
   } kCases[] = {
-      {0, 1, "t.html"},           {0, 100, "t.html"},         {1, 1, "t-1.html#p1"},
-      {2, 1, "t-2.html#p2"},      {1, 3, "t-1.html#p1"},      {3, 3, "t-1.html#p3"},
-      {4, 3, "t-4.html#p4"},      {7, 3, "t-7.html#p7"},      {256, 256, "t-1.html#p256"},
-      {257, 256, "t-257.html#p257"}, {5, 0, "t-5.html#p5"},
+      {0, 1, "t.html"},
+      {0, 100, "t.html"},
+      {1, 1, "t-1.html#p1"},
+      {2, 1, "t-2.html#p2"},
+      {1, 3, "t-1.html#p1"},
+      {3, 3, "t-1.html#p3"},
+      {4, 3, "t-4.html#p4"},
+      {7, 3, "t-7.html#p7"},
+      {256, 256, "t-1.html#p256"},
+      {257, 256, "t-257.html#p257"},
+      {5, 0, "t-5.html#p5"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(PageHref(PageSetHeading{"B", "T.TXT", "t", 0, c.per_file}, c.page), c.href)
@@ -118,11 +128,17 @@ TEST(PageSetSink, WhereEachPageIs) {
     std::uint64_t bytes;
     int per_file;
   } kCounts[] = {
-      {0, 1000, 1},      {0, 0, 1},         {10, 0, 1},           {1, 10'000'000, 1},
-      {100, 100'000, kMaxPagesPerFile},      {1000, 4'000'000, 131}, {40000, 160'000'000, 131},
+      {0, 1000, 1},
+      {0, 0, 1},
+      {10, 0, 1},
+      {1, 10'000'000, 1},
+      {100, 100'000, kMaxPagesPerFile},
+      {1000, 4'000'000, 131},
+      {40000, 160'000'000, 131},
   };
   for (const auto& c : kCounts) {
-    EXPECT_EQ(PagesPerFile(PageCount{c.footers, c.bytes}), c.per_file) << c.footers << " " << c.bytes;
+    EXPECT_EQ(PagesPerFile(PageCount{c.footers, c.bytes}), c.per_file)
+        << c.footers << " " << c.bytes;
   }
 }
 
@@ -144,8 +160,8 @@ int FootersByLines(std::string_view text) {
 TEST(PageSetSink, FootersAreCountedWhereverTheBlocksEnd) {
   const std::string footer = "TRELK v:3.55  Allfiles listing.             Page : ";
   std::mt19937 random(7);
-  const std::string kPieces[] = {"\r\n", "\n", "\r", ":", " ", "x", "7", "Page : 3", " listing.",
-                                 std::string(600, 'y') + ":"};
+  const std::string kPieces[] = {
+      "\r\n", "\n", "\r", ":", " ", "x", "7", "Page : 3", " listing.", std::string(600, 'y') + ":"};
   for (int round = 0; round < 6; ++round) {
     std::string text;
     while (text.size() < 3 * 1024 * 1024 + 200'000 * static_cast<std::size_t>(round)) {
@@ -158,14 +174,15 @@ TEST(PageSetSink, FootersAreCountedWhereverTheBlocksEnd) {
       }
     }
     if (round % 2 == 1) text += "\x1A" + footer + "1\r\n";  // not counted after a Ctrl-Z
-    if (round == 4) text += footer + "5";                    // a last line without its end
+    if (round == 4) text += footer + "5";                   // a last line without its end
     TempDir dir;
     dir.Write("t.txt", text);
     PosixDisk disk;
     const PageCount count = CountPageFooters(disk, dir.Path("t.txt"));
     EXPECT_GT(count.footers, 1000) << round;
     EXPECT_EQ(count.footers, FootersByLines(text)) << round;
-    EXPECT_EQ(count.bytes, text.find('\x1A') == std::string::npos ? text.size() : text.find('\x1A'));
+    EXPECT_EQ(count.bytes,
+              text.find('\x1A') == std::string::npos ? text.size() : text.find('\x1A'));
   }
 }
 
@@ -200,7 +217,8 @@ TEST(PageSetSink, PagesShareFilesAndAPageTooLargeGoesOnInPartsOfItsOwn) {
     return "TRELK v:3.55  T listing.                     Page : " + std::to_string(page) + "\r\n";
   };
   std::string text = "Head\r\n";
-  for (int page = 1; page <= 7; ++page) text += "Page " + std::to_string(page) + "... " + std::to_string(page) + "\r\n";
+  for (int page = 1; page <= 7; ++page)
+    text += "Page " + std::to_string(page) + "... " + std::to_string(page) + "\r\n";
   text += "\f\r\n";
   const std::string line(78, 'x');
   for (int page = 1; page <= 7; ++page) {
@@ -218,7 +236,8 @@ TEST(PageSetSink, PagesShareFilesAndAPageTooLargeGoesOnInPartsOfItsOwn) {
   for (const char* name :
        {"t.html", "t-1.html", "t-2-2.html", "t-2-3.html", "t-3-2.html", "t-4.html", "t-7.html"}) {
     ASSERT_TRUE(dir.Exists(name)) << name;
-    EXPECT_LT(std::filesystem::file_size(dir.Path(name)), PageSetSink::kPartLimit + 64 * 1024) << name;
+    EXPECT_LT(std::filesystem::file_size(dir.Path(name)), PageSetSink::kPartLimit + 64 * 1024)
+        << name;
   }
   EXPECT_FALSE(dir.Exists("t-2.html"));
   EXPECT_FALSE(dir.Exists("t-2-4.html"));
@@ -232,9 +251,12 @@ TEST(PageSetSink, PagesShareFilesAndAPageTooLargeGoesOnInPartsOfItsOwn) {
   ASSERT_NE(p3, std::string::npos);
   EXPECT_LT(first.find("<a href=\"t-2-2.html\" rel=\"next\">continued</a>", p2), p3);
   EXPECT_NE(first.find("<a href=\"t-3-2.html\" rel=\"next\">continued</a>", p3), std::string::npos);
-  EXPECT_NE(dir.Read("t-3-2.html").find("<pre class=\"board\">\nBanner of page 3\n"), std::string::npos);
-  EXPECT_NE(dir.Read("t-2-3.html").find(footer(2).substr(0, footer(2).size() - 2) +
-                                        "\n</pre>\n<nav>T.TXT · page 2, part 3 · <a href=\"t-1.html#p3\" rel=\"next\">next page</a>"),
+  EXPECT_NE(dir.Read("t-3-2.html").find("<pre class=\"board\">\nBanner of page 3\n"),
+            std::string::npos);
+  EXPECT_NE(dir.Read("t-2-3.html")
+                .find(footer(2).substr(0, footer(2).size() - 2) +
+                      "\n</pre>\n<nav>T.TXT · page 2, part 3 · <a href=\"t-1.html#p3\" "
+                      "rel=\"next\">next page</a>"),
             std::string::npos);
   EXPECT_NE(dir.Read("t-4.html").find("<a href=\"t-1.html#p3\" rel=\"prev\">previous</a>"),
             std::string::npos);

@@ -6,11 +6,11 @@
 #include <memory>
 #include <unordered_set>
 
+#include "base/text_rules.h"
 #include "fsys/clock.h"
 #include "fsys/host_file.h"
 #include "report/board_text_renderer.h"
 #include "report/include_resolver.h"
-#include "report/text_rules.h"
 #include "site/page_set_sink.h"
 #include "site/site_folder.h"
 #include "site/site_index.h"

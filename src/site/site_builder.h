@@ -25,7 +25,8 @@ struct SiteResult {
   int files = 0;         // board files shown
   int pages = 0;         // pages shown, index.html included
   int html_files = 0;    // HTML files written, index.html included
-  std::vector<std::string> notes;  // include lines passed over, and why (without a SiteOptions::note)
+  std::vector<std::string>
+      notes;  // include lines passed over, and why (without a SiteOptions::note)
 };
 
 // Builds the site of the board whose main directory is the file system's

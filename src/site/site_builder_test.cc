@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "fsys/failure.h"
-#include "fsys/faulty_disk.h"
 #include "site/sample_site.h"
+#include "support/faulty_disk.h"
 
 namespace trelk {
 namespace {
@@ -46,7 +46,9 @@ TEST(SiteBuilder, AFailedBuildLeavesTheOldSiteWhole) {
     disk.Disarm();
     const auto now = testing::FolderFiles(dir.Path("site"));
     if (failed) {
-      EXPECT_TRUE(now == old_site || now == new_site) << "failing step " << n << " of " << steps << ": " << DiskOpName(disk.fired_op()) << " " << disk.fired_path() << " now " << now.size();
+      EXPECT_TRUE(now == old_site || now == new_site)
+          << "failing step " << n << " of " << steps << ": " << DiskOpName(disk.fired_op()) << " "
+          << disk.fired_path() << " now " << now.size();
     }
     // Put the old site back for the next step.
     BuildSite(fs, SiteOptions{dir.Path("site"), std::string("Old")});

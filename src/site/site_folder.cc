@@ -41,8 +41,8 @@ SiteFolder::SiteFolder(Disk& disk, std::string site_dir)
     for (const std::string& entry : names) marked = marked || entry == kMarkerName;
     if (!names.empty() && !marked) {
       throw Failure(kPathFileAccessError,
-                    "replace (a folder of other files, not a site: give a new or empty folder)",
-                    {}, site_dir_);
+                    "replace (a folder of other files, not a site: give a new or empty folder)", {},
+                    site_dir_);
     }
   }
   RemoveTree(disk_, building_);

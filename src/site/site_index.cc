@@ -40,10 +40,12 @@ std::string SiteStyleSheet() {
 }
 
 void WriteSiteIndex(Disk& disk, const std::string& folder, const SiteIndex& index) {
-  std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   AppendHtmlEscaped(html, index.title);
-  html += "</title>\n<link rel=\"stylesheet\" href=\"trelk.css\">\n</head>\n<body>\n"
-          "<div class=\"index\">\n<h1>";
+  html +=
+      "</title>\n<link rel=\"stylesheet\" href=\"trelk.css\">\n</head>\n<body>\n"
+      "<div class=\"index\">\n<h1>";
   AppendHtmlEscaped(html, index.title);
   html += "</h1>\n";
   if (!index.updated.empty()) {

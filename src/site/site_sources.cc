@@ -2,14 +2,14 @@
 
 #include <unordered_set>
 
+#include "base/config.h"
+#include "base/cp437.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
 #include "fsys/record_file.h"
 #include "report/include_resolver.h"
-#include "run/config.h"
-#include "screen/cp437.h"
 
 namespace trelk {
 

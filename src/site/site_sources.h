@@ -28,7 +28,7 @@ struct SiteSource {
 };
 
 struct BoardSources {
-  std::string board_title;  // BoardTitle as UTF-8
+  std::string board_title;          // BoardTitle as UTF-8
   std::vector<SiteSource> sources;  // listings first, then the others
 };
 

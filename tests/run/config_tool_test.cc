@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/config.h"
+#include "base/config.h"
 #include "run/config_text.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -64,8 +64,8 @@ TEST(ConfigToolProgram, WritesThroughASymbolicLink) {
   namespace fs = std::filesystem;
   TempDir dir;
   dir.Write("etc/TRELK.CNF", InitialConfigRecord());
-  fs::permissions(dir.Path("etc/TRELK.CNF"), fs::perms::owner_read | fs::perms::owner_write |
-                                                 fs::perms::group_read);
+  fs::permissions(dir.Path("etc/TRELK.CNF"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   dir.MakeDir("BBS");
   fs::create_symlink("../etc/TRELK.CNF", dir.Path("BBS/TRELK.CNF"));
   dir.Write("title.txt", "BoardTitle = \"LINKED\"\n");

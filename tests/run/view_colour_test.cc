@@ -18,8 +18,7 @@ namespace {
 using testing::TempDir;
 
 const std::string kBoardText = "@X1Eyellow on blue\r\nplain?\r\n";
-const std::string kColoured =
-    "\x1b[0;93;44myellow on blue\x1b[0m\n\x1b[0;93;44mplain?\x1b[0m\n";
+const std::string kColoured = "\x1b[0;93;44myellow on blue\x1b[0m\n\x1b[0;93;44mplain?\x1b[0m\n";
 const std::string kPlain = "yellow on blue\nplain?\n";
 
 testing::ProgramResult View(const TempDir& dir, const std::vector<std::string>& args,
@@ -121,8 +120,8 @@ TEST(ViewColours, DashReadsStandardInput) {
   testing::ProgramSetup setup;
   setup.environment = {"CLICOLOR_FORCE"};
   setup.stdin_path = dir.Path("in.txt");
-  const auto run = testing::RunProgram(testing::BuiltProgram("trelk-view"), {"B.TXT", "-"},
-                                       dir.path(), setup);
+  const auto run =
+      testing::RunProgram(testing::BuiltProgram("trelk-view"), {"B.TXT", "-"}, dir.path(), setup);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, "second\nthe title\nfrom stdin\n");
   EXPECT_EQ(run.err, "");

@@ -53,7 +53,8 @@ std::string TextOf(std::string html) {
   html = std::regex_replace(html, std::regex("<[^>]*>"), "");
   for (const auto& [entity, c] : std::map<std::string, std::string>{
            {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
-    for (std::size_t at; (at = html.find(entity)) != std::string::npos;) html.replace(at, entity.size(), c);
+    for (std::size_t at; (at = html.find(entity)) != std::string::npos;)
+      html.replace(at, entity.size(), c);
   }
   return html;
 }
@@ -89,8 +90,8 @@ TEST_F(SampleSite, EveryLinkFromTheIndexLeadsToAFileAndAnchorThatAreThere) {
       EXPECT_TRUE(reached.count(name)) << name << " is not linked";
     }
   }
-  for (const char* page : {"allfiles-1.html", "support-1.html", "bulletin.html", "maindirs.html",
-                           "supdirs.html"}) {
+  for (const char* page :
+       {"allfiles-1.html", "support-1.html", "bulletin.html", "maindirs.html", "supdirs.html"}) {
     EXPECT_TRUE(reached.count(page)) << page;
   }
   // Every page after a set's first is linked by its anchor.
@@ -113,8 +114,10 @@ TEST_F(SampleSite, IndexLinesLeadToThePagesOfTheirDirectories) {
   const struct {
     const char* directory;
     const char* page;
-  } kLines[] = {{"Games and demos", "allfiles-1.html#p1"}, {"Utilities", "allfiles-1.html#p2"},
-                {"Old files", "allfiles-1.html#p3"}, {"MAIN BOARD Recent Uploads", "allfiles-1.html#p4"},
+  } kLines[] = {{"Games and demos", "allfiles-1.html#p1"},
+                {"Utilities", "allfiles-1.html#p2"},
+                {"Old files", "allfiles-1.html#p3"},
+                {"MAIN BOARD Recent Uploads", "allfiles-1.html#p4"},
                 {"MAIN BOARD Private Uploads", "allfiles-1.html#p5"}};
   for (const auto& line : kLines) {
     const std::regex link("<a href=\"([^\"]*)\">" + std::string(line.directory) + "\\.\\.\\.");
@@ -148,7 +151,8 @@ TEST_F(SampleSite, NoPageNamesAPathOfThisMachineOrLoadsAnything) {
     EXPECT_EQ(bytes.find("src="), std::string::npos) << name;
     EXPECT_EQ(bytes.find("@import"), std::string::npos) << name;
     if (name.ends_with(".html")) {
-      EXPECT_NE(bytes.find("<link rel=\"stylesheet\" href=\"trelk.css\">"), std::string::npos) << name;
+      EXPECT_NE(bytes.find("<link rel=\"stylesheet\" href=\"trelk.css\">"), std::string::npos)
+          << name;
     }
   }
 }
@@ -158,7 +162,8 @@ TEST_F(SampleSite, ABuildTakesTheOldSitesPlaceAndTheTitleCanBeGiven) {
   ASSERT_EQ(again.exit_status, 0) << again.err;
   const auto rebuilt = testing::FolderFiles(dir_.Path("site"));
   EXPECT_EQ(rebuilt.size(), files_.size());
-  EXPECT_NE(rebuilt.at("index.html").find("<h1>Night &lt;Owls&gt; &amp; Co</h1>"), std::string::npos);
+  EXPECT_NE(rebuilt.at("index.html").find("<h1>Night &lt;Owls&gt; &amp; Co</h1>"),
+            std::string::npos);
   // Nothing is left beside the site.
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".trelk-site"), std::string::npos)
@@ -170,9 +175,9 @@ TEST_F(SampleSite, AFolderOfOtherFilesIsNeverReplaced) {
   dir_.Write("mine/notes.txt", "keep me");
   dir_.Write("afile", "a file");
   for (const char* target : {"mine", "afile"}) {
-    const auto run = testing::RunProgram(testing::BuiltProgram("trelk-view"),
-                                         {"--drive", "C:=" + dir_.path(), "--site", dir_.Path(target)},
-                                         dir_.Path("BBS"));
+    const auto run = testing::RunProgram(
+        testing::BuiltProgram("trelk-view"),
+        {"--drive", "C:=" + dir_.path(), "--site", dir_.Path(target)}, dir_.Path("BBS"));
     EXPECT_EQ(run.exit_status, 1) << target;
     EXPECT_NE(run.err.find("the site was not built"), std::string::npos) << run.err;
   }
@@ -183,9 +188,10 @@ TEST_F(SampleSite, AFolderOfOtherFilesIsNeverReplaced) {
 TEST(SiteProgram, UsageErrorsAndAMissingConfiguration) {
   TempDir dir;
   const std::string view = testing::BuiltProgram("trelk-view");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--site"}, {"--site", "s", "FILE"}, {"--site", "s", "--html"},
-        {"--title", "x", "FILE"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--site"},
+                                               {"--site", "s", "FILE"},
+                                               {"--site", "s", "--html"},
+                                               {"--title", "x", "FILE"}}) {
     EXPECT_EQ(testing::RunProgram(view, args, dir.path()).exit_status, 2) << args[0];
   }
   const auto run = testing::RunProgram(view, {"--site", "site"}, dir.path());

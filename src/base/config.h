@@ -24,7 +24,6 @@
 namespace trelk {
 
 inline constexpr std::size_t kConfigRecordSize = 214;
-inline constexpr std::string_view kVersionText = " TRELK v:3.55 ";
 
 namespace config_offset {
 inline constexpr std::size_t kBoardTitle = 0, kDisplayPath = 46, kMakeBulletin = 106,

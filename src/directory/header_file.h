@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-#include "directory/tallies.h"
+#include "base/config.h"
+#include "base/tallies.h"
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
-#include "run/config.h"
 #include "screen/status_screen.h"
 
 namespace trelk {
@@ -18,7 +18,7 @@ namespace trelk {
 // created was (its identity, for the HeaderRegistry).
 FileInfo WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& screen,
                          const Configuration& config, std::string_view header_path,
-                         std::string_view description, int conference_number,
-                         int directory_number, const Tallies& tallies);
+                         std::string_view description, int conference_number, int directory_number,
+                         const Tallies& tallies);
 
 }  // namespace trelk

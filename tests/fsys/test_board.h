@@ -8,8 +8,8 @@
 
 #include "fsys/disk.h"
 #include "fsys/failure.h"
-#include "fsys/faulty_disk.h"
 #include "fsys/file_system.h"
+#include "support/faulty_disk.h"
 #include "support/temp_dir.h"
 
 namespace trelk::testing {

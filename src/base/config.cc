@@ -1,9 +1,9 @@
-#include "run/config.h"
+#include "base/config.h"
 
 #include <cstring>
 
+#include "base/text_rules.h"
 #include "fsys/failure.h"
-#include "report/text_rules.h"
 
 namespace trelk {
 
@@ -26,7 +26,8 @@ class RecordBytes {
   }
   // 16-bit two's complement, low byte first.
   std::int16_t Int16(std::size_t offset) const {
-    const unsigned value = static_cast<unsigned>(At(offset)) | (static_cast<unsigned>(At(offset + 1)) << 8);
+    const unsigned value =
+        static_cast<unsigned>(At(offset)) | (static_cast<unsigned>(At(offset + 1)) << 8);
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
   }
   // Options are upper-cased on reading: a to z only.

@@ -1,4 +1,4 @@
-#include "report/header_file.h"
+#include "directory/header_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,17 @@
 
 #include "fsys/failure.h"
 #include "report/report_fixture.h"
+#include "screen/status_screen.h"
 
 namespace trelk {
+
+namespace testing {
+// The writers' board with the status screen the HeaderFile's step marks.
+struct ScreenBoard : TestBoard {
+  StatusScreen screen{nullptr};
+};
+}  // namespace testing
+
 namespace {
 
 using testing::Blanks;
@@ -41,7 +50,7 @@ class HeaderFileTest : public ::testing::Test {
     return testing::SplitLines(board.dir.Read(kHeaderHost));
   }
 
-  testing::TestBoard board;
+  testing::ScreenBoard board;
   Configuration config = testing::TestConfig();
   Tallies tallies;
 };
@@ -115,13 +124,13 @@ TEST_F(HeaderFileTest, IncludeLinesDependOnTitleIncludeAndTheNumberedFile) {
       {'N', 1, 3, nullptr, {}},
       {'N', 1, 3, "DISP/0.3", {"%C:\\DISP\\0.3"}},
       {'N', 2, 1000, "DISP/1.1000", {"%C:\\DISP\\1.1000"}},
-      {'N', 1, 30, "DISP/0.3", {}},  // 0.30 is another name
+      {'N', 1, 30, "DISP/0.3", {}},                // 0.30 is another name
       {'Y', 1, 3, nullptr, {"%C:\\DISP\\TITLE"}},  // TITLE is not tested for
       {'Y', 3, 1001, "DISP/2.1001", {"%C:\\DISP\\TITLE", "%C:\\DISP\\2.1001"}},
       {'y', 1, 3, nullptr, {}},  // only an upper-case Y (decoding upper-cases)
   };
   for (const auto& c : cases) {
-    testing::TestBoard fresh;
+    testing::ScreenBoard fresh;
     fresh.dir.MakeDir("DIR1/TRELK");
     if (c.existing != nullptr) fresh.dir.Write(c.existing, "x");
     config.title_include = c.title_include;
@@ -156,9 +165,8 @@ TEST_F(HeaderFileTest, EmptyDescriptionAndTitleWidths) {
     ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(Escaped(lines[1]), Escaped(C(1) + kBar + Blanks(c.title_left) + C(2) + c.title +
                                          C(1) + Blanks(c.title_right) + kBar));
-    EXPECT_EQ(Escaped(lines[3]),
-              Escaped(C(1) + kBar + Rep(c.desc_left, 196) + C(3) + c.shown + C(1) +
-                      Rep(c.desc_right, 196) + kBar));
+    EXPECT_EQ(Escaped(lines[3]), Escaped(C(1) + kBar + Rep(c.desc_left, 196) + C(3) + c.shown +
+                                         C(1) + Rep(c.desc_right, 196) + kBar));
     testing::ExpectBoxWidths(lines, 0, 13);
   }
 }
@@ -209,8 +217,8 @@ class SteppingClock : public Clock {
 
 TEST_F(HeaderFileTest, DateAndTimeAreSeparateReadings) {
   // The date is read just before midnight, the time just after it.
-  SteppingClock clock({ClockReading{2023, 12, 31, 23, 59, 59, 0},
-                       ClockReading{2024, 1, 1, 0, 0, 1, 0}});
+  SteppingClock clock(
+      {ClockReading{2023, 12, 31, 23, 59, 59, 0}, ClockReading{2024, 1, 1, 0, 0, 1, 0}});
   WriteHeaderFile(board.fs, clock, board.screen, config, kHeaderDos, "Files", 1, 1, tallies);
   const std::vector<std::string> lines = testing::SplitLines(board.dir.Read(kHeaderHost));
   ASSERT_EQ(lines.size(), 13u);

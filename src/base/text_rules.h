@@ -75,10 +75,9 @@ std::string UpperAscii(std::string_view text);
 namespace box {
 inline constexpr unsigned char kTopLeft = 201, kTopRight = 187, kBottomLeft = 200,
                                kBottomRight = 188, kVertical = 186, kHorizontal = 205,
-                               kSingleHorizontal = 196, kSingleTeeLeft = 199,
-                               kSingleTeeRight = 182, kDoubleTeeLeft = 204,
-                               kDoubleTeeRight = 185, kTeeDown = 203, kTeeUp = 202,
-                               kProgressMark = 254, kFormFeed = 12;
+                               kSingleHorizontal = 196, kSingleTeeLeft = 199, kSingleTeeRight = 182,
+                               kDoubleTeeLeft = 204, kDoubleTeeRight = 185, kTeeDown = 203,
+                               kTeeUp = 202, kProgressMark = 254, kFormFeed = 12;
 }  // namespace box
 
 }  // namespace trelk

@@ -1,10 +1,11 @@
-#include "report/header_file.h"
+#include "directory/header_file.h"
 
 #include <string>
 
+#include "base/text_rules.h"
+#include "base/version.h"
 #include "fsys/helpers.h"
 #include "fsys/text_writer.h"
-#include "report/text_rules.h"
 
 namespace trelk {
 
@@ -21,8 +22,8 @@ std::string ShortNumber(int value) {
 
 FileInfo WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& screen,
                          const Configuration& config, std::string_view header_path,
-                         std::string_view description, int conference_number,
-                         int directory_number, const Tallies& tallies) {
+                         std::string_view description, int conference_number, int directory_number,
+                         const Tallies& tallies) {
   // Step 1: colour codes (entry 1 the frame, 2 to 8 the texts) and fills.
   std::string c[9];
   for (int k = 1; k <= 8; ++k) c[k] = config.ColourCode(k);
@@ -44,9 +45,9 @@ FileInfo WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& scree
 
   // Step 3: the box.
   const std::string double_rule = RepeatChar(77, box::kHorizontal);
-  const std::string single_rule =
-      c[1] + static_cast<char>(box::kSingleTeeLeft) + RepeatChar(77, box::kSingleHorizontal) +
-      static_cast<char>(box::kSingleTeeRight);
+  const std::string single_rule = c[1] + static_cast<char>(box::kSingleTeeLeft) +
+                                  RepeatChar(77, box::kSingleHorizontal) +
+                                  static_cast<char>(box::kSingleTeeRight);
   const char bar = static_cast<char>(box::kVertical);
 
   out.WriteLine(c[1] + static_cast<char>(box::kTopLeft) + double_rule +

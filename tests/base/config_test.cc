@@ -1,4 +1,4 @@
-#include "run/config.h"
+#include "base/config.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +122,8 @@ TEST(ConfigRecord, ColourPairOffsets) {
 
 TEST(ConfigRecord, LowerCaseOptionsActAsUpperCase) {
   RecordBuilder r;
-  r.Byte(106, 'y').Byte(147, 'y').Byte(148, 'y').Byte(149, 'n').Byte(150, 'n').Byte(152, 'y')
-      .Byte(153, 'n');
+  r.Byte(106, 'y').Byte(147, 'y').Byte(148, 'y').Byte(149, 'n').Byte(150, 'n').Byte(152, 'y').Byte(
+      153, 'n');
   const Configuration c = DecodeConfigRecord(r.bytes);
   EXPECT_EQ(c.make_bulletin, 'Y');
   EXPECT_EQ(c.keep_backups, 'N');
@@ -172,13 +172,10 @@ TEST(ConfigRecord, ColourTextsAreHexadecimalWithoutLeadingZeros) {
     const char* back_text;
     const char* code;
   } cases[] = {
-      {14, 1, "E", "1", "@X1E"},
-      {7, 1, "7", "1", "@X17"},
-      {16, 0, "10", "0", "@X010"},        // five characters
-      {15, 16, "F", "10", "@X10F"},
-      {-1, 255, "FFFF", "FF", "@XFFFFFF"},
-      {0, 0, "0", "0", "@X00"},
-      {0x1234, 0xABC, "1234", "ABC", "@XABC1234"},
+      {14, 1, "E", "1", "@X1E"},    {7, 1, "7", "1", "@X17"},
+      {16, 0, "10", "0", "@X010"},  // five characters
+      {15, 16, "F", "10", "@X10F"}, {-1, 255, "FFFF", "FF", "@XFFFFFF"},
+      {0, 0, "0", "0", "@X00"},     {0x1234, 0xABC, "1234", "ABC", "@XABC1234"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -217,10 +214,10 @@ TEST(ConfigRecord, BoardTitleLosesTrailingBlanksOnly) {
     std::string field;  // padded to 40 with blanks
     std::string title;
   } cases[] = {
-      {"", ""},                                    // 40 blanks
+      {"", ""},  // 40 blanks
       {"  Two Leading", "  Two Leading"},
-      {std::string("AB\0", 3), std::string("AB\0", 3)},        // a zero byte stays
-      {std::string("AB \0", 4), std::string("AB \0", 4)},      // blank before it too
+      {std::string("AB\0", 3), std::string("AB\0", 3)},    // a zero byte stays
+      {std::string("AB \0", 4), std::string("AB \0", 4)},  // blank before it too
       {"Tab\t", "Tab\t"},
       {std::string(40, 'W'), std::string(40, 'W')},
   };
@@ -272,8 +269,8 @@ TEST(ConfigRecord, EveryTruncationReadsAsZeroBytes) {
   EXPECT_EQ(cut157.ColourCode(1), "@X2305");
   EXPECT_EQ(cut157.keep_backups, 'N');
   // Bytes after the record are ignored.
-  ExpectSameDecoding(DecodeConfigRecord(full + std::string(50, 'y')), DecodeConfigRecord(full), true,
-                     "longer file");
+  ExpectSameDecoding(DecodeConfigRecord(full + std::string(50, 'y')), DecodeConfigRecord(full),
+                     true, "longer file");
 }
 
 TEST(ConfigRecord, ColourCodeOfAnEntryOutsideTheTableFails) {

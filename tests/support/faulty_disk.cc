@@ -1,4 +1,4 @@
-#include "fsys/faulty_disk.h"
+#include "support/faulty_disk.h"
 
 namespace trelk {
 
@@ -216,6 +216,21 @@ int FaultyDisk::SetModificationTime(const std::string& host_path, std::int64_t m
   if (int err = Count(DiskOp::kSetModificationTime, host_path)) return err;
   if (int err = Denied(host_path)) return err;
   return inner_.SetModificationTime(host_path, mtime_seconds);
+}
+
+int FaultyDisk::StatOpen(int fd, FileInfo* info) {
+  if (int err = Count(DiskOp::kFileSize, fd)) return err;
+  return inner_.StatOpen(fd, info);
+}
+
+int FaultyDisk::Adopt(int fd, const FileInfo& like) {
+  if (int err = Count(DiskOp::kSetMode, fd)) return err;
+  return inner_.Adopt(fd, like);
+}
+
+int FaultyDisk::StatEntry(const std::string& host_path, FileInfo* info) {
+  if (int err = Count(DiskOp::kStat, host_path)) return err;
+  return inner_.StatEntry(host_path, info);
 }
 
 int FaultyDisk::SetMode(const std::string& host_path, std::uint32_t mode) {
