@@ -1,4 +1,5 @@
-// The command line: trelk [--board DIR] [--drive X:=DIR]... [--quiet] [--check] [WORD...]
+// The command line: trelk [--board DIR] [--drive X:=DIR]... [--quiet] [--check]
+//                         [--summary FILE] [--stats] [WORD...]
 // The words after the options, joined by single blanks, are the command-line
 // tail that selects TRELK<suffix>.CNF and CONF<suffix>.TKL.
 #pragma once
@@ -19,6 +20,8 @@ struct CommandLine {
   bool version = false;
   bool quiet = false;
   bool check = false;
+  std::string summary;  // --summary FILE: the JSON summary's path; empty for none
+  bool stats = false;   // --stats
   std::string error;  // a usage error, one line; empty when the line is good
 };
 
