@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/text_rules.h"
 #include "fsys/raw_file.h"
 #include "run/abort_report.h"
 
@@ -29,7 +30,8 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
     failure.code = ending.code;
     if (ending.failure != nullptr) {
       failure.message = FailureReason(*ending.failure);
-      failure.dos_path = ending.failure->dos_path();
+      // Blanks at the end of a record's path are not part of it.
+      failure.dos_path = std::string(TrimRight(ending.failure->dos_path()));
       failure.host_path = ending.failure->host_path();
     }
     summary.failure = std::move(failure);
