@@ -48,13 +48,11 @@ void RunRecordSink::Wrote(std::string_view dos_path) {
 
 void RunRecordSink::BeginRun() {
   if (summary_ != nullptr) {
-    summary_->options = {{"MakeBulletin", config_.MakeBulletin()},
-                         {"MakeDirList", config_.MakeDirList()},
-                         {"TitleInclude", config_.TitleInclude()},
-                         {"RecentUploads", config_.RecentUploads()},
-                         {"PrivateUploads", config_.PrivateUploads()},
-                         {"MakeAllFiles", config_.MakeAllFiles()},
-                         {"KeepBackups", config_.KeepBackups()}};
+    summary_->options = {
+        {"MakeBulletin", config_.MakeBulletin()},     {"MakeDirList", config_.MakeDirList()},
+        {"TitleInclude", config_.TitleInclude()},     {"RecentUploads", config_.RecentUploads()},
+        {"PrivateUploads", config_.PrivateUploads()}, {"MakeAllFiles", config_.MakeAllFiles()},
+        {"KeepBackups", config_.KeepBackups()}};
   }
   // The other sinks, before this one, have opened their files.
   if (config_.MakeBulletin()) Wrote(config_.bulletin_path);

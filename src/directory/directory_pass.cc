@@ -61,7 +61,8 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
     outcome.state = TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path);
   }
   if (outcome.Fresh() && rules.indexed_when_missing) sinks.IndexDirectory(outcome);
-  const std::unique_ptr<TextReader> listing = ProbeListing(ctx.fs, entry.listing_path, &outcome.empty);
+  const std::unique_ptr<TextReader> listing =
+      ProbeListing(ctx.fs, entry.listing_path, &outcome.empty);
   if (listing == nullptr) return outcome;
   outcome.found = true;
   if (outcome.Fresh() && !rules.indexed_when_missing) sinks.IndexDirectory(outcome);

@@ -164,8 +164,9 @@ std::string RunSummaryJson(const RunSummary& summary) {
   for (const SummaryConference& c : summary.conferences) conferences.push_back(ConferenceJson(c));
   Json outputs = Json::array();
   for (const SummaryOutput& o : summary.outputs) {
-    outputs.push_back(Json{
-        {"dos_path", BoardText(o.dos_path)}, {"host_path", HostText(o.host_path)}, {"size", o.size}});
+    outputs.push_back(Json{{"dos_path", BoardText(o.dos_path)},
+                           {"host_path", HostText(o.host_path)},
+                           {"size", o.size}});
   }
   // Milliseconds are what the clock gives.
   const double seconds = std::round(summary.seconds * 1000.0) / 1000.0;

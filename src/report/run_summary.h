@@ -37,9 +37,9 @@ struct SummaryTotals {
 };
 
 struct SummaryDirectory {
-  int number = 0;           // 1 up; 1000 and 1001 for the uploads
-  std::string description;  // trailing blanks removed
-  std::string listing;      // DOS path, trailing blanks removed
+  int number = 0;                           // 1 up; 1000 and 1001 for the uploads
+  std::string description;                  // trailing blanks removed
+  std::string listing;                      // DOS path, trailing blanks removed
   std::optional<std::string> listing_host;  // host path, when it resolves
   std::string header;                       // DOS path of its HeaderFile
   // "missing", "empty", "counted" or "already_handled".
@@ -47,7 +47,7 @@ struct SummaryDirectory {
   bool rewritten = false;             // the include line was written
   std::optional<std::string> backup;  // DOS path of the .BAK that stays
   SummaryFigures online, deleted, offline;
-  std::int64_t lines_copied = 0;          // from the first file line on
+  std::int64_t lines_copied = 0;           // from the first file line on
   std::optional<std::int64_t> first_page;  // the page its index line names
   // Whole-number figures that other outputs keep of the directory (a count
   // of its new files, say), each under its own key, in order.

@@ -93,8 +93,8 @@ TEST(RunSummaryJson, KeysInOrderAndNulls) {
   EXPECT_TRUE(d["first_page"].is_null());
   EXPECT_EQ(d["online"], (Json{{"files", 0}, {"bytes", 0}}));
 
-  summary.failure = SummaryFailure{76, "create: No such file or directory", "C:\\X\\Y.TXT",
-                                   "/srv/X/Y.TXT"};
+  summary.failure =
+      SummaryFailure{76, "create: No such file or directory", "C:\\X\\Y.TXT", "/srv/X/Y.TXT"};
   summary.options = {{"MakeBulletin", true}, {"KeepBackups", false}};
   const Json failed = Json::parse(RunSummaryJson(summary));
   EXPECT_EQ(failed["failure"], (Json{{"code", 76},

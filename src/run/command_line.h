@@ -22,7 +22,7 @@ struct CommandLine {
   bool check = false;
   std::string summary;  // --summary FILE: the JSON summary's path; empty for none
   bool stats = false;   // --stats
-  std::string error;  // a usage error, one line; empty when the line is good
+  std::string error;    // a usage error, one line; empty when the line is good
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]

@@ -142,8 +142,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   record.summary_kept = !options.summary_path.empty();
   record.figures_kept = options.stats;
   // The run's end in the record, and the summary written. Throws Failure.
-  const auto finish_record = [&](int exit_status, bool aborted, int code,
-                                 const Failure* failure) {
+  const auto finish_record = [&](int exit_status, bool aborted, int code, const Failure* failure) {
     RunEnding ending;
     ending.exit_status = exit_status;
     ending.aborted = aborted;
@@ -194,8 +193,8 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     }
     if (!lock.Take(fs)) {
       if (notice != nullptr) {
-        *notice = "trelk: another run is working on this board (" +
-                  std::string(names::kLockFile) + " is locked); nothing was touched";
+        *notice = "trelk: another run is working on this board (" + std::string(names::kLockFile) +
+                  " is locked); nothing was touched";
       }
       return kExitLocked;
     }

@@ -51,9 +51,8 @@ Tree SnapshotTree(const std::string& root) {
 
 // python3's own parser accepts the file (where python3 is installed).
 void ExpectJsonToolAccepts(const std::string& path) {
-  const auto result =
-      testing::RunProgram("/bin/sh", {"-c", "exec python3 -m json.tool \"$0\" >/dev/null", path},
-                          "/");
+  const auto result = testing::RunProgram(
+      "/bin/sh", {"-c", "exec python3 -m json.tool \"$0\" >/dev/null", path}, "/");
   if (result.exit_status == 127) {
     std::cerr << "python3 is missing: json.tool not tried on " << path << "\n";
     return;
@@ -97,22 +96,20 @@ void WriteSmallBoard(const TempDir& dir, const std::string& name, const std::str
   config.make_dir_list = 'Y';
   config.make_all_files = 'Y';
   dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
-  dir.Write("BBS/CNAMES.TKL",
-            testing::ConferenceRecordBytes(
-                ConferenceValues{name, "", "", "C:\\BBS\\DIRS1.TXT", "C:\\BBS\\DIRS1.LST"}) +
-                testing::ConferenceRecordBytes(
-                    ConferenceValues{"Second", "", "", second_out, "C:\\BBS\\DIRS2.LST"}));
+  dir.Write("BBS/CNAMES.TKL", testing::ConferenceRecordBytes(ConferenceValues{
+                                  name, "", "", "C:\\BBS\\DIRS1.TXT", "C:\\BBS\\DIRS1.LST"}) +
+                                  testing::ConferenceRecordBytes(ConferenceValues{
+                                      "Second", "", "", second_out, "C:\\BBS\\DIRS2.LST"}));
   dir.Write("BBS/CONF.TKL", "XX");
   dir.Write("BBS/DIRS1.LST",
-            testing::DirListFileBytes({DirValues{listing, description},
-                                       DirValues{"C:\\FILES\\GONE.TXT", "Not there"}}));
+            testing::DirListFileBytes(
+                {DirValues{listing, description}, DirValues{"C:\\FILES\\GONE.TXT", "Not there"}}));
   dir.Write("BBS/DIRS2.LST", "");
   std::string host_listing = listing.substr(3);
   std::replace(host_listing.begin(), host_listing.end(), '\\', '/');
-  dir.Write(host_listing,
-            CrLf({"   Files", ListingLine("ONE.ZIP", "1000", "03-01-94", "One"),
-                  ListingLine("TWO.ZIP", "2000", "DELETED", "Two"),
-                  ListingLine("SIX.ZIP", "6000", "03-02-94", "Six")}));
+  dir.Write(host_listing, CrLf({"   Files", ListingLine("ONE.ZIP", "1000", "03-01-94", "One"),
+                                ListingLine("TWO.ZIP", "2000", "DELETED", "Two"),
+                                ListingLine("SIX.ZIP", "6000", "03-02-94", "Six")}));
 }
 
 // Everything else the run writes (every file of the board, the closing line
@@ -319,7 +316,8 @@ TEST(SummaryRun, ARunThatStops) {
   EXPECT_EQ(done[1]["listing_host"], dir.Path("FILES/GONE.TXT"));
   // The master listing's parts stay behind and are named; nothing was joined.
   std::set<std::string> hosts;
-  for (const Json& output : summary["outputs"]) hosts.insert(output["host_path"].get<std::string>());
+  for (const Json& output : summary["outputs"])
+    hosts.insert(output["host_path"].get<std::string>());
   EXPECT_EQ(hosts.count(dir.Path("BBS/ALLFILES")), 1u);
   EXPECT_EQ(hosts.count(dir.Path("BBS/ALLFILES.TXT")), 0u);
   EXPECT_EQ(hosts.count(dir.Path("FILES/DIR1.TXT")), 1u);
@@ -329,11 +327,10 @@ TEST(SummaryRun, ARunThatStops) {
   const auto missing = testing::RunProgram(testing::BuiltProgram("trelk"), args, empty.Path("BBS"));
   EXPECT_EQ(missing.exit_status, 1);
   const Json no_config = ReadSummary(caller.Path("run.json"));
-  EXPECT_EQ(no_config["failure"],
-            (Json{{"code", 0},
-                  {"message", "No such file or directory"},
-                  {"dos_path", "TRELK.CNF"},
-                  {"host_path", empty.Path("BBS/TRELK.CNF")}}));
+  EXPECT_EQ(no_config["failure"], (Json{{"code", 0},
+                                        {"message", "No such file or directory"},
+                                        {"dos_path", "TRELK.CNF"},
+                                        {"host_path", empty.Path("BBS/TRELK.CNF")}}));
   EXPECT_TRUE(no_config["options"].is_null());
   EXPECT_EQ(no_config["conferences"], Json::array());
   EXPECT_EQ(no_config["outputs"], Json::array());
@@ -391,9 +388,9 @@ TEST(SummaryRun, ASummaryThatCannotBeWritten) {
   TempDir dir, caller;
   CopySampleBoard(dir);
   const std::string path = caller.Path("missing/run.json");
-  const auto result = testing::RunProgram(testing::BuiltProgram("trelk"),
-                                          {"--drive", "C:=" + dir.path(), "--summary", path},
-                                          dir.Path("BBS"));
+  const auto result =
+      testing::RunProgram(testing::BuiltProgram("trelk"),
+                          {"--drive", "C:=" + dir.path(), "--summary", path}, dir.Path("BBS"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("I had also opened this file :" + path), std::string::npos)
