@@ -64,6 +64,9 @@ void RunRecordSink::BeginRun() {
 
 void RunRecordSink::EndRun() {
   if (config_.MakeAllFiles()) Wrote(names::kMasterListing);
+  for (const SummaryContributor* contributor : contributors_) {
+    for (const std::string& path : contributor->FilesWritten()) Wrote(path);
+  }
 }
 
 void RunRecordSink::BeginConference(const ConferenceStart& conference) {
@@ -111,8 +114,8 @@ void RunRecordSink::EndDirectory(const DirectoryOutcome& outcome) {
   SummaryConference& conference = summary_->conferences.back();
   if (fresh && RulesFor(outcome.kind).counted) conference.totals.Add(outcome.tallies);
   conference.directories.push_back(Entry(outcome, first_page));
-  for (const DirectoryFigureSource* source : sources_) {
-    source->AddFigures(outcome, conference.directories.back());
+  for (const SummaryContributor* contributor : contributors_) {
+    contributor->AddFigures(outcome, conference.directories.back());
   }
 }
 

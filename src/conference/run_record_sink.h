@@ -21,14 +21,17 @@
 
 namespace trelk {
 
-// Figures that another output keeps of each directory, for the directory's
-// entry in the summary (the new-files list's count, say).
-class DirectoryFigureSource {
+// What another output adds to the summary: figures it keeps of each
+// directory (the new-files list's count, say) and the files it writes.
+class SummaryContributor {
  public:
-  virtual ~DirectoryFigureSource() = default;
+  virtual ~SummaryContributor() = default;
   // Called at each directory's end, after the other outputs' EndDirectory;
   // adds to entry.more (or sets other fields of the entry).
-  virtual void AddFigures(const DirectoryOutcome& outcome, SummaryDirectory& entry) const = 0;
+  virtual void AddFigures(const DirectoryOutcome& /*outcome*/, SummaryDirectory& /*entry*/) const {}
+  // The DOS paths of the files it wrote, asked for at the run's end (after
+  // its own EndRun).
+  virtual std::vector<std::string> FilesWritten() const { return {}; }
 };
 
 class RunRecordSink final : public OutputSink {
@@ -40,9 +43,11 @@ class RunRecordSink final : public OutputSink {
                 RunFigures* figures)
       : config_(config), listing_(listing), summary_(summary), figures_(figures) {}
 
-  // A source whose figures go into every directory's entry. The sink goes
-  // after that source's own sink in the run's list.
-  void AddFigureSource(const DirectoryFigureSource* source) { sources_.push_back(source); }
+  // An output that adds to the summary; this sink goes after it in the
+  // run's list.
+  void AddContributor(const SummaryContributor* contributor) {
+    contributors_.push_back(contributor);
+  }
 
   void BeginRun() override;
   void EndRun() override;
@@ -59,7 +64,7 @@ class RunRecordSink final : public OutputSink {
   const ListingSink* listing_;
   RunSummary* summary_;
   RunFigures* figures_;
-  std::vector<const DirectoryFigureSource*> sources_;
+  std::vector<const SummaryContributor*> contributors_;
   std::unordered_set<std::string> written_;
   std::optional<float> first_page_;  // of the directory being handled
 };

@@ -1,6 +1,7 @@
 #include "run/summary_file.h"
 
 #include <optional>
+#include <unordered_map>
 
 #include "base/text_rules.h"
 #include "fsys/raw_file.h"
@@ -37,18 +38,25 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
     summary.failure = std::move(failure);
   }
 
+  // A rewritten listing is also among the outputs: each name looked up once.
+  std::unordered_map<std::string, std::optional<std::string>> hosts;
+  const auto host_of = [&](const std::string& dos_path) -> const std::optional<std::string>& {
+    auto it = hosts.find(dos_path);
+    if (it == hosts.end()) it = hosts.emplace(dos_path, HostPathOf(fs, dos_path)).first;
+    return it->second;
+  };
   summary.totals = SummaryTotals{};
   for (SummaryConference& conference : summary.conferences) {
     summary.totals.Add(conference.totals);
     for (SummaryDirectory& directory : conference.directories) {
-      directory.listing_host = HostPathOf(fs, directory.listing);
+      directory.listing_host = host_of(directory.listing);
     }
   }
 
   std::vector<SummaryOutput> present;
   present.reserve(summary.outputs.size());
   for (SummaryOutput& output : summary.outputs) {
-    const std::optional<std::string> host = HostPathOf(fs, output.dos_path);
+    const std::optional<std::string>& host = host_of(output.dos_path);
     if (!host) continue;
     FileInfo info;
     if (fs.disk().Stat(*host, &info) != 0 || !info.exists || !info.is_regular) continue;
