@@ -37,7 +37,7 @@ std::string FailedFile(const Failure* failure) {
 std::string FailureReason(const Failure& failure) {
   std::string reason = failure.message();
   if (failure.sys_errno() != 0) {
-    reason += (reason.empty() ? "" : ": ") + std::string(std::strerror(failure.sys_errno()));
+    reason += (reason.empty() ? "" : ": ") + ErrnoText(failure.sys_errno());
   }
   return reason;
 }

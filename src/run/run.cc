@@ -10,6 +10,7 @@
 #include "conference/collisions.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_sink.h"
+#include "conference/output_collisions.h"
 #include "conference/records.h"
 #include "conference/run_record_sink.h"
 #include "conference/summary_sinks.h"
@@ -82,6 +83,7 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
   ctx.config = ReadConfiguration(fs, ctx.config_file_name);
   const Configuration& config = ctx.config;
   CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name);
+  CheckOutputsOverInputs(fs, config, ctx.config_file_name, ctx.selection_file_name);
 
   // The outputs, in the order each event reaches them.
   BulletinSink bulletin(fs, ctx.clock, config);
@@ -188,6 +190,10 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     record.summary.configuration = ctx.config_file_name;
 
     if (ProbeFile(fs, ctx.config_file_name) != 1) {
+      if (std::string host; IsSpecialFile(fs, ctx.config_file_name, &host)) {
+        throw Failure(kPathFileAccessError, "open for reading", ctx.config_file_name, host,
+                      kNotRegularFile);
+      }
       const Failure why = WhyNoConfiguration(fs, ctx.config_file_name);
       return report(kNoFailure, &why);
     }
