@@ -212,6 +212,7 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
     rewrite->WriteLine(line);
   }
   const std::int64_t passed = PassBlocks(ctx, *input, lines, rewrite ? &*rewrite : nullptr);
+  result.lines_copied = passed + 1;
 
   // Every directory closes its last page, the private uploads too (whose
   // lines stay out of the listing).

@@ -308,12 +308,7 @@ bool LargeEnoughTerminal(int fd) {
 
 }  // namespace
 
-std::string Cp437ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) out += Cp437Glyph(static_cast<unsigned char>(c));
-  return out;
-}
+std::string Cp437ToUtf8(std::string_view text) { return Cp437ToUtf8Text(text); }
 
 std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd) {
   return std::make_unique<PlainOutput>(quiet, out_fd, err_fd);

@@ -173,14 +173,17 @@ void StatusScreen::WriteMessageLine(std::string_view text) {
   Changed(true);
 }
 
-void StatusScreen::ShowClosingScreen(std::string_view version_text) {
+void StatusScreen::ShowClosingScreen(std::string_view version_text,
+                                     const std::vector<std::string>& after) {
   WriteHeldCounts();
   model_.SetColours(kPlainForeground, kPlainBackground);
   model_.Clear();
   std::string line = " Thank you for using ";
   if (!version_text.empty()) line += version_text.substr(1);
   model_.Write(line, true);
-  Finish({line}, false);
+  std::vector<std::string> lines = {line};
+  lines.insert(lines.end(), after.begin(), after.end());
+  Finish(lines, false);
 }
 
 void StatusScreen::ShowAbortReport(const std::vector<std::string>& lines) {

@@ -44,8 +44,9 @@ class StatusScreen {
   void WriteMessageLine(std::string_view text);
 
   // The closing screen: plain colours, cleared, " Thank you for using " and
-  // the version text without its leading blank. Then hands it to the output.
-  void ShowClosingScreen(std::string_view version_text);
+  // the version text without its leading blank. Then hands it to the output,
+  // followed by the lines after (not on the screen itself).
+  void ShowClosingScreen(std::string_view version_text, const std::vector<std::string>& after = {});
   // The abort report's lines on a cleared plain screen, then to the output.
   // Only the first of these two reaches the output; the screen is not
   // handed on after it.
