@@ -24,6 +24,9 @@
 #   --drain RATE   bytes a second the pseudo-terminal takes in the
 #                  status-screen runs (default 50000, 0 for as fast as it can)
 #   --no-night     skip the nightly runs (a second run on a board that had one)
+#   --compare DIR  also time the trelk of build directory DIR (first and
+#                  nightly runs), alternating with the others: a before and
+#                  after in one sitting
 #   --keep         keep the work directory
 #
 # Every timed run starts on a fresh copy of the generated board, after a sync,
@@ -72,6 +75,7 @@ double_by=conferences
 pty=1
 drain=50000
 night=1
+other=
 while [ $# -gt 0 ]; do
   case "$1" in
     --smoke|--quick|--big|--small-dirs) mode=${1#--} ;;
@@ -87,6 +91,7 @@ while [ $# -gt 0 ]; do
     --no-pty) pty=0 ;;
     --drain) drain=$2; shift ;;
     --no-night) night=0 ;;
+    --compare) other=$2; shift ;;
     -h|--help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "run_bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -112,6 +117,12 @@ if [ -z "$trelk" ] || [ ! -x "$trelk" ]; then
   exit 1
 fi
 trelk=$(cd "$(dirname "$trelk")" && pwd)/trelk
+
+other_trelk=
+if [ -n "$other" ]; then
+  if [ ! -x "$other/trelk" ]; then echo "run_bench.sh: no trelk in $other" >&2; exit 1; fi
+  other_trelk=$(cd "$other" && pwd)/trelk
+fi
 
 if [ -n "$work" ]; then mkdir -p "$work"; fi
 work=$(mktemp -d "${work:-${TMPDIR:-/tmp}}/trelk-bench.XXXXXX")
@@ -167,8 +178,9 @@ check_run() {
 # noflush, fsync, fdatasync, syncfs and sync_file_range return at once (a preloaded library): what
 # the run costs without waiting for the disk to confirm its replaced files.
 time_trelk() {
-  local start end status=0 preload=
+  local start end status=0 preload= trelk=$trelk
   if [ "${1:-}" = noflush ]; then preload=$work/no_flush.so; fi
+  if [ "${1:-}" = other ]; then trelk=$other_trelk; fi
   start=$(now)
   if [ -n "$gnu_time" ]; then
     (cd "$work/run" && LD_PRELOAD=$preload "$gnu_time" -v -o "$work/time.txt" "$trelk" </dev/null >"$work/trelk.out" 2>"$work/trelk.err") || status=$?
@@ -190,7 +202,8 @@ time_trelk() {
 
 # time_pty: one run on $work/run with stdout on an 80x25 pseudo-terminal.
 time_pty() {
-  local result status seconds shown screen
+  local result status seconds shown screen trelk=$trelk
+  if [ "${1:-}" = other ]; then trelk=$other_trelk; fi
   result=$(python3 "$here/pty_run.py" --rows 25 --cols 80 --drain "$drain" --cwd "$work/run" -- "$trelk")
   read -r status seconds shown screen <<<"$result"
   if [ "$status" != 0 ]; then
@@ -321,7 +334,9 @@ say "board: $conferences conferences x $dirs directories x $lines lines: $(listi
 board_kb=$(du -sk "$work/main" | cut -f1)
 runs=$((4 * rounds))
 if [ "$night" = 1 ]; then runs=$((runs + 2 * rounds + 1)); fi
+if [ -n "$other" ]; then runs=$((runs + 2 * rounds)); fi
 if [ "$can_pty" = 1 ]; then runs=$((runs + 2 * rounds)); fi
+if [ "$can_pty" = 1 ] && [ -n "$other" ]; then runs=$((runs + 2 * rounds)); fi
 if [ "$double" = 1 ]; then runs=$((runs + 3 * rounds)); fi
 if command -v cc >/dev/null; then runs=$((runs + rounds)); fi
 if [ "$mode" = smoke ]; then runs=3; fi
@@ -364,7 +379,8 @@ if command -v cc >/dev/null; then
 fi
 
 declare -a t_trelk=() t_base=() t_durable=() t_noflush=() t_pty=() t_plain2=() peaks=()
-declare -a t_floor=() t_night=() t_nightfloor=()
+declare -a t_floor=() t_night=() t_nightfloor=() t_other=() t_othernight=()
+declare -a t_otherpty=() t_otherplain=()
 kinds="trelk base durable floor"
 if [ "$noflush" = 1 ]; then kinds="trelk base noflush durable floor"; fi
 # The nightly board: the generated one after one run.
@@ -374,23 +390,29 @@ if [ "$night" = 1 ]; then
   cp -a "$work/run/." "$work/night"
   kinds="$kinds night nightfloor"
 fi
+if [ -n "$other" ]; then
+  kinds="$kinds other"
+  if [ "$night" = 1 ]; then kinds="$kinds othernight"; fi
+fi
 for ((round = 1; round <= rounds; round++)); do
   if ((round % 2)); then order=$kinds; else order=$(printf '%s\n' $kinds | tac | tr '\n' ' '); fi
   for kind in $order; do
-    case "$kind" in night|nightfloor) ;; *) fresh main ;; esac
+    case "$kind" in night|nightfloor|othernight) ;; *) fresh main ;; esac
     case "$kind" in
       trelk) t_trelk+=("$(time_trelk)"); peaks+=("$(cat "$work/peak" 2>/dev/null || echo 0)") ;;
       noflush) t_noflush+=("$(time_trelk noflush)") ;;
       base) t_base+=("$(time_baseline)") ;;
       durable) t_durable+=("$(time_baseline durable)") ;;
       floor) t_floor+=("$(time_floor)") ;;
+      other) t_other+=("$(time_trelk other)") ;;
     esac
     case "$kind" in
       night) fresh night; t_night+=("$(time_trelk)"); peaks+=("$(cat "$work/peak" 2>/dev/null || echo 0)") ;;
       nightfloor) fresh night; t_nightfloor+=("$(time_floor)") ;;
+      othernight) fresh night; t_othernight+=("$(time_trelk other)") ;;
     esac
   done
-  say "round $round: trelk ${t_trelk[-1]} s, baseline ${t_base[-1]} s, durable baseline ${t_durable[-1]} s, floor ${t_floor[-1]} s${t_noflush:+, trelk without flushes ${t_noflush[-1]} s}${t_night:+, nightly trelk ${t_night[-1]} s, nightly floor ${t_nightfloor[-1]} s}"
+  say "round $round: trelk ${t_trelk[-1]} s, baseline ${t_base[-1]} s, durable baseline ${t_durable[-1]} s, floor ${t_floor[-1]} s${t_noflush:+, trelk without flushes ${t_noflush[-1]} s}${t_night:+, nightly trelk ${t_night[-1]} s, nightly floor ${t_nightfloor[-1]} s}${t_other:+, compared: ${t_other[-1]} s${t_othernight:+, nightly ${t_othernight[-1]} s}}"
 done
 
 m_trelk=$(printf '%s\n' "${t_trelk[@]}" | median)
@@ -407,18 +429,26 @@ peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
 
 if [ "$can_pty" = 1 ]; then
   for ((round = 1; round <= rounds; round++)); do
-    if ((round % 2)); then order="pty plain"; else order="plain pty"; fi
+    pty_kinds="pty plain"
+    if [ -n "$other" ]; then pty_kinds="pty plain otherpty otherplain"; fi
+    if ((round % 2)); then order=$pty_kinds; else order=$(printf '%s\n' $pty_kinds | tac | tr '\n' ' '); fi
     for kind in $order; do
       fresh main
       case "$kind" in
-        pty) t_pty+=("$(time_pty)") ;;
+        pty) t_pty+=("$(time_pty)"); shown_trelk=$(cat "$work/shown") ;;
         plain) t_plain2+=("$(time_trelk)") ;;
+        otherpty) t_otherpty+=("$(time_pty other)"); shown_other=$(cat "$work/shown") ;;
+        otherplain) t_otherplain+=("$(time_trelk other)") ;;
       esac
     done
-    say "round $round: status screen ${t_pty[-1]} s ($(cat "$work/shown") bytes shown), plain ${t_plain2[-1]} s"
+    say "round $round: status screen ${t_pty[-1]} s ($shown_trelk bytes shown), plain ${t_plain2[-1]} s${t_otherpty:+; compared: status screen ${t_otherpty[-1]} s ($shown_other bytes shown), plain ${t_otherplain[-1]} s}"
   done
   m_pty=$(printf '%s\n' "${t_pty[@]}" | median)
   m_plain2=$(printf '%s\n' "${t_plain2[@]}" | median)
+  if [ -n "$other" ]; then
+    m_otherpty=$(printf '%s\n' "${t_otherpty[@]}" | median)
+    m_otherplain=$(printf '%s\n' "${t_otherplain[@]}" | median)
+  fi
 fi
 
 if [ "$double" = 1 ]; then
@@ -458,11 +488,22 @@ say "  fair floor (first run):  $m_floor s   trelk / floor = $(ratio "$m_trelk" 
 if [ "$night" = 1 ]; then
   say "  nightly run:             $m_night s   fair floor $m_nightfloor s   trelk / floor = $(ratio "$m_night" "$m_nightfloor")"
 fi
+if [ -n "$other" ]; then
+  m_other=$(printf '%s\n' "${t_other[@]}" | median)
+  say "  compared ($other_trelk): first run $m_other s (trelk / it = $(ratio "$m_trelk" "$m_other"))"
+  if [ "$night" = 1 ]; then
+    m_othernight=$(printf '%s\n' "${t_othernight[@]}" | median)
+    say "  compared, nightly run: $m_othernight s (trelk / it = $(ratio "$m_night" "$m_othernight"))"
+  fi
+fi
 per_dir() { awk -v t="$1" -v n="$directories" 'BEGIN { printf "%.3f", 1000 * t / n }'; }
 say "  per directory ($directories listings rewritten): first run $(per_dir "$m_trelk") ms${m_night:+, nightly run $(per_dir "$m_night") ms}"
 say "  peak memory of trelk:    ${peak:-?} KiB"
 if [ "$can_pty" = 1 ]; then
-  say "  status screen (pty${drain:+ draining $drain B/s}): $m_pty s   against plain $m_plain2 s: $(ratio "$m_pty" "$m_plain2")"
+  say "  status screen (pty$([ "$drain" = 0 ] || printf ' draining %s B/s' "$drain")): $m_pty s   against plain $m_plain2 s: $(ratio "$m_pty" "$m_plain2")"
+  if [ -n "$other" ]; then
+    say "  compared, status screen: $m_otherpty s   against plain $m_otherplain s: $(ratio "$m_otherpty" "$m_otherplain")"
+  fi
 fi
 if [ "$double" = 1 ]; then
   say "  doubled board ($d_conferences x $d_dirs x $d_lines, $(listing_lines double) lines): $m_double s   against $m_single s: $(ratio "$m_double" "$m_single"), peak memory ${double_peak:-?} KiB"

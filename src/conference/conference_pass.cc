@@ -166,7 +166,8 @@ void RunConferencePass(RunContext& ctx, RecordFile& conference_table, int confer
   std::string base;
   if (config.MakeAllFiles()) {
     if (p.flag == 'X') {
-      p.listing_out.emplace(ctx.fs, "ALLFILES", TextWriter::Mode::kAppend);
+      p.listing_out.emplace(ctx.fs, "ALLFILES", TextWriter::Mode::kAppend,
+                            TextWriter::kBulkBufferSize);
       ctx.page_number = ctx.saved_page_number;
       p.index_out.emplace(ctx.fs, "TEMP.NDX", TextWriter::Mode::kAppend);
       if (p.c == 1) {
@@ -176,7 +177,7 @@ void RunConferencePass(RunContext& ctx, RecordFile& conference_table, int confer
       }
     } else {
       base = ListingBaseName(p.record.name_field());
-      p.listing_out.emplace(ctx.fs, base, TextWriter::Mode::kCreate);
+      p.listing_out.emplace(ctx.fs, base, TextWriter::Mode::kCreate, TextWriter::kBulkBufferSize);
       p.index_out.emplace(ctx.fs, base + ".NDX", TextWriter::Mode::kCreate);
       WriteConferenceIndexHead(*p.index_out);
     }

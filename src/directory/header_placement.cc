@@ -49,7 +49,7 @@ int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info) {
 }
 
 std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path) {
-  std::unique_ptr<TextReader> listing = TextReader::OpenExisting(fs, TrimRight(path));
+  std::unique_ptr<TextReader> listing = TextReader::OpenExisting(fs, TrimRight(path), TextReader::kBulkBlockSize);
   if (listing != nullptr && listing->FileSize() <= 0) listing.reset();
   return listing;
 }

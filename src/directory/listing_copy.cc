@@ -164,7 +164,7 @@ std::string FooterLine(std::string_view version_text, float page_number) {
 
 void CopyListing(RunContext& ctx, TextWriter* listing_out, std::string_view listing_path,
                  int& directory_state, int directory_number, std::string_view header_path) {
-  TextReader listing(ctx.fs, TrimRight(listing_path));
+  TextReader listing(ctx.fs, TrimRight(listing_path), TextReader::kBulkBlockSize);
   CopyListing(ctx, listing_out, listing, listing_path, directory_state, directory_number,
               header_path);
 }
@@ -196,8 +196,8 @@ void CopyListing(RunContext& ctx, TextWriter* listing_out, TextReader& listing,
     listing.Close();
     directory_state = kStateProcess;
     BackUpBeforeRewrite(ctx, path);
-    input = &backup.emplace(ctx.fs, ctx.backup_name);
-    rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace);
+    input = &backup.emplace(ctx.fs, ctx.backup_name, TextReader::kBulkBlockSize);
+    rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace, TextWriter::kBulkBufferSize);
   }
   const bool rewriting = rewrite.has_value();
   if (!rewriting && !make_all_files) return;

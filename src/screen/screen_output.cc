@@ -309,6 +309,7 @@ class TerminalOutput final : public ScreenOutput {
       TakeRedraw();
       WriteAll(out_fd_, unsent_);
       unsent_.clear();
+      unsent_frame_ = false;
       if (pending_valid_) {
         BuildFrame(pending_.data(), pending_generation_);
         WriteAll(out_fd_, frame_);
@@ -333,6 +334,7 @@ class TerminalOutput final : public ScreenOutput {
     RemoveHandlers();
     writer_.Stop();
     unsent_.clear();
+    unsent_frame_ = false;
     WriteAll(out_fd_, kRestoreSequence);
     SetEmergencyRestore(nullptr, 0);
   }
@@ -354,23 +356,29 @@ class TerminalOutput final : public ScreenOutput {
     return budget_ms_;
   }
 
-  // One frame of cells if the budget and the terminal allow; false when it
-  // must wait. The rest of a frame cut off before goes out first, and while
-  // the terminal has not taken it no new frame is made: the changes merge
-  // into the next one.
+  // One frame of cells if the budget allows; false when the change must
+  // wait. A frame the terminal cannot take now is kept to go out first when
+  // it can (so that the screen the run started with shows, however soon the
+  // run ends), and while the terminal has not taken it no new frame is
+  // made: the changes merge into the next one.
   bool TrySend(const Cell* cells, std::uint64_t generation, std::int64_t now) {
     if (now < retry_ms_ || Budget(now) < kFrameIntervalMs) return false;
-    if (!TerminalTakesMore(out_fd_) || !SendUnsent()) {
+    const bool takes = TerminalTakesMore(out_fd_) && SendUnsent();
+    if (!takes) {
       retry_ms_ = now + kTerminalRetryMs;
-      return false;
+      if (unsent_frame_) return false;
     }
     if (shown_valid_ && generation == shown_generation_) return true;
     budget_ms_ -= kFrameIntervalMs;
     last_frame_ms_ = now;
-    if (BuildFrame(cells, generation)) {
+    if (!BuildFrame(cells, generation)) return true;
+    if (takes) {
       const std::size_t taken = writer_.Write(out_fd_, frame_);
       if (taken < frame_.size()) unsent_.assign(frame_, taken);
+    } else {
+      unsent_ += frame_;
     }
+    unsent_frame_ = !unsent_.empty();
     return true;
   }
 
@@ -379,7 +387,9 @@ class TerminalOutput final : public ScreenOutput {
     if (unsent_.empty()) return true;
     const std::size_t taken = writer_.Write(out_fd_, unsent_);
     unsent_.erase(0, taken);
-    return unsent_.empty();
+    if (!unsent_.empty()) return false;
+    unsent_frame_ = false;
+    return true;
   }
 
   // After a stop or a resize the terminal shows something else: the next
@@ -389,6 +399,7 @@ class TerminalOutput final : public ScreenOutput {
     g_redraw = 0;
     shown_valid_ = false;
     unsent_.clear();
+    unsent_frame_ = false;
   }
 
   // Ctrl-Z, continuing and resizing, as OnTerminalStop describes; a stop
@@ -476,7 +487,8 @@ class TerminalOutput final : public ScreenOutput {
   std::uint64_t pending_generation_ = 0;
   bool pending_valid_ = false;
   std::string frame_;   // reused, so a frame allocates nothing once warm
-  std::string unsent_;  // what the terminal has not taken yet of the last frame
+  std::string unsent_;  // what the terminal has not taken yet: the start, the last frame
+  bool unsent_frame_ = false;  // unsent_ holds (the rest of) a frame
   BoundedWriter writer_;
   StreamErrors errors_;
   struct sigaction saved_stop_ {};
