@@ -7,9 +7,9 @@
 
 #include "bench_board.h"
 #include "directory/listing_copy.h"
+#include "directory/pass_context.h"
 #include "fsys/clock.h"
 #include "fsys/text_writer.h"
-#include "run/run_context.h"
 #include "screen/status_screen.h"
 
 namespace trelk::bench {
@@ -21,7 +21,8 @@ struct CopyBoard {
   ScratchBoard board;
   FixedClock clock{ClockReading{}};
   StatusScreen screen{nullptr};
-  RunContext ctx{board.fs, clock, screen};
+  PassContext ctx{board.fs, clock, screen};
+  ListingPages pages;
   std::string body;
 
   explicit CopyBoard(std::size_t lines) {
@@ -32,9 +33,9 @@ struct CopyBoard {
 
   void CopyOnce() {
     TextWriter out(board.fs, "ALLFILES", TextWriter::Mode::kCreate);
-    ctx.page_line_count = 10;  // as the directory banner leaves it
-    int state = 1;
-    CopyListing(ctx, &out, "LISTING", state, 1, kHeaderPath);
+    pages.page_line_count = 10;  // as the directory banner leaves it
+    pages.Direct(&out, true);
+    CopyListing(ctx, &pages, "LISTING", kHeaderPath);
     out.Close();
   }
 };

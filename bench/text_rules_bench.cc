@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/text_rules.h"
 #include "bench_board.h"
-#include "report/text_rules.h"
 
 namespace trelk::bench {
 namespace {

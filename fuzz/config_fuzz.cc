@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/config.h"
+#include "base/text_rules.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fuzz_support.h"
-#include "report/text_rules.h"
-#include "run/config.h"
 #include "run/run.h"
 
 namespace trelk::fuzz {

@@ -19,12 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_rules.h"
 #include "conference/records.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/record_file.h"
 #include "fuzz_support.h"
-#include "report/text_rules.h"
 
 namespace trelk::fuzz {
 namespace {

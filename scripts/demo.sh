@@ -2,7 +2,8 @@
 # Builds trelk, trelk-config and trelk-view, copies the sample board to a
 # scratch folder, runs trelk there with its drive mapping (C: is the copy's
 # top folder), lists the files the run made and shows one header file as the
-# board's callers see it. Installs missing build tools with apt-get when run
+# board's callers see it, and ends by building the board's web site.
+# Installs missing build tools with apt-get when run
 # as root; otherwise says what to install.
 #
 #   scripts/demo.sh [SCRATCH_DIR]     (default: a new folder under /tmp)
@@ -52,3 +53,9 @@ echo "== The header file of the games directory, as callers see it (trelk-view)"
 echo
 echo "The board is in $board. To see a file as a web page:"
 echo "  (cd $board/BBS && $bin/trelk-view --drive C:=$board --html MAINDIRS.TXT > /tmp/maindirs.html)"
+
+echo
+echo "== The board's listings as a web site (trelk-view --site)"
+(cd "$board/BBS" && "$bin/trelk-view" --drive "C:=$board" --site "$board/site")
+echo "Open it in a browser: file://$board/site/index.html"
+echo "  or serve it:        (cd $board/site && python3 -m http.server 8080), then http://localhost:8080/"

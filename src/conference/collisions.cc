@@ -66,8 +66,8 @@ std::string_view TrimField(std::string_view text) {
 }
 
 // The first failure a path gives, if any.
-std::optional<Failure> TryExamine(const FileSystem& fs, std::string_view path, const std::string& what,
-                                  std::optional<NamedFile>* file) {
+std::optional<Failure> TryExamine(const FileSystem& fs, std::string_view path,
+                                  const std::string& what, std::optional<NamedFile>* file) {
   try {
     *file = Examine(fs, std::string(path), what);
   } catch (const Failure& failure) {
@@ -84,7 +84,7 @@ struct ConferenceCheck {
   std::int64_t c = 0;
   std::optional<Failure> stop_before;
   bool own = false;
-  bool named = false;  // the conference name gives a listing base name
+  bool named = false;                  // the conference name gives a listing base name
   std::optional<Failure> own_failure;  // an own listing name that cannot be examined
   std::vector<NamedFile> made;
   // For each made file, the first kept file that it is, if any.
@@ -148,10 +148,10 @@ class BoardFiles {
       if (!conference.replaces[i]) continue;
       const NamedFile& file = conference.made[i];
       const NamedFile& other = *conference.replaces[i];
-      throw Failure(kBadFileName,
-                    "the own listing of " + name + " would replace " + other.what + " " +
-                        other.dos_path,
-                    file.dos_path, file.host_path);
+      throw Failure(
+          kBadFileName,
+          "the own listing of " + name + " would replace " + other.what + " " + other.dos_path,
+          file.dos_path, file.host_path);
     }
   }
 

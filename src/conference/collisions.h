@@ -10,8 +10,8 @@
 
 #include <string_view>
 
+#include "base/config.h"
 #include "fsys/file_system.h"
-#include "run/config.h"
 
 namespace trelk {
 

@@ -1,140 +1,45 @@
 #include "conference/conference_pass.h"
 
-#include <memory>
+#include <cstdint>
 #include <optional>
 
-#include "conference/listing_join.h"
+#include "base/text_rules.h"
 #include "conference/records.h"
-#include "directory/header_placement.h"
-#include "directory/listing_copy.h"
-#include "directory/tally.h"
+#include "directory/directory_pass.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
-#include "report/bulletin_heads.h"
-#include "report/header_file.h"
-#include "report/listing_heads.h"
-#include "report/summary.h"
-#include "report/text_rules.h"
 
 namespace trelk {
 
 namespace {
 
-constexpr int kRecentUploads = 1000;
-constexpr int kPrivateUploads = 1001;
-
-// The streams and values of one pass.
-struct Pass {
-  RunContext& ctx;
-  int c;
-  char flag;
-  ConferenceRecord record;
-  std::string name;  // without trailing blanks
-  std::optional<TextWriter> dir_list_out;
-  std::optional<RecordFile> dir_list_file;
-  std::optional<TextWriter> listing_out;
-  std::optional<TextWriter> index_out;
-
-  TextWriter* DirListOut() { return dir_list_out ? &*dir_list_out : nullptr; }
-  TextWriter* ListingOut() { return listing_out ? &*listing_out : nullptr; }
-  TextWriter* IndexOut() { return index_out ? &*index_out : nullptr; }
-  const Configuration& config() const { return ctx.config; }
-};
-
-// The directory's files, header, banner and listing copy (DirectoryState
-// below 2), after the listing was found present and opened as listing.
-void ProcessListing(Pass& p, TextReader& listing, std::string_view listing_path,
-                    std::string_view header_path, std::string_view description,
-                    std::string_view listing_description, int directory_number, int& state) {
-  RunContext& ctx = p.ctx;
-  ctx.headers.Remember(WriteHeaderFile(ctx.fs, ctx.clock, ctx.screen, ctx.config, header_path,
-                                       description, p.c, directory_number, ctx.tallies));
-  if (p.config().MakeAllFiles() && directory_number != kPrivateUploads) {
-    WriteListingBanner(*p.listing_out, listing_description, ctx.tallies, kVersionText,
-                       ctx.page_line_count);
-  }
-  CopyListing(ctx, p.ListingOut(), listing, listing_path, state, directory_number, header_path);
+// The conference's running totals: online files, and their kilobytes
+// rounded down (toward minus infinity for a negative sum).
+void Count(const DirectoryOutcome& outcome, TallyEntry& running) {
+  if (!outcome.found || !outcome.Fresh() || !RulesFor(outcome.kind).counted) return;
+  const TallyEntry& online = outcome.tallies[Tallies::kOnline];
+  std::int64_t kilobytes = online.byte_sum / 1024;
+  if (online.byte_sum % 1024 < 0) --kilobytes;
+  running.byte_sum += kilobytes;
+  running.file_count += online.file_count;
 }
 
-// The end of a directory: backup deletion, running totals, clearing.
-void FinishDirectory(Pass& p, int state, bool counts) {
-  RunContext& ctx = p.ctx;
-  if (state == kStateProcess && !p.config().KeepBackups()) DeleteFile(ctx.fs, ctx.backup_name);
-  if (counts && state < kStateHandled) {
-    TallyEntry& running = ctx.tallies[Tallies::kRunning];
-    const TallyEntry& online = ctx.tallies[Tallies::kOnline];
-    // Kilobytes rounded down, toward minus infinity for a negative sum.
-    std::int64_t kilobytes = online.byte_sum / 1024;
-    if (online.byte_sum % 1024 < 0) --kilobytes;
-    running.byte_sum += kilobytes;
-    running.file_count += online.file_count;
-  }
-  ctx.tallies.ClearDirectory();
-}
-
-void RunDirectory(Pass& p, std::int64_t d) {
-  RunContext& ctx = p.ctx;
-  const int summary_number = static_cast<int>(d);
-  int state = kStateProcess;
-  const DirListRecord entry = ReadDirListRecord(*p.dir_list_file, d);
-  const std::string_view listing_path = entry.listing_path();
-  const std::string_view description = entry.description();
-  ctx.listing_path = std::string(listing_path);
-
-  const std::string header_path = PlaceHeaderFile(ctx.fs, ctx.screen, listing_path);
-  if (p.c > 1) state = TestHeaderFreshness(ctx.fs, ctx.headers, header_path);
-  const std::unique_ptr<TextReader> listing = ProbeListing(ctx.fs, listing_path);
-  if (listing == nullptr) return;
-  if (state < kStateHandled) {
-    WriteIndexLine(p.IndexOut(), description, ctx.page_number, p.config().MakeAllFiles());
-  }
-  ctx.screen.ShowDirectoryPanel(ctx.config_file_name, p.record.name_field(), listing_path,
-                                description, header_path);
-  TallyListing(*listing, ctx.screen, ctx.tallies);
-  if (state < kStateHandled) {
-    std::string listing_description(TrimRight(description));
-    if (p.c > 1) listing_description += " (" + p.name + " conference)";
-    ProcessListing(p, *listing, listing_path, header_path, description, listing_description,
-                   summary_number, state);
-  }
-  WriteDirectorySummary(p.DirListOut(), ctx.bulletin_out, ctx.config, summary_number,
-                        description, ctx.tallies);
-  FinishDirectory(p, state, true);
-}
-
-// Directories 1000 and 1001: the HeaderFile beside the listing, a composed
-// description, the index line before the probe.
-void RunUploads(Pass& p, int directory_number, std::int64_t summary_number) {
-  RunContext& ctx = p.ctx;
-  const bool recent = directory_number == kRecentUploads;
-  const std::string_view listing_path =
-      recent ? p.record.upload_listing_path() : p.record.private_listing_path();
-  const std::string header_path = std::string(TrimRight(listing_path)) + ".TKL";
-  const int name_length = static_cast<int>(p.name.size());
-  const std::string description =
-      recent ? p.name + " Recent Uploads" + RepeatChar(19 - name_length, ' ')
-             : p.name + " Private Uploads" + RepeatChar(18 - name_length, ' ');
-  ctx.listing_path = std::string(listing_path);
-
-  int state = kStateProcess;
-  if (p.c > 1) state = TestHeaderFreshness(ctx.fs, ctx.headers, header_path);
-  if (state < kStateHandled) {
-    WriteIndexLine(p.IndexOut(), description, ctx.page_number, p.config().MakeAllFiles());
-  }
-  const std::unique_ptr<TextReader> listing = ProbeListing(ctx.fs, listing_path);
-  if (listing == nullptr) return;
-  ctx.screen.ShowDirectoryPanel(ctx.config_file_name, p.record.name_field(), listing_path,
-                                description, header_path);
-  TallyListing(*listing, ctx.screen, ctx.tallies);
-  if (state < kStateHandled) {
-    ProcessListing(p, *listing, listing_path, header_path, description, TrimRight(description),
-                   directory_number, state);
-  }
-  if (recent && p.config().MakeDirList()) {
-    WriteDirectorySummary(p.DirListOut(), ctx.bulletin_out, ctx.config,
-                          static_cast<int>(summary_number), description, ctx.tallies);
-  }
-  FinishDirectory(p, state, recent);
+// The uploads directories: the listing path of the conference record and a
+// description composed of the conference's name.
+DirectoryEntry UploadsEntry(const ConferenceRecord& record, const std::string& name,
+                            DirectoryKind kind, int summary_number, std::string& description) {
+  const bool recent = kind == DirectoryKind::kRecentUploads;
+  const int name_length = static_cast<int>(name.size());
+  description = recent ? name + " Recent Uploads" + RepeatChar(19 - name_length, ' ')
+                       : name + " Private Uploads" + RepeatChar(18 - name_length, ' ');
+  DirectoryEntry entry;
+  entry.kind = kind;
+  entry.number = recent ? kRecentUploadsNumber : kPrivateUploadsNumber;
+  entry.summary_number = summary_number;
+  entry.listing_path = recent ? record.upload_listing_path() : record.private_listing_path();
+  entry.description = description;
+  entry.listing_description = std::string(TrimRight(description));
+  return entry;
 }
 
 }  // namespace
@@ -147,63 +52,70 @@ std::string ListingBaseName(std::string_view conference_name_field) {
                                    static_cast<std::size_t>(word.length)));
 }
 
-void RunConferencePass(RunContext& ctx, RecordFile& conference_table, int conference_number,
-                       char flag) {
-  Pass p{ctx, conference_number, flag, ReadConferenceRecord(conference_table, conference_number),
-         {}, {}, {}, {}, {}};
-  p.name = p.record.name();
+void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conference_table,
+                       int conference_number, char flag) {
+  const ConferenceRecord record = ReadConferenceRecord(conference_table, conference_number);
   const Configuration& config = ctx.config;
-
-  if (FileExists(ctx.fs, p.record.dir_list_file_path()) != -1) return;
-  if (config.MakeDirList()) {
-    p.dir_list_out.emplace(ctx.fs, p.record.dir_list_out_path(), TextWriter::Mode::kCreate);
-    WriteDirListHead(*p.dir_list_out, ctx.fs, ctx.clock, config, p.record.name_field());
-  }
-  if (config.MakeBulletin()) WriteBulletinConferenceTitle(*ctx.bulletin_out, p.record.name_field());
-  p.dir_list_file.emplace(ctx.fs, p.record.dir_list_file_path(), kDirListRecordSize, false);
-  if (config.MakeAllFiles() && p.c == 1) p.flag = 'X';
-
-  std::string base;
-  if (config.MakeAllFiles()) {
-    if (p.flag == 'X') {
-      p.listing_out.emplace(ctx.fs, "ALLFILES", TextWriter::Mode::kAppend,
-                            TextWriter::kBulkBufferSize);
-      ctx.page_number = ctx.saved_page_number;
-      p.index_out.emplace(ctx.fs, "TEMP.NDX", TextWriter::Mode::kAppend);
-      if (p.c == 1) {
-        WriteMasterIndexHead(*p.index_out);
-      } else {
-        WriteIndexConferenceLine(*p.index_out, p.record.name_field());
-      }
-    } else {
-      base = ListingBaseName(p.record.name_field());
-      p.listing_out.emplace(ctx.fs, base, TextWriter::Mode::kCreate, TextWriter::kBulkBufferSize);
-      p.index_out.emplace(ctx.fs, base + ".NDX", TextWriter::Mode::kCreate);
-      WriteConferenceIndexHead(*p.index_out);
+  if (FileExists(ctx.fs, record.dir_list_file_path()) != -1) {
+    // A missing directory list file passes the conference over; a FIFO or a
+    // device is no file of records, and reading one could wait for ever.
+    if (std::string host; IsSpecialFile(ctx.fs, record.dir_list_file_path(), &host)) {
+      throw Failure(kPathFileAccessError, "open for reading",
+                    std::string(TrimRight(record.dir_list_file_path())), host, kNotRegularFile);
     }
+    return;
   }
 
-  const std::int64_t count = DirectoryCount(*p.dir_list_file);
-  for (std::int64_t d = 1; d <= count; ++d) RunDirectory(p, d);
-
-  if (config.RecentUploads()) RunUploads(p, kRecentUploads, count + 1);
-  WriteConferenceTotals(p.DirListOut(), ctx.bulletin_out, config, p.c, ctx.tallies);
-  ctx.tallies[Tallies::kRunning] = TallyEntry{};
-  if (config.PrivateUploads()) RunUploads(p, kPrivateUploads, 0);
-
-  if (p.flag == 'X') ctx.saved_page_number = ctx.page_number;
-  ctx.page_number = 0;
-
-  p.dir_list_file->Close();
-  if (p.dir_list_out) p.dir_list_out->Close();
-  if (p.listing_out) p.listing_out->Close();
-  if (p.index_out) p.index_out->Close();
-
-  if (p.flag == 'Y' && config.MakeAllFiles()) {
-    JoinListing(ctx.fs, {base + ".TKL", base + ".NDX", base, base + ".END"}, base + ".TXT");
-    DeleteFile(ctx.fs, base);
-    DeleteFile(ctx.fs, base + ".NDX");
+  ConferenceStart conference;
+  conference.number = conference_number;
+  conference.flag = config.MakeAllFiles() && conference_number == 1 ? 'X' : flag;
+  conference.name = record.name();
+  conference.name_field = std::string(record.name_field());
+  conference.dir_list_out_path = std::string(record.dir_list_out_path());
+  if (config.MakeAllFiles() && conference.flag == 'Y') {
+    conference.listing_base = ListingBaseName(record.name_field());
   }
+  sinks.BeginConference(conference);
+  RecordFile dir_list_file(ctx.fs, record.dir_list_file_path(), kDirListRecordSize, false);
+
+  TallyEntry running;
+  const auto run = [&](DirectoryEntry entry) {
+    entry.conference_number = conference_number;
+    entry.conference_name_field = record.name_field();
+    const DirectoryOutcome outcome = RunDirectory(ctx, entry, sinks);
+    sinks.EndDirectory(outcome);
+    Count(outcome, running);
+  };
+
+  const std::int64_t count = DirectoryCount(dir_list_file);
+  for (std::int64_t d = 1; d <= count; ++d) {
+    const DirListRecord listed = ReadDirListRecord(dir_list_file, d);
+    DirectoryEntry entry;
+    entry.number = static_cast<int>(d);
+    entry.summary_number = entry.number;
+    entry.summarised = true;
+    entry.listing_path = listed.listing_path();
+    entry.description = listed.description();
+    entry.listing_description = std::string(TrimRight(entry.description));
+    if (conference_number > 1) entry.listing_description += " (" + conference.name + " conference)";
+    run(entry);
+  }
+
+  std::string description;
+  if (config.RecentUploads()) {
+    DirectoryEntry entry = UploadsEntry(record, conference.name, DirectoryKind::kRecentUploads,
+                                        static_cast<int>(count + 1), description);
+    // Its line in the Bulletin too stands only with the DirectoryListFile.
+    entry.summarised = config.MakeDirList();
+    run(entry);
+  }
+  sinks.ConferenceTotals(conference, running);
+  if (config.PrivateUploads()) {
+    run(UploadsEntry(record, conference.name, DirectoryKind::kPrivateUploads, 0, description));
+  }
+
+  dir_list_file.Close();
+  sinks.EndConference(conference);
 }
 
 }  // namespace trelk

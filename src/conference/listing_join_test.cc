@@ -1,11 +1,11 @@
 #include "conference/listing_join.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
 
-#include "fsys/faulty_disk.h"
+#include <string>
+
 #include "fsys/file_system.h"
+#include "support/faulty_disk.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
@@ -25,7 +25,9 @@ class ListingJoinTest : public ::testing::Test {
 // the old listing is replaced whole.
 TEST_F(ListingJoinTest, PartsUpToTheirFirstCtrlZ) {
   dir.Write("A.TXT", "last night's listing\r\n");
-  dir.Write("A.TKL", "head\r\n\x1A" "saved after the mark");
+  dir.Write("A.TKL",
+            "head\r\n\x1A"
+            "saved after the mark");
   dir.Write("A", "body\r\n");
   dir.Write("a.end", "end\x1A");
   JoinListing(fs, {"A.TKL", "A.NDX", "A", "A.END"}, "A.TXT");

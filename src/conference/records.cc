@@ -1,6 +1,6 @@
 #include "conference/records.h"
 
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "fsys/disk.h"
+#include "base/text_rules.h"
+#include "fsys/failure.h"
 #include "fsys/helpers.h"
-#include "report/text_rules.h"
 
 namespace trelk {
 
@@ -35,10 +35,21 @@ std::string HeaderFilePath(std::string_view listing_path) {
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
                             std::string_view listing_path) {
   const std::string subdirectory = SubdirectoryPath(listing_path);
+  // The header file would be written wherever the link points: outside the
+  // board, perhaps, or over a file of another listing.
+  if (std::string host; IsSymbolicLink(fs, subdirectory, &host)) {
+    throw Failure(kPathFileAccessError,
+                  "the TRELK folder is a symbolic link; no header file is written through it",
+                  subdirectory, host);
+  }
   if (DirectoryExists(fs, subdirectory) != -1 && MakeDirectory(fs, subdirectory) == 1) {
     screen.WriteMessageLine("Subdirectory could not be created");
   }
   return HeaderFilePath(listing_path);
+}
+
+std::string HeaderFileBeside(std::string_view listing_path) {
+  return std::string(TrimRight(listing_path)) + ".TKL";
 }
 
 int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info) {
@@ -49,16 +60,17 @@ int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info) {
 }
 
 std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path) {
-  std::unique_ptr<TextReader> listing = TextReader::OpenExisting(fs, TrimRight(path), TextReader::kBulkBlockSize);
+  std::unique_ptr<TextReader> listing =
+      TextReader::OpenExisting(fs, TrimRight(path), TextReader::kBulkBlockSize);
   if (listing != nullptr && listing->FileSize() <= 0) listing.reset();
   return listing;
 }
 
-int TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
-                        std::string_view header_path) {
+DirectoryState TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
+                                   std::string_view header_path) {
   FileInfo info;
-  if (ProbeFile(fs, header_path, &info) < 1) return kStateProcess;
-  return headers.WrittenThisRun(info) ? kStateHandled : kStateProcess;
+  if (ProbeFile(fs, header_path, &info) < 1) return DirectoryState::kProcessed;
+  return headers.WrittenThisRun(info) ? DirectoryState::kHandled : DirectoryState::kProcessed;
 }
 
 }  // namespace trelk

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "directory/directory_outcome.h"
 #include "directory/header_registry.h"
 #include "fsys/file_system.h"
 #include "fsys/text_reader.h"
@@ -13,17 +14,17 @@
 
 namespace trelk {
 
-inline constexpr int kStateIncludePresent = 0;  // the listing already carried its include line
-inline constexpr int kStateProcess = 1;         // processed in full
-inline constexpr int kStateHandled = 2;         // already handled in this run
-
 // The HeaderFile path (DOS form) for a listing path: the listing's directory,
 // "TRELK\", the listing's file name and ".TKL". Creates the TRELK
 // subdirectory when missing; when it cannot be made, writes "Subdirectory
-// could not be created" at the screen's cursor and goes on.
+// could not be created" at the screen's cursor and goes on. A TRELK folder
+// that is a symbolic link stops the run (Failure 75, naming it).
 std::string HeaderFilePath(std::string_view listing_path);
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
                             std::string_view listing_path);
+// The HeaderFile of an uploads directory: beside its listing, the listing
+// path (trailing blanks removed) and ".TKL".
+std::string HeaderFileBeside(std::string_view listing_path);
 
 // 0 missing (cannot be opened for reading), -1 empty, 1 with content. info,
 // when given, is what the file opened is.
@@ -33,8 +34,9 @@ int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info = null
 // where ProbeFile finds it with content (1), else nullptr.
 std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path);
 
-// 2 when this run itself wrote the HeaderFile (and it is not empty), else 1.
-int TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
-                        std::string_view header_path);
+// kHandled when this run itself wrote the HeaderFile (and it is not empty),
+// else kProcessed.
+DirectoryState TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
+                                   std::string_view header_path);
 
 }  // namespace trelk

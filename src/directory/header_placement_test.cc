@@ -91,7 +91,9 @@ class FreshnessTest : public testing::BoardTest {
     out.Close();
     headers_.Remember(out.opened());
   }
-  int Freshness(std::string_view path) { return TestHeaderFreshness(fs_, headers_, path); }
+  DirectoryState Freshness(std::string_view path) {
+    return TestHeaderFreshness(fs_, headers_, path);
+  }
 
   HeaderRegistry headers_;
 };
@@ -101,20 +103,20 @@ TEST_F(FreshnessTest, OnlyHeadersOfThisRunAreFresh) {
   dir_.Write("BBS/TRELK/OLD.TKL", "written by an earlier run");
   WriteHeader("D:\\BBS\\TRELK\\DIR1.TKL", "header");
 
-  EXPECT_EQ(Freshness("D:\\BBS\\TRELK\\DIR1.TKL"), kStateHandled);
+  EXPECT_EQ(Freshness("D:\\BBS\\TRELK\\DIR1.TKL"), DirectoryState::kHandled);
   // The same file through other spellings.
-  EXPECT_EQ(Freshness("d:\\bbs\\trelk\\dir1.tkl"), kStateHandled);
-  EXPECT_EQ(Freshness("E:\\BBS\\TRELK\\DIR1.TKL"), kStateHandled);
-  EXPECT_EQ(Freshness("BBS\\TRELK\\DIR1.TKL"), kStateHandled);
+  EXPECT_EQ(Freshness("d:\\bbs\\trelk\\dir1.tkl"), DirectoryState::kHandled);
+  EXPECT_EQ(Freshness("E:\\BBS\\TRELK\\DIR1.TKL"), DirectoryState::kHandled);
+  EXPECT_EQ(Freshness("BBS\\TRELK\\DIR1.TKL"), DirectoryState::kHandled);
   // A header this run did not write, however new, and a missing one.
-  EXPECT_EQ(Freshness("D:\\BBS\\TRELK\\OLD.TKL"), kStateProcess);
-  EXPECT_EQ(Freshness("D:\\BBS\\TRELK\\DIR2.TKL"), kStateProcess);
+  EXPECT_EQ(Freshness("D:\\BBS\\TRELK\\OLD.TKL"), DirectoryState::kProcessed);
+  EXPECT_EQ(Freshness("D:\\BBS\\TRELK\\DIR2.TKL"), DirectoryState::kProcessed);
 }
 
 TEST_F(FreshnessTest, EmptyHeaderCountsAsMissing) {
   dir_.MakeDir("TRELK");
   WriteHeader("TRELK\\DIR1.TKL", "");
-  EXPECT_EQ(Freshness("TRELK\\DIR1.TKL"), kStateProcess);
+  EXPECT_EQ(Freshness("TRELK\\DIR1.TKL"), DirectoryState::kProcessed);
 }
 
 TEST_F(FreshnessTest, HeaderReplacedByAnotherFileIsNotFresh) {
@@ -123,7 +125,7 @@ TEST_F(FreshnessTest, HeaderReplacedByAnotherFileIsNotFresh) {
   // Another program puts a file of its own in its place.
   dir_.Write("TRELK/OTHER.TKL", "not ours");
   std::filesystem::rename(dir_.Path("TRELK/OTHER.TKL"), dir_.Path("TRELK/DIR1.TKL"));
-  EXPECT_EQ(Freshness("TRELK\\DIR1.TKL"), kStateProcess);
+  EXPECT_EQ(Freshness("TRELK\\DIR1.TKL"), DirectoryState::kProcessed);
 }
 
 }  // namespace

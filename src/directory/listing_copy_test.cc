@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "directory/header_placement.h"
-#include "fsys/helpers.h"
 #include "directory/test_board.h"
 #include "fsys/failure.h"
+#include "fsys/helpers.h"
 #include "screen/screen_output.h"
 
 namespace trelk {
@@ -71,9 +71,13 @@ class ListingCopyTest : public testing::BoardTest {
   // with MakeAllFiles "Y" the lines go to ALLFILES.
   void Copy(int directory_number = 1) {
     std::optional<TextWriter> out;
-    if (ctx_.config.MakeAllFiles()) out.emplace(fs_, "ALLFILES", TextWriter::Mode::kCreate);
-    CopyListing(ctx_, out ? &*out : nullptr, "DIR1                          ", state_,
-                directory_number, kHeader);
+    CopiedLines* lines = nullptr;
+    if (ctx_.config.MakeAllFiles()) {
+      out.emplace(fs_, "ALLFILES", TextWriter::Mode::kCreate);
+      pages_.Direct(&*out, directory_number <= kRecentUploadsNumber);
+      lines = &pages_;
+    }
+    state_ = CopyListing(ctx_, lines, "DIR1                          ", kHeader).state;
     if (out) out->Close();
   }
   std::string ListingOut() const { return dir_.Read("ALLFILES"); }
@@ -88,20 +92,22 @@ class ListingCopyTest : public testing::BoardTest {
     return names;
   }
 
-  int state_ = 1;
+  DirectoryState state_ = DirectoryState::kProcessed;
+  ListingPages pages_;
 };
 
 TEST_F(ListingCopyTest, RewriteKeepsLinesFromTheFirstFileLine) {
   const std::string first = FileLine("GAME.ZIP", "1024", "01-15-91", "A game");
   const std::string colour = "@X0E" + FileLine("COLOR.ZIP", "10", "01-01-91");
-  const std::string head =
-      std::string("\xC9\xCD\xCD Files \xCD\xCD\xBB\r\n") +  // box heading
-      "@X0F" + FileLine("HEAD.ZIP", "1", "01-01-91") + "\r\n" +  // colour code, not a file
-      FileLine("!BANG.ZIP", "1", "01-01-91") + "\r\n" +
-      FileLine("ZERO.ZIP", "1", "00-01-91") + "\r\n";
+  const std::string head = std::string("\xC9\xCD\xCD Files \xCD\xCD\xBB\r\n") +  // box heading
+                           "@X0F" + FileLine("HEAD.ZIP", "1", "01-01-91") +
+                           "\r\n" +  // colour code, not a file
+                           FileLine("!BANG.ZIP", "1", "01-01-91") + "\r\n" +
+                           FileLine("ZERO.ZIP", "1", "00-01-91") + "\r\n";
   const std::string body = first + "\r\n" + "   continued description\r" +  // a lone CR
-                           "\r\n" +                                            // a blank line
-                           colour + "\r\n" + "%INCLUDE.TXT\r\n" + std::string("NU\0L.ZIP ok\r\n", 13);
+                           "\r\n" +                                         // a blank line
+                           colour + "\r\n" + "%INCLUDE.TXT\r\n" +
+                           std::string("NU\0L.ZIP ok\r\n", 13);
   const std::string last = FileLine("LAST.ZIP", "5", "DELETED");
   const std::string expected = Lines({kInclude, first, "   continued description", "", colour,
                                       "%INCLUDE.TXT", "NUL.ZIP ok", last});
@@ -121,13 +127,14 @@ TEST_F(ListingCopyTest, RewriteKeepsLinesFromTheFirstFileLine) {
     dir_.Write("DIR1", old);
     dir_.Write("DIR1.BAK", "an older backup");
     std::filesystem::permissions(dir_.Path("DIR1"), std::filesystem::perms(0640));
-    const auto listed = std::filesystem::last_write_time(dir_.Path("DIR1")) - std::chrono::hours(30);
+    const auto listed =
+        std::filesystem::last_write_time(dir_.Path("DIR1")) - std::chrono::hours(30);
     std::filesystem::last_write_time(dir_.Path("DIR1"), listed);
-    ctx_.backup_name.clear();
-    state_ = 1;
+    ctx_.trail.backup_path.clear();
+    state_ = DirectoryState::kProcessed;
 
     Copy();
-    EXPECT_EQ(state_, kStateProcess) << ending.what;
+    EXPECT_EQ(state_, DirectoryState::kProcessed) << ending.what;
     EXPECT_EQ(Escaped(dir_.Read("DIR1")), Escaped(expected)) << ending.what;
     EXPECT_EQ(dir_.Read("DIR1.BAK"), old) << ending.what;
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(
@@ -135,7 +142,7 @@ TEST_F(ListingCopyTest, RewriteKeepsLinesFromTheFirstFileLine) {
                   .count(),
               0)
         << ending.what;
-    EXPECT_EQ(ctx_.backup_name, "DIR1.BAK");
+    EXPECT_EQ(ctx_.trail.backup_path, "DIR1.BAK");
     EXPECT_EQ(std::filesystem::status(dir_.Path("DIR1")).permissions(),
               std::filesystem::perms(0640));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1", "DIR1.BAK"})) << ending.what;
@@ -146,7 +153,7 @@ TEST_F(ListingCopyTest, OlderIncludeLineIsReplaced) {
   const std::string first = FileLine("GAME.ZIP", "1024", "01-15-91");
   dir_.Write("DIR1", "%C:\\OLD\\TRELK\\DIR1.TKL\r\n" + first + "\r\n");
   Copy();
-  EXPECT_EQ(state_, kStateProcess);
+  EXPECT_EQ(state_, DirectoryState::kProcessed);
   EXPECT_EQ(dir_.Read("DIR1"), Lines({kInclude, first}));
 }
 
@@ -154,25 +161,25 @@ TEST_F(ListingCopyTest, ListingWithItsIncludeLineIsLeftAlone) {
   const std::string old = Lines({kInclude, "@X0F" + FileLine("HEAD.ZIP", "1", "01-01-91"),
                                  FileLine("GAME.ZIP", "1024", "01-15-91"), "  more text"});
   dir_.Write("DIR1", old);
-  ctx_.backup_name = "PREVIOUS.BAK";
+  ctx_.trail.backup_path = "PREVIOUS.BAK";
 
   Copy();
-  EXPECT_EQ(state_, kStateIncludePresent);
+  EXPECT_EQ(state_, DirectoryState::kIncludePresent);
   EXPECT_EQ(dir_.Read("DIR1"), old);
-  EXPECT_EQ(ctx_.backup_name, "PREVIOUS.BAK");
+  EXPECT_EQ(ctx_.trail.backup_path, "PREVIOUS.BAK");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1"}));
 
   // With MakeAllFiles the lines still go into ListingOut.
   ctx_.config.make_all_files = 'Y';
-  ctx_.page_line_count = 10;
-  state_ = 1;
+  pages_.page_line_count = 10;
+  state_ = DirectoryState::kProcessed;
   Copy();
-  EXPECT_EQ(state_, kStateIncludePresent);
+  EXPECT_EQ(state_, DirectoryState::kIncludePresent);
   EXPECT_EQ(dir_.Read("DIR1"), old);
   EXPECT_FALSE(dir_.Exists("DIR1.BAK"));
   EXPECT_EQ(Escaped(ListingOut()),
-            Escaped(Lines({FileLine("GAME.ZIP", "1024", "01-15-91"), "  more text"}) +
-                    Blanks(46) + Lines({" ", kSeparator, Footer("1")})));
+            Escaped(Lines({FileLine("GAME.ZIP", "1024", "01-15-91"), "  more text"}) + Blanks(46) +
+                    Lines({" ", kSeparator, Footer("1")})));
 }
 
 TEST_F(ListingCopyTest, BreaksPagesAt57CountedLines) {
@@ -201,12 +208,12 @@ TEST_F(ListingCopyTest, BreaksPagesAt57CountedLines) {
   ctx_.config.make_all_files = 'Y';
   for (const Case& c : cases) {
     dir_.Write("DIR1", "Heading\r\n" + first + "\r\n" + body(1, c.lines_after_first));
-    ctx_.page_number = 4;
-    ctx_.page_line_count = 10;
+    pages_.page_number = 4;
+    pages_.page_line_count = 10;
     Copy();
     EXPECT_EQ(Escaped(ListingOut()), Escaped(c.listing_out)) << c.lines_after_first;
-    EXPECT_EQ(ctx_.page_number, c.page_number) << c.lines_after_first;
-    EXPECT_EQ(ctx_.page_line_count, c.page_line_count) << c.lines_after_first;
+    EXPECT_EQ(pages_.page_number, c.page_number) << c.lines_after_first;
+    EXPECT_EQ(pages_.page_line_count, c.page_line_count) << c.lines_after_first;
     EXPECT_EQ(dir_.Read("DIR1"), kInclude + "\r\n" + first + "\r\n" + body(1, c.lines_after_first))
         << c.lines_after_first;
   }
@@ -243,9 +250,8 @@ TEST_F(ListingCopyTest, CountersRunOnAcrossBlocks) {
     dir_.Write("DIR1", listing);
     CounterLog log;
     StatusScreen screen(&log);
-    RunContext ctx(fs_, clock_, screen);
-    int state = 1;
-    CopyListing(ctx, nullptr, "DIR1", state, 1, kHeader);
+    PassContext ctx(fs_, clock_, screen);
+    CopyListing(ctx, nullptr, "DIR1", kHeader);
 
     // One block of 250 lines is read whole, then written whole.
     std::vector<std::string> expected;
@@ -267,18 +273,18 @@ TEST_F(ListingCopyTest, ListingWithoutFileLineIsLeftAsItWas) {
                           FileLine("zNAME.ZIP", "1", "01-01-91") + "\r\n" + "%OTHER.TKL\r\n";
   dir_.Write("DIR1", old);
   ctx_.config.make_all_files = 'Y';
-  ctx_.page_number = 2;
-  ctx_.page_line_count = 10;
+  pages_.page_number = 2;
+  pages_.page_line_count = 10;
 
   Copy();
-  EXPECT_EQ(state_, kStateProcess);
+  EXPECT_EQ(state_, DirectoryState::kProcessed);
   EXPECT_EQ(dir_.Read("DIR1"), old);
   EXPECT_EQ(dir_.Read("DIR1.BAK"), old);
   // The backup is a file of its own, not a second name of the listing.
   EXPECT_FALSE(SameFile(fs_, "DIR1", "DIR1.BAK"));
   EXPECT_EQ(ListingOut(), "");
-  EXPECT_EQ(ctx_.page_number, 2);
-  EXPECT_EQ(ctx_.page_line_count, 10);
+  EXPECT_EQ(pages_.page_number, 2);
+  EXPECT_EQ(pages_.page_line_count, 10);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"ALLFILES", "DIR1", "DIR1.BAK"}));
 }
 
@@ -286,13 +292,13 @@ TEST_F(ListingCopyTest, PrivateUploadsOnlyCloseAPage) {
   const std::string first = FileLine("GAME.ZIP", "1024", "01-15-91");
   dir_.Write("DIR1", Lines({first, "  two", "  three"}));
   ctx_.config.make_all_files = 'Y';
-  ctx_.page_number = 2;
-  ctx_.page_line_count = 30;  // left by the directory before
+  pages_.page_number = 2;
+  pages_.page_line_count = 30;  // left by the directory before
 
   Copy(1001);
   EXPECT_EQ(Escaped(ListingOut()), Escaped(Blanks(27) + Lines({" ", kSeparator, Footer("3")})));
-  EXPECT_EQ(ctx_.page_number, 3);
-  EXPECT_EQ(ctx_.page_line_count, 30);
+  EXPECT_EQ(pages_.page_number, 3);
+  EXPECT_EQ(pages_.page_line_count, 30);
   EXPECT_EQ(dir_.Read("DIR1"), Lines({kInclude, first, "  two", "  three"}));
 }
 
@@ -308,7 +314,7 @@ TEST_F(ListingCopyTest, FailedBackupStopsBeforeTheRewrite) {
     EXPECT_EQ(f.dos_path(), "DIR1.BAK");
   }
   EXPECT_TRUE(ScreenShows(screen_.model(), "File Not found"));
-  EXPECT_EQ(ctx_.backup_name, "DIR1.BAK");
+  EXPECT_EQ(ctx_.trail.backup_path, "DIR1.BAK");
   EXPECT_EQ(dir_.Read("DIR1"), old);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1", "DIR1.BAK"}));
 }
@@ -341,10 +347,9 @@ TEST_F(ListingCopyTest, IncompleteBackupStopsBeforeTheRewrite) {
   dir_.Write("DIR1", old);
   ShortBackupDisk disk;
   FileSystem fs(disk, DriveMap{}, dir_.path());
-  RunContext ctx(fs, clock_, screen_);
-  int state = 1;
+  PassContext ctx(fs, clock_, screen_);
   try {
-    CopyListing(ctx, nullptr, "DIR1", state, 1, kHeader);
+    CopyListing(ctx, nullptr, "DIR1", kHeader);
     FAIL() << "the rewrite read from an incomplete backup";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code(), kDeviceIoError);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 

@@ -25,36 +25,18 @@ TEST(FieldValue, ReadsTheBoardsNumbers) {
     double value;
   };
   const Case cases[] = {
-      {"  512", 512},
-      {"01-15-91", 1},      // stops at the hyphen
-      {"12-31-90", 12},
-      {"00-01-91", 0},
-      {"1 234", 1234},      // blanks between digits are skipped
-      {"1,234", 1},         // stops at the comma
-      {"\t1\r\n2 3", 123},  // so are tabs, CR and LF
-      {"DELETED", 0},
-      {"", 0},
-      {"   ", 0},
-      {"-12", -12},
-      {"+ 7", 7},
-      {"1.2.3", 1.2},       // one point only
-      {".5", 0.5},
-      {"1.5E3", 1500},
-      {"1.5e+3", 1500},
-      {"25E-1", 2.5},
-      {"1.5D3", 1500},      // a D exponent reads like E
-      {"2d-1", 0.2},
-      {"3E", 3},            // an exponent without digits is not one
-      {"3E+", 3},
-      {"E5", 0},            // no digits before it: no number
-      {"&H1F", 31},
-      {"&h ff", 255},
-      {"&O17", 15},
-      {"&o8", 0},           // 8 is no octal digit
-      {"&17", 15},
-      {"&Z", 0},
-      {"&", 0},
-      {"12345678", 12345678},
+      {"  512", 512},      {"01-15-91", 1},                   // stops at the hyphen
+      {"12-31-90", 12},    {"00-01-91", 0}, {"1 234", 1234},  // blanks between digits are skipped
+      {"1,234", 1},                                           // stops at the comma
+      {"\t1\r\n2 3", 123},                                    // so are tabs, CR and LF
+      {"DELETED", 0},      {"", 0},         {"   ", 0},       {"-12", -12},
+      {"+ 7", 7},          {"1.2.3", 1.2},  // one point only
+      {".5", 0.5},         {"1.5E3", 1500}, {"1.5e+3", 1500}, {"25E-1", 2.5},
+      {"1.5D3", 1500},                 // a D exponent reads like E
+      {"2d-1", 0.2},       {"3E", 3},  // an exponent without digits is not one
+      {"3E+", 3},          {"E5", 0},  // no digits before it: no number
+      {"&H1F", 31},        {"&h ff", 255},  {"&O17", 15},     {"&o8", 0},  // 8 is no octal digit
+      {"&17", 15},         {"&Z", 0},       {"&", 0},         {"12345678", 12345678},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(FieldValue(c.field), c.value) << '"' << c.field << '"';
@@ -81,10 +63,10 @@ TEST(FileLineStatus, ClassifiesTallyLines) {
       {FileLine("GAME.ZIP", "1024", "deleted"), 0},
       {FileLine("GAME.ZIP", "1024", "OFF-LINE", "on tape"), 3},
       {FileLine("GAME.ZIP", "1024", "off-line"), 0},
-      {FileLine("0GAME.ZIP", "1", "01-01-91"), 1},    // code 48
-      {FileLine("/GAME.ZIP", "1", "01-01-91"), 0},    // code 47
-      {FileLine("yGAME.ZIP", "1", "01-01-91"), 1},    // code 121
-      {FileLine("zGAME.ZIP", "1", "01-01-91"), 0},    // code 122
+      {FileLine("0GAME.ZIP", "1", "01-01-91"), 1},  // code 48
+      {FileLine("/GAME.ZIP", "1", "01-01-91"), 0},  // code 47
+      {FileLine("yGAME.ZIP", "1", "01-01-91"), 1},  // code 121
+      {FileLine("zGAME.ZIP", "1", "01-01-91"), 0},  // code 122
       {FileLine("{GAME.ZIP", "1", "01-01-91"), 0},
       {FileLine("`GAME.ZIP", "1", "01-01-91"), 1},
       {FileLine(" GAME.ZIP", "1", "01-01-91"), 0},
@@ -111,7 +93,7 @@ TEST(IsFirstFileLine, DiffersFromTheTallyTest) {
       {FileLine("GAME.ZIP", "1024", "OFF-LINE"), true},
       {FileLine("GAME.ZIP", "1024", "00-15-91"), false},
       {FileLine("GAME.ZIP", "1024", "deleted"), false},
-      {FileLine("-GAME.ZIP", "1", "01-01-91"), true},   // not counted by the tally
+      {FileLine("-GAME.ZIP", "1", "01-01-91"), true},  // not counted by the tally
       {FileLine("#GAME.ZIP", "1", "01-01-91"), true},
       {FileLine("\"GAME.ZIP", "1", "01-01-91"), true},  // code 34
       {FileLine("!GAME.ZIP", "1", "01-01-91"), false},  // code 33

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/text_rules.h"
 #include "directory/listing_line.h"
 #include "fsys/text_reader.h"
-#include "report/text_rules.h"
 
 namespace trelk {
 

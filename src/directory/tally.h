@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "directory/tallies.h"
+#include "base/tallies.h"
 #include "fsys/file_system.h"
 #include "fsys/text_reader.h"
 #include "screen/status_screen.h"

@@ -30,24 +30,21 @@ TEST_F(TallyListingTest, CountsFileLinesByStatus) {
   // An 8-digit size in columns 14 to 21: only columns 15 to 21 are read.
   std::string eight_digits = "BIG.ZIP      12345678  01-01-91  big";
   const std::string listing =
-      "   Files of the month\r\n" +                          // heading
+      "   Files of the month\r\n" +  // heading
       FileLine("A.ZIP", "100", "01-15-91", "online") + "\r\n" +
-      FileLine("B.ZIP", "1,234", "02-01-91") + "\r\n" +     // adds 1
-      FileLine("C.ZIP", "1 234", "03-01-91") + "\r\n" +     // adds 1234
-      FileLine("D.ZIP", "", "04-01-91") + "\r\n" +          // counted, adds 0
-      eight_digits + "\r\n" +                               // adds 2345678
-      FileLine("E.ZIP", "50", "00-01-91") + "\r\n" +        // date reads 0
-      FileLine("zF.ZIP", "60", "01-01-91") + "\r\n" +
-      FileLine("{G.ZIP", "70", "01-01-91") + "\r\n" +
-      FileLine("H.ZIP", "80", "deleted") + "\r\n" +
-      FileLine("I.ZIP", "90", "DELETED", "removed") + "\r\n" +
-      FileLine("J.ZIP", "7", "DELETED") + "\r\n" +
-      FileLine("K.ZIP", "300", "OFF-LINE", "on tape") + "\r\n" +
-      "X\r\n" +                                             // one character
-      "\r\n" +
-      FileLine("L.ZIP", "5", "05-01-91") +                  // no line end
+      FileLine("B.ZIP", "1,234", "02-01-91") + "\r\n" +  // adds 1
+      FileLine("C.ZIP", "1 234", "03-01-91") + "\r\n" +  // adds 1234
+      FileLine("D.ZIP", "", "04-01-91") + "\r\n" +       // counted, adds 0
+      eight_digits + "\r\n" +                            // adds 2345678
+      FileLine("E.ZIP", "50", "00-01-91") + "\r\n" +     // date reads 0
+      FileLine("zF.ZIP", "60", "01-01-91") + "\r\n" + FileLine("{G.ZIP", "70", "01-01-91") +
+      "\r\n" + FileLine("H.ZIP", "80", "deleted") + "\r\n" +
+      FileLine("I.ZIP", "90", "DELETED", "removed") + "\r\n" + FileLine("J.ZIP", "7", "DELETED") +
+      "\r\n" + FileLine("K.ZIP", "300", "OFF-LINE", "on tape") + "\r\n" +
+      "X\r\n" +                                                // one character
+      "\r\n" + FileLine("L.ZIP", "5", "05-01-91") +            // no line end
       "\x1A" + FileLine("M.ZIP", "999", "01-01-91") + "\r\n";  // after Ctrl-Z
-  tallies_[Tallies::kOnline] = {2, 1000};  // counts add to what is there
+  tallies_[Tallies::kOnline] = {2, 1000};                      // counts add to what is there
   Tally(listing);
 
   EXPECT_EQ(tallies_[Tallies::kOnline].file_count, 2 + 6);
@@ -60,8 +57,8 @@ TEST_F(TallyListingTest, CountsFileLinesByStatus) {
 }
 
 TEST_F(TallyListingTest, LfOnlyListingIsOneLine) {
-  Tally(FileLine("A.ZIP", "100", "01-15-91") + "\n" + FileLine("B.ZIP", "200", "01-15-91") +
-        "\n" + FileLine("C.ZIP", "300", "01-15-91") + "\n");
+  Tally(FileLine("A.ZIP", "100", "01-15-91") + "\n" + FileLine("B.ZIP", "200", "01-15-91") + "\n" +
+        FileLine("C.ZIP", "300", "01-15-91") + "\n");
   EXPECT_EQ(tallies_[Tallies::kOnline].file_count, 1);
   EXPECT_EQ(tallies_[Tallies::kOnline].byte_sum, 100);
 }

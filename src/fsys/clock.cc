@@ -21,6 +21,20 @@ ClockReading SystemClock::Now() {
   return reading;
 }
 
+ClockReading LocalTimeOf(std::int64_t epoch_seconds) {
+  const auto seconds = static_cast<time_t>(epoch_seconds);
+  struct tm local {};
+  ::localtime_r(&seconds, &local);
+  ClockReading reading;
+  reading.year = local.tm_year + 1900;
+  reading.month = local.tm_mon + 1;
+  reading.day = local.tm_mday;
+  reading.hour = local.tm_hour;
+  reading.minute = local.tm_min;
+  reading.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return reading;
+}
+
 std::int64_t SystemClock::MonotonicMilliseconds() {
   struct timespec now {};
   // The coarse clock moves in steps of a few milliseconds, plenty for pacing

@@ -11,6 +11,10 @@ struct ClockReading {
   int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 
+// The local date and time of a moment given in seconds since the epoch (a
+// file's modification time, say).
+ClockReading LocalTimeOf(std::int64_t epoch_seconds);
+
 class Clock {
  public:
   virtual ~Clock() = default;

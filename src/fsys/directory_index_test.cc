@@ -1,11 +1,11 @@
 #include "fsys/directory_index.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fsys/file_system.h"
 #include "fsys/test_board.h"
@@ -138,7 +138,11 @@ TEST(DirectoryIndex, DroppedChangesMakeTheDirectoryReadAnew) {
   EXPECT_EQ(board.fs.HostPath("last.txt"), bbs + "/last.txt");
   for (long i = 0; i <= queued / 2 + 1; ++i) {
     const std::string name = bbs + "/f" + std::to_string(i);
-    { std::FILE* f = std::fopen(name.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    {
+      std::FILE* f = std::fopen(name.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fclose(f);
+    }
     std::filesystem::remove(name);
   }
   board.temp.Write("BBS/LAST.TXT", "x");

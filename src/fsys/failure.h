@@ -10,8 +10,8 @@ namespace trelk {
 // The failure codes a run can end with. 0 is the report without a failure.
 enum FailureCode : int {
   kNoFailure = 0,
-  kIllegalFunctionCall = 5,   // argument out of range (negative repeat count, line too long)
-  kOverflow = 6,              // number too large for its target type
+  kIllegalFunctionCall = 5,  // argument out of range (negative repeat count, line too long)
+  kOverflow = 6,             // number too large for its target type
   kOutOfMemory = 7,
   kSubscriptOutOfRange = 9,
   kOutOfStringSpace = 14,
@@ -36,8 +36,8 @@ enum FailureCode : int {
 // Thrown where an operation fails; caught once, at the top of the run.
 class Failure : public std::exception {
  public:
-  Failure(int code, std::string message, std::string dos_path = {},
-          std::string host_path = {}, int sys_errno = 0);
+  Failure(int code, std::string message, std::string dos_path = {}, std::string host_path = {},
+          int sys_errno = 0);
 
   int code() const noexcept { return code_; }
   // What was being done, in a few words ("open for reading", "write").
@@ -60,5 +60,9 @@ class Failure : public std::exception {
 // (file not found); callers that can tell a missing directory in the path
 // use 76 instead (FileSystem::Fail does).
 int FailureCodeForErrno(int err) noexcept;
+
+// The system's reason for errno err, in its own words ("No such file or
+// directory"); also for the Disk's own kNotRegularFile.
+std::string ErrnoText(int err);
 
 }  // namespace trelk

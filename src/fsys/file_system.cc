@@ -164,8 +164,8 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
     letter = AsciiUpper(letter);
     const std::string* root = drives_.Find(letter);
     if (root == nullptr) {
-      throw Failure(kDeviceUnavailable,
-                    std::string("drive ") + letter + ": has no --drive mapping", as_given);
+      throw Failure(kDeviceUnavailable, std::string("drive ") + letter + ": has no --drive mapping",
+                    as_given);
     }
     parts = HostComponents(*root);
     floor = parts.size();
@@ -177,7 +177,8 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
     if (!current_drive_) {
       throw Failure(kDeviceUnavailable,
                     "a path from the root needs a drive: no --drive mapping holds the start "
-                    "directory " + start_directory_,
+                    "directory " +
+                        start_directory_,
                     as_given);
     }
     parts = HostComponents(*drives_.Find(*current_drive_));

@@ -102,9 +102,8 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
   // Creating the destination empties it: copying a file onto itself would
   // lose it.
   FileInfo existing;
-  const bool same_file = to && !to_missing && disk.Stat(*to, &existing) == 0 &&
-                         existing.exists && existing.device == info.device &&
-                         existing.inode == info.inode;
+  const bool same_file = to && !to_missing && disk.Stat(*to, &existing) == 0 && existing.exists &&
+                         existing.device == info.device && existing.inode == info.inode;
   int out = -1;
   if (!to || same_file || disk.Open(*to, OpenMode::kWriteTruncate, &out) != 0) {
     disk.Close(in);
@@ -116,6 +115,9 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
     disk.Remove(*to);
     return -1;
   };
+  // The copy is reached by whoever reached the source, and by no one else:
+  // it takes the source's permission bits (and owner) before it holds a byte.
+  if (disk.Adopt(out, info) != 0) return give_up();
 
   std::array<char, kCopyBlock> buffer;
   for (;;) {
@@ -237,6 +239,24 @@ int MakeDirectory(const FileSystem& fs, std::string_view name) {
   const std::optional<std::string> host = fs.FindHostPath(name);
   if (!host) return 1;
   return fs.disk().MakeDirectory(*host) == 0 ? 0 : 1;
+}
+
+bool IsSymbolicLink(const FileSystem& fs, std::string_view name, std::string* host_path) {
+  bool missing = false;
+  const std::optional<std::string> host = fs.FindHostPath(name, &missing);
+  if (!host || missing) return false;
+  if (host_path != nullptr) *host_path = *host;
+  FileInfo entry;
+  return fs.disk().StatEntry(*host, &entry) == 0 && entry.is_symlink;
+}
+
+bool IsSpecialFile(const FileSystem& fs, std::string_view name, std::string* host_path) {
+  bool missing = false;
+  const std::optional<std::string> host = fs.FindHostPath(name, &missing);
+  if (!host || missing) return false;
+  if (host_path != nullptr) *host_path = *host;
+  FileInfo info;
+  return fs.disk().Stat(*host, &info) == 0 && info.exists && !info.is_regular && !info.is_directory;
 }
 
 int DirectoryExists(const FileSystem& fs, std::string_view name) {

@@ -1,13 +1,12 @@
 #include "fsys/helpers.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fsys/failure.h"
 #include "fsys/test_board.h"
@@ -47,15 +46,15 @@ TEST(FindWord, FindsTheNthWord) {
   } cases[] = {
       {"MAIN BOARD", " ", 1, 1, 4},
       {"MAIN BOARD", " ", 2, 6, 5},
-      {"MAIN BOARD", " ", 3, 11, 0},   // fewer words than n
+      {"MAIN BOARD", " ", 3, 11, 0},  // fewer words than n
       {"MAIN BOARD", " ", 255, 11, 0},
-      {" MAIN", " ", 1, 1, 0},         // a leading delimiter: the first word is empty
+      {" MAIN", " ", 1, 1, 0},  // a leading delimiter: the first word is empty
       {" MAIN", " ", 2, 2, 4},
       {"", " ", 1, 1, 0},
       {"", " ", 2, 1, 0},
-      {"A  B", " ", 2, 3, 0},          // the empty word between two blanks
+      {"A  B", " ", 2, 3, 0},  // the empty word between two blanks
       {"A  B", " ", 3, 4, 1},
-      {"AB ", " ", 2, 4, 0},           // after a trailing delimiter
+      {"AB ", " ", 2, 4, 0},              // after a trailing delimiter
       {"MAIN,BOARD TWO", ",;", 2, 6, 9},  // only the first delimiter character counts
       {"MAIN;BOARD", ",;", 1, 1, 10},
   };
@@ -283,7 +282,8 @@ TEST(FileTime, GivesTheLocalTimeAtTwoSecondResolution) {
   board.temp.Write("BBS/A.TXT", "a");
   board.temp.Write("BBS/B.TXT", "b");
   board.posix.SetModificationTime(board.temp.Path("BBS/A.TXT"), LocalTime(2023, 6, 14, 10, 15, 37));
-  board.posix.SetModificationTime(board.temp.Path("BBS/B.TXT"), LocalTime(1999, 12, 31, 23, 59, 59));
+  board.posix.SetModificationTime(board.temp.Path("BBS/B.TXT"),
+                                  LocalTime(1999, 12, 31, 23, 59, 59));
 
   const FileClock a = FileTime(board.fs, "A.TXT");
   EXPECT_EQ(a.hours, 10);
@@ -318,8 +318,8 @@ TEST(MakeDirectory, MakesOnlyTheLastLevel) {
   board.temp.MakeDir("BBS/files");
   EXPECT_EQ(MakeDirectory(board.fs, "FILES\\TRELK"), 0);
   EXPECT_TRUE(board.temp.Exists("BBS/files/TRELK"));
-  EXPECT_EQ(MakeDirectory(board.fs, "FILES\\TRELK"), 1);         // exists
-  EXPECT_EQ(MakeDirectory(board.fs, "NODIR\\TRELK"), 1);         // parent missing
+  EXPECT_EQ(MakeDirectory(board.fs, "FILES\\TRELK"), 1);  // exists
+  EXPECT_EQ(MakeDirectory(board.fs, "NODIR\\TRELK"), 1);  // parent missing
   EXPECT_FALSE(board.temp.Exists("BBS/NODIR"));
   board.disk.ArmOn(DiskOp::kMakeDirectory, 1, EROFS);
   EXPECT_EQ(MakeDirectory(board.fs, "OTHER"), 1);

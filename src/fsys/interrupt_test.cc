@@ -1,12 +1,11 @@
 #include "fsys/interrupt.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fsys/failure.h"
 #include "fsys/test_board.h"
@@ -49,7 +48,8 @@ TEST(Interrupt, SecondSignalRestoresTheTerminalAndExits) {
   std::string shown;
   char buffer[64];
   ssize_t n;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+    shown.append(buffer, static_cast<std::size_t>(n));
   ::close(out[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

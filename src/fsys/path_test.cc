@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
@@ -42,10 +42,10 @@ TEST(FileSystem, MapsDosPathsOntoTheHost) {
       {"C:/BBS/FILES/DIR1.LST", root + "/BBS/FILES/DIR1.LST"},
       {"C:\\BBS\\\\FILES\\.\\DIR1.LST", root + "/BBS/FILES/DIR1.LST"},
       {"C:\\BBS\\FILES\\DIR1.LST   ", root + "/BBS/FILES/DIR1.LST"},
-      {"FILES\\DIR1.LST", root + "/BBS/FILES/DIR1.LST"},       // from the start directory
+      {"FILES\\DIR1.LST", root + "/BBS/FILES/DIR1.LST"},         // from the start directory
       {"\\BBS\\FILES\\DIR1.LST", root + "/BBS/FILES/DIR1.LST"},  // root of drive C
-      {"C:FILES\\DIR1.LST", root + "/BBS/FILES/DIR1.LST"},     // C's current directory
-      {"..\\..\\..\\BBS\\FILES", root + "/BBS/FILES"},          // ".." stops at the drive root
+      {"C:FILES\\DIR1.LST", root + "/BBS/FILES/DIR1.LST"},       // C's current directory
+      {"..\\..\\..\\BBS\\FILES", root + "/BBS/FILES"},           // ".." stops at the drive root
       {"C:\\", root},
       {"C:", root + "/BBS"},
       {"NEW.TXT", root + "/BBS/NEW.TXT"},
@@ -62,9 +62,20 @@ TEST(FileSystem, FindsEachComponentIgnoringCase) {
   EXPECT_EQ(board.fs.HostPath("C:\\BBS\\FILES\\DIR1\\LIST.LST"), root + "/BBS/Files/dir1/List.Lst");
   EXPECT_EQ(board.fs.HostPath("files\\Dir1\\list.lst"), root + "/BBS/Files/dir1/List.Lst");
   // Only ASCII letters fold: a code page 437 letter is matched as it is.
-  board.temp.Write("BBS/\x84" "BER.TXT", "x");
-  EXPECT_EQ(board.fs.HostPath("\x8E" "BER.TXT"), root + "/BBS/\x8E" "BER.TXT");
-  EXPECT_EQ(board.fs.HostPath("\x84" "ber.txt"), root + "/BBS/\x84" "BER.TXT");
+  board.temp.Write(
+      "BBS/\x84"
+      "BER.TXT",
+      "x");
+  EXPECT_EQ(board.fs.HostPath("\x8E"
+                              "BER.TXT"),
+            root +
+                "/BBS/\x8E"
+                "BER.TXT");
+  EXPECT_EQ(board.fs.HostPath("\x84"
+                              "ber.txt"),
+            root +
+                "/BBS/\x84"
+                "BER.TXT");
 }
 
 // A lookup tells when no file of the name is there in any spelling, also
@@ -81,7 +92,7 @@ TEST(FileSystem, TellsANameMissingInEverySpelling) {
   EXPECT_FALSE(missing("files\\LIST.LST"));
   EXPECT_FALSE(missing("FILES"));
   EXPECT_TRUE(missing("FILES\\LIST.BAK"));
-  EXPECT_TRUE(missing("NOWHERE\\LIST.LST"));     // a directory of the path is missing
+  EXPECT_TRUE(missing("NOWHERE\\LIST.LST"));  // a directory of the path is missing
   EXPECT_FALSE(missing("NOWHERE\\..\\FILES\\list.lst"));
   // Made and removed by another program between lookups.
   board.temp.Write("BBS/FILES/list.bak", "y");
@@ -192,8 +203,9 @@ TEST(FileSystem, FailureCodesTellMissingFileFromMissingPath) {
   EXPECT_EQ(FailureCodeOf([&] { TextReader in(board.fs, "FILES\\NONE.TXT"); }), kFileNotFound);
   EXPECT_EQ(FailureCodeOf([&] { TextReader in(board.fs, "NODIR\\A.TXT"); }), kPathNotFound);
   EXPECT_EQ(FailureCodeOf([&] { TextReader in(board.fs, "FILES\\A.TXT\\B"); }), kPathNotFound);
-  EXPECT_EQ(FailureCodeOf([&] { TextWriter out(board.fs, "NODIR\\B.TXT", TextWriter::Mode::kCreate); }),
-            kPathNotFound);
+  EXPECT_EQ(
+      FailureCodeOf([&] { TextWriter out(board.fs, "NODIR\\B.TXT", TextWriter::Mode::kCreate); }),
+      kPathNotFound);
   EXPECT_EQ(FailureCodeOf([&] { TextReader in(board.fs, "FILES"); }), kPathFileAccessError);
 }
 

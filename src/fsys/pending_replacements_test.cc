@@ -1,9 +1,9 @@
 #include "fsys/pending_replacements.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
@@ -129,7 +129,8 @@ TEST(PendingReplacements, AFailureNamesItsFileAndLeavesItsTargetWhole) {
   for (const Case& c : cases) {
     TestBoard board;
     board.fs.DeferReplacements(true);
-    for (const char* name : {"A", "B", "C"}) board.temp.Write(std::string("BBS/") + name, "old\r\n");
+    for (const char* name : {"A", "B", "C"})
+      board.temp.Write(std::string("BBS/") + name, "old\r\n");
     for (const char* name : {"A", "B", "C"}) Replace(board.fs, name, "new");
     board.disk.ArmOn(c.op, 2, c.err);  // B's
     std::string failure;

@@ -1,5 +1,6 @@
 #include "fsys/raw_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -43,6 +44,25 @@ std::string TemporaryName(const std::string& host_path) {
   return directory + "." + name + ".trelk-tmp-" + tag;
 }
 
+// The file a path leads to once every symbolic link at its end is followed
+// (a link's relative target is taken from the link's directory). A path that
+// is no link, or whose link leads nowhere yet, is its own end.
+std::string FollowLinks(Disk& disk, std::string host_path) {
+  constexpr int kMostLinks = 40;  // as the kernel allows, so that a link loop ends
+  for (int i = 0; i < kMostLinks; ++i) {
+    std::string target;
+    const int err = disk.ReadLink(host_path, &target);
+    if (err == EINVAL || err == ENOENT) return host_path;
+    if (err != 0) Fail(disk, err, "follow the link", host_path);
+    if (target.empty() || target[0] != '/') {
+      const std::size_t slash = host_path.find_last_of('/');
+      if (slash != std::string::npos) target = host_path.substr(0, slash + 1) + target;
+    }
+    host_path = std::move(target);
+  }
+  throw Failure(kPathFileAccessError, "follow the link (too many levels)", {}, host_path, ELOOP);
+}
+
 }  // namespace
 
 bool HostPathExists(Disk& disk, const std::string& host_path) {
@@ -51,26 +71,39 @@ bool HostPathExists(Disk& disk, const std::string& host_path) {
   return info.exists;
 }
 
-std::string ReadWholeFile(Disk& disk, const std::string& host_path) {
+std::string ReadWholeFile(Disk& disk, const std::string& host_path, std::int64_t max_size) {
   FileInfo info;
-  if (int err = disk.Stat(host_path, &info); err != 0) Fail(disk, err, "open for reading", host_path);
+  if (int err = disk.Stat(host_path, &info); err != 0)
+    Fail(disk, err, "open for reading", host_path);
   if (info.exists && info.is_directory) {
     throw Failure(kPathFileAccessError, "open for reading (a directory)", {}, host_path, EISDIR);
   }
   int fd = -1;
-  if (int err = disk.Open(host_path, OpenMode::kRead, &fd); err != 0) {
+  if (int err = disk.Open(host_path, OpenMode::kRead, &fd, &info); err != 0) {
     Fail(disk, err, "open for reading", host_path);
   }
+  const auto too_large = [&](std::int64_t size) {
+    disk.Close(fd);
+    throw Failure(kPathFileAccessError,
+                  "read (the file is " + std::to_string(size) + " bytes; at most " +
+                      std::to_string(max_size) + " are read)",
+                  {}, host_path);
+  };
+  if (info.size > max_size) too_large(info.size);
   std::string bytes;
   std::size_t have = 0;
   for (;;) {
-    bytes.resize(have + kBlockSize);
+    // A file that grows while it is read is held to the same bound.
+    const auto left = static_cast<std::uint64_t>(max_size) - have;  // one more tells "too large"
+    const std::size_t want = left >= kBlockSize ? kBlockSize : static_cast<std::size_t>(left) + 1;
+    bytes.resize(have + want);
     std::size_t got = 0;
-    if (int err = disk.Read(fd, bytes.data() + have, kBlockSize, &got); err != 0) {
+    if (int err = disk.Read(fd, bytes.data() + have, want, &got); err != 0) {
       disk.Close(fd);
       Fail(disk, err, "read", host_path);
     }
     have += got;
+    if (static_cast<std::int64_t>(have) > max_size) too_large(static_cast<std::int64_t>(have));
     if (got == 0) break;
   }
   bytes.resize(have);
@@ -78,7 +111,8 @@ std::string ReadWholeFile(Disk& disk, const std::string& host_path) {
   return bytes;
 }
 
-void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view bytes) {
+void ReplaceWholeFile(Disk& disk, const std::string& link_path, std::string_view bytes) {
+  const std::string host_path = FollowLinks(disk, link_path);
   FileInfo target;
   if (int err = disk.Stat(host_path, &target); err != 0) Fail(disk, err, "replace", host_path);
   if (target.exists && target.is_directory) {
@@ -86,7 +120,8 @@ void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view
   }
   const std::string temp = TemporaryName(host_path);
   int fd = -1;
-  if (int err = disk.Open(temp, OpenMode::kWriteExclusive, &fd); err != 0) {
+  FileInfo made;
+  if (int err = disk.Open(temp, OpenMode::kWriteExclusive, &fd, &made); err != 0) {
     Fail(disk, err, "create a temporary for", host_path);
   }
   const auto fail = [&](int err, std::string_view what) {
@@ -96,6 +131,12 @@ void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view
   };
   if (!bytes.empty()) {
     if (int err = disk.Write(fd, bytes.data(), bytes.size()); err != 0) fail(err, "write");
+  }
+  // A file that another user owns stays theirs, or is not replaced.
+  if (target.exists && (made.owner != target.owner || made.group != target.group)) {
+    if (int err = disk.SetOwner(temp, target.owner, target.group); err != 0) {
+      fail(err, "keep the owner of");
+    }
   }
   if (const ReplacementResult done = CommitReplacement(disk, fd, temp, host_path); done.err != 0) {
     fail(done.err, done.step);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fsys/failure.h"
-#include "fsys/faulty_disk.h"
+#include "support/faulty_disk.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
@@ -92,6 +92,63 @@ TEST(RawFile, ReplaceIntoAMissingDirectoryFailsWithPathNotFound) {
             kPathNotFound);
   EXPECT_FALSE(HostPathExists(disk, dir.Path("NODIR")));
   EXPECT_TRUE(HostPathExists(disk, dir.path()));
+}
+
+// A configuration reached through links (a relative one, an absolute one, a
+// chain) is replaced where it lies; every link stays a link.
+TEST(RawFile, ReplaceWritesThroughSymbolicLinks) {
+  namespace stdfs = std::filesystem;
+  TempDir dir;
+  dir.Write("REAL/T.CNF", "old");
+  stdfs::permissions(dir.Path("REAL/T.CNF"), stdfs::perms::owner_read | stdfs::perms::owner_write);
+  stdfs::create_symlink("REAL/T.CNF", dir.Path("REL.CNF"));
+  stdfs::create_symlink(dir.Path("REL.CNF"), dir.Path("CHAIN.CNF"));
+  dir.MakeDir("BBS");
+  stdfs::create_symlink("../REAL/T.CNF", dir.Path("BBS/UP.CNF"));
+  PosixDisk disk;
+  for (const char* link : {"REL.CNF", "CHAIN.CNF", "BBS/UP.CNF"}) {
+    const std::string bytes = std::string("through ") + link;
+    ReplaceWholeFile(disk, dir.Path(link), bytes);
+    EXPECT_EQ(dir.Read("REAL/T.CNF"), bytes);
+    EXPECT_TRUE(stdfs::is_symlink(dir.Path(link))) << link;
+    EXPECT_EQ(stdfs::status(dir.Path("REAL/T.CNF")).permissions() & stdfs::perms::all,
+              stdfs::perms::owner_read | stdfs::perms::owner_write);
+  }
+  EXPECT_TRUE(stdfs::is_symlink(dir.Path("REL.CNF")));
+  // The temporary was made beside the file, not beside the link.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : stdfs::directory_iterator(dir.Path("REAL"))) ++entries;
+  EXPECT_EQ(entries, 1);
+
+  // A link that leads nowhere yet: the file is made at its end.
+  stdfs::create_symlink("REAL/NEW.CNF", dir.Path("DANGLING.CNF"));
+  ReplaceWholeFile(disk, dir.Path("DANGLING.CNF"), "new");
+  EXPECT_EQ(dir.Read("REAL/NEW.CNF"), "new");
+  EXPECT_TRUE(stdfs::is_symlink(dir.Path("DANGLING.CNF")));
+
+  // A loop of links ends in a failure, and nothing is written.
+  stdfs::create_symlink("LOOP.B", dir.Path("LOOP.A"));
+  stdfs::create_symlink("LOOP.A", dir.Path("LOOP.B"));
+  EXPECT_EQ(FailureCodeOf([&] { ReplaceWholeFile(disk, dir.Path("LOOP.A"), "x"); }),
+            kPathFileAccessError);
+}
+
+// Another user's file keeps its owner and group (only root can give a file
+// away, so the case needs root).
+TEST(RawFile, ReplaceKeepsTheOwnerAndGroup) {
+  TempDir dir;
+  dir.Write("T.CNF", "old");
+  PosixDisk disk;
+  constexpr std::uint32_t kOther = 4321;
+  if (disk.SetOwner(dir.Path("T.CNF"), kOther, kOther + 1) != 0) {
+    GTEST_SKIP() << "giving a file to another user needs root";
+  }
+  ReplaceWholeFile(disk, dir.Path("T.CNF"), "new");
+  FileInfo info;
+  ASSERT_EQ(disk.Stat(dir.Path("T.CNF"), &info), 0);
+  EXPECT_EQ(dir.Read("T.CNF"), "new");
+  EXPECT_EQ(info.owner, kOther);
+  EXPECT_EQ(info.group, kOther + 1);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "fsys/record_file.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fsys/failure.h"
 #include "fsys/test_board.h"
@@ -18,7 +18,9 @@ using testing::TestBoard;
 TEST(RecordFile, ReadsRecordsByNumberWithZerosBeyondTheEnd) {
   using namespace std::string_literals;
   TestBoard board;
-  board.temp.Write("BBS/CONF.TKL", "XYZ" "ab");  // one whole record of 3, then 2 bytes
+  board.temp.Write("BBS/CONF.TKL",
+                   "XYZ"
+                   "ab");  // one whole record of 3, then 2 bytes
   RecordFile file(board.fs, "conf.tkl", 3, false);
   EXPECT_EQ(file.FileLength(), 5);
   EXPECT_EQ(file.WholeRecords(), 1);

@@ -22,24 +22,24 @@ std::size_t TextReader::BlockFor(std::int64_t file_size, std::size_t block_size)
 
 TextReader::TextReader(const FileSystem& fs, std::string_view dos_path, std::size_t block_size)
     : fs_(fs), dos_path_(dos_path), host_path_(fs.HostPath(dos_path)) {
-  FileInfo info;
-  if (int err = fs_.disk().Open(host_path_, OpenMode::kRead, &fd_, &info); err != 0) {
+  if (int err = fs_.disk().Open(host_path_, OpenMode::kRead, &fd_, &opened_); err != 0) {
     fd_ = -1;
     fs_.Fail(err, "open for reading", dos_path_, host_path_);
   }
-  file_size_ = info.size;
+  file_size_ = opened_.size;
   block_size_ = BlockFor(file_size_, block_size);
   buffer_ = std::make_unique_for_overwrite<char[]>(block_size_);  // read into, never zeroed
 }
 
 TextReader::TextReader(const FileSystem& fs, std::string_view dos_path, std::string host_path,
-                       int fd, std::int64_t file_size, std::size_t block_size)
+                       int fd, const FileInfo& opened, std::size_t block_size)
     : fs_(fs),
       dos_path_(dos_path),
       host_path_(std::move(host_path)),
       fd_(fd),
-      file_size_(file_size),
-      block_size_(BlockFor(file_size, block_size)),
+      file_size_(opened.size),
+      opened_(opened),
+      block_size_(BlockFor(opened.size, block_size)),
       buffer_(std::make_unique_for_overwrite<char[]>(block_size_)) {}
 
 std::unique_ptr<TextReader> TextReader::OpenExisting(const FileSystem& fs,
@@ -52,7 +52,7 @@ std::unique_ptr<TextReader> TextReader::OpenExisting(const FileSystem& fs,
   FileInfo info;
   if (fs.disk().Open(*host, OpenMode::kRead, &fd, &info) != 0) return nullptr;
   return std::unique_ptr<TextReader>(
-      new TextReader(fs, dos_path, std::move(*host), fd, info.size, block_size));
+      new TextReader(fs, dos_path, std::move(*host), fd, info, block_size));
 }
 
 TextReader::~TextReader() { Close(); }

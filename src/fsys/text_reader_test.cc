@@ -1,12 +1,12 @@
 #include "fsys/text_reader.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"
@@ -40,9 +40,18 @@ TEST(TextReader, SplitsLinesByTheBoardsRules) {
     std::vector<std::string> lines;
   } cases[] = {
       {"CR LF lines", "ab\r\ncd\r\n", {"ab", "cd"}},
-      {"Ctrl-Z ends the text", "ab\r\ncd\r\n\x1A" "ef\r\n", {"ab", "cd"}},
-      {"Ctrl-Z inside a line", "ab\x1A" "cd", {"ab"}},
-      {"Ctrl-Z first", "\x1A" "ab\r\n", {}},
+      {"Ctrl-Z ends the text",
+       "ab\r\ncd\r\n\x1A"
+       "ef\r\n",
+       {"ab", "cd"}},
+      {"Ctrl-Z inside a line",
+       "ab\x1A"
+       "cd",
+       {"ab"}},
+      {"Ctrl-Z first",
+       "\x1A"
+       "ab\r\n",
+       {}},
       {"empty file", "", {}},
       {"lone LF stays in the line", "a\nb\r\n", {"a\nb"}},
       {"LF-only file is one line", "a\nb\nc\n", {"a\nb\nc\n"}},
@@ -88,15 +97,19 @@ TEST(TextReader, ReadsAcrossBlockBoundaries) {
       {"LF CR split",
        std::string(30000, 'd') + "\r\n" + std::string(5000, 'x') + "\r\n" +
            std::string(kBlock - 35005, 'e') + "\n\rf\r\n",
-       {std::string(30000, 'd'), std::string(5000, 'x'), std::string(kBlock - 35005, 'e') + "\n\rf"}},
+       {std::string(30000, 'd'), std::string(5000, 'x'),
+        std::string(kBlock - 35005, 'e') + "\n\rf"}},
       // LF CR LF at the end of one block, the CR that ends the line after it.
       {"LF CR LF CR split",
        std::string(30000, 'm') + "\r\n" + std::string(30000, 'n') + "\r\n" +
            std::string(kBlock - 60007, 'k') + "\n\r\n\r\nl\r\n",
        {std::string(30000, 'm'), std::string(30000, 'n'),
         std::string(kBlock - 60007, 'k') + "\n\r\n", "l"}},
-      {"Ctrl-Z in the second block", std::string(30000, 'g') + "\r\n" + std::string(30000, 'h') +
-                                         "\r\n" + std::string(20000, 'i') + "\x1A" "jj",
+      {"Ctrl-Z in the second block",
+       std::string(30000, 'g') + "\r\n" + std::string(30000, 'h') + "\r\n" +
+           std::string(20000, 'i') +
+           "\x1A"
+           "jj",
        {std::string(30000, 'g'), std::string(30000, 'h'), std::string(20000, 'i')}},
   };
   for (const Case& c : cases) {
@@ -191,7 +204,9 @@ TEST(TextReader, RewindReadsTheLinesAgain) {
   TestBoard board;
   std::string bytes;
   for (int i = 0; i < 8000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
-  bytes += "last\r\n\x1A" "after the mark\r\n";
+  bytes +=
+      "last\r\n\x1A"
+      "after the mark\r\n";
   board.temp.Write("BBS/IN.TXT", bytes);
   const std::vector<std::string> all = ReadAll(board.fs, "IN.TXT");
   TextReader in(board.fs, "IN.TXT");

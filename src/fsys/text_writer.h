@@ -40,8 +40,8 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  void Write(std::string_view piece);       // no line end
-  void WriteLine(std::string_view line);    // the line and CR LF
+  void Write(std::string_view piece);     // no line end
+  void WriteLine(std::string_view line);  // the line and CR LF
   void WriteLine() { WriteLine({}); }
   void Flush();
   // Flushes, and has the host start writing what was written to the disk
@@ -61,13 +61,16 @@ class TextWriter {
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
   // Create and Append: what the file was when opened (its identity stays);
-  // Replace: nothing (exists is false).
+  // Replace: the temporary, whose identity the target takes at Commit().
   const FileInfo& opened() const { return opened_; }
+  // Replace: the new file as Commit() put it in place (its identity, size
+  // and date), or nothing (exists is false) before.
+  const FileInfo& committed() const { return committed_; }
 
  private:
   void OpenForAppend();
   void OpenTemporary();
-  void FlushBuffer();       // checks for an interrupt first; throws on failure
+  void FlushBuffer();            // writes, then checks for an interrupt; throws on failure
   int WriteBuffered() noexcept;  // errno; the buffer is empty afterwards
 
   const FileSystem& fs_;
@@ -77,6 +80,7 @@ class TextWriter {
   Mode mode_;
   int fd_ = -1;
   FileInfo opened_;
+  FileInfo committed_;
   std::size_t buffer_size_;
   std::string buffer_;
 };

@@ -1,11 +1,11 @@
 #include "fsys/text_writer.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"
@@ -97,8 +97,14 @@ TEST(TextWriter, AppendStartsAtTheFirstCtrlZInTheLast128Bytes) {
       {"missing file", "", "NEW"},
       {"no Ctrl-Z", "ab\r\n", "ab\r\nNEW"},
       {"Ctrl-Z at the end", "ab\r\n\x1A", "ab\r\nNEW"},
-      {"first of two Ctrl-Z", "ab\x1A" "cd\x1A", "abNEW"},
-      {"Ctrl-Z then text", "ab\x1A" "cd", "abNEW"},
+      {"first of two Ctrl-Z",
+       "ab\x1A"
+       "cd\x1A",
+       "abNEW"},
+      {"Ctrl-Z then text",
+       "ab\x1A"
+       "cd",
+       "abNEW"},
       {"Ctrl-Z exactly 128 bytes from the end", filler + "\x1A" + std::string(127, 'y'),
        filler + "NEW"},
       {"Ctrl-Z 129 bytes from the end stays", filler + "\x1A" + std::string(128, 'y'),

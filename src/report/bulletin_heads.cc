@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/text_rules.h"
 #include "fsys/helpers.h"
-#include "report/text_rules.h"
 
 namespace trelk {
 
@@ -59,7 +59,8 @@ void WriteBulletinHead(TextWriter& bulletin_out, Clock& clock, const Configurati
                          "Total Files      Total KBytes");
 }
 
-void WriteBulletinConferenceTitle(TextWriter& bulletin_out, std::string_view conference_name_field) {
+void WriteBulletinConferenceTitle(TextWriter& bulletin_out,
+                                  std::string_view conference_name_field) {
   constexpr std::size_t kTitleWidth = 19;
   const std::string_view name = TrimRight(conference_name_field);
   std::string title(name);

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
+#include "base/config.h"
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
 #include "fsys/text_writer.h"
-#include "run/config.h"
 
 namespace trelk {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "directory/tallies.h"
+#include "base/tallies.h"
 #include "fsys/text_writer.h"
 
 namespace trelk {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "fsys/text_writer.h"
 #include "report/report_fixture.h"
 
@@ -51,8 +52,8 @@ TEST_F(ListingHeadsTest, BannerIsTenLinesAfterAFormFeed) {
       Rep(1, 201) + Rep(77, 205) + Rep(1, 187),
       kBar + Rep(32, 196) + "Utility Files" + Rep(32, 196) + kBar,
       Rep(1, 199) + Rep(77, 196) + Rep(1, 182),
-      kBar + Blanks(20) + "ONLINE" + Blanks(13) + "OFF-LINE" + Blanks(14) + "DELETED" +
-          Blanks(9) + kBar,
+      kBar + Blanks(20) + "ONLINE" + Blanks(13) + "OFF-LINE" + Blanks(14) + "DELETED" + Blanks(9) +
+          kBar,
       kBar + std::string(" Total Files:") + Field("25") + Field("4") + Field("2") + " " + kBar,
       kBar + std::string(" Total Bytes:") + Field("5,000") + Field("1,023") + Field("1,234,567") +
           " " + kBar,
@@ -92,10 +93,10 @@ TEST_F(ListingHeadsTest, BannerCentresTheDescriptionAndShowsZeroCounts) {
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(Escaped(lines[2]),
               Escaped(kBar + Rep(c.left, 196) + c.description + Rep(c.right, 196) + kBar));
-    EXPECT_EQ(lines[5], kBar + std::string(" Total Files:") + Field("0") + Field("0") +
-                            Field("0") + " " + kBar);
-    EXPECT_EQ(lines[6], kBar + std::string(" Total Bytes:") + Field("0") + Field("0") +
-                            Field("0") + " " + kBar);
+    EXPECT_EQ(lines[5], kBar + std::string(" Total Files:") + Field("0") + Field("0") + Field("0") +
+                            " " + kBar);
+    EXPECT_EQ(lines[6], kBar + std::string(" Total Bytes:") + Field("0") + Field("0") + Field("0") +
+                            " " + kBar);
     EXPECT_EQ(page_line_count, 10.0f);
   }
 }

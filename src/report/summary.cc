@@ -1,6 +1,6 @@
 #include "report/summary.h"
 
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 
@@ -53,10 +53,10 @@ void WriteConferenceTotals(TextWriter* dir_list_out, TextWriter* bulletin_out,
     } else if (conference_number > 1) {
       // Later conferences: the label alone, then the figures one column left.
       dir_list_out->WriteLine(config.ColourCode(18) + "  " + std::string(kTotalsLabel));
-      dir_list_out->WriteLine(config.ColourCode(18) + "  For this conference only:        " +
-                              config.ColourCode(19) + RepeatChar(10, ' ') +
-                              PictureField(running.file_count, "#####") + RepeatChar(9, ' ') +
-                              PictureField(running.byte_sum, "############, ") + "K");
+      dir_list_out->WriteLine(
+          config.ColourCode(18) + "  For this conference only:        " + config.ColourCode(19) +
+          RepeatChar(10, ' ') + PictureField(running.file_count, "#####") + RepeatChar(9, ' ') +
+          PictureField(running.byte_sum, "############, ") + "K");
     }
   }
   if (to_bulletin) bulletin_out->WriteLine(TotalsLine(config, running));

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "directory/tallies.h"
+#include "base/config.h"
+#include "base/tallies.h"
 #include "fsys/text_writer.h"
-#include "run/config.h"
 
 namespace trelk {
 

@@ -20,8 +20,8 @@ const std::string kDescription = "Games and Puzzles" + Blanks(17);  // 34 charac
 
 // The totals line of a conference with 40 online files and 6 kilobytes.
 std::string TotalsLine() {
-  return C(18) + "  Total Files and Bytes" + Blanks(13) + C(19) + Blanks(10) + "   40" +
-         Blanks(9) + Blanks(12) + "6" + " " + "K";
+  return C(18) + "  Total Files and Bytes" + Blanks(13) + C(19) + Blanks(10) + "   40" + Blanks(9) +
+         Blanks(12) + "6" + " " + "K";
 }
 std::string LabelLine() { return C(18) + "  Total Files and Bytes" + Blanks(13); }
 std::string ThisConferenceLine() {
@@ -64,14 +64,14 @@ TEST_F(SummaryTest, DirectoryLine) {
   EXPECT_EQ(Escaped(line), Escaped(expected));
   const std::string plain = testing::StripCodes(line);
   EXPECT_EQ(plain.size(), 74u);
-  EXPECT_EQ(plain.substr(46, 5), "   12");          // columns 47 to 51
+  EXPECT_EQ(plain.substr(46, 5), "   12");           // columns 47 to 51
   EXPECT_EQ(plain.substr(60, 13), "        5,000");  // columns 61 to 73
 
   // No online files.
   tallies[Tallies::kOnline] = {};
   EXPECT_EQ(Escaped(DirectorySummaryLine(config, 1000, kDescription, tallies)),
-            Escaped(C(18) + "1000" + ") " + kDescription + C(19) + Blanks(6) + "    0" +
-                    Blanks(9) + Blanks(12) + "0" + " "));
+            Escaped(C(18) + "1000" + ") " + kDescription + C(19) + Blanks(6) + "    0" + Blanks(9) +
+                    Blanks(12) + "0" + " "));
 }
 
 TEST_F(SummaryTest, OverflowShiftsTheLine) {
@@ -97,24 +97,21 @@ TEST_F(SummaryTest, DirectorySummaryGoesToTheStreamsSwitchedOn) {
     char dir_list, bulletin;
     bool in_dir_list, in_bulletin;
   } cases[] = {
-      {'Y', 'Y', true, true},
-      {'N', 'Y', false, true},
-      {'Y', 'N', true, false},
-      {'N', 'N', false, false},
-      {' ', '\0', false, false},
+      {'Y', 'Y', true, true},   {'N', 'Y', false, true},   {'Y', 'N', true, false},
+      {'N', 'N', false, false}, {' ', '\0', false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, c.dir_list) + "/" + std::string(1, c.bulletin));
     config.make_dir_list = c.dir_list;
     config.make_bulletin = c.bulletin;
     std::vector<std::string> dir_list, bulletin;
-    Run(
-        [&](TextWriter* d, TextWriter* b) {
-          WriteDirectorySummary(d, b, config, 7, kDescription, tallies);
-        },
+    Run([&](TextWriter* d,
+            TextWriter* b) { WriteDirectorySummary(d, b, config, 7, kDescription, tallies); },
         &dir_list, &bulletin);
-    EXPECT_EQ(dir_list, c.in_dir_list ? std::vector<std::string>{line} : std::vector<std::string>{});
-    EXPECT_EQ(bulletin, c.in_bulletin ? std::vector<std::string>{line} : std::vector<std::string>{});
+    EXPECT_EQ(dir_list,
+              c.in_dir_list ? std::vector<std::string>{line} : std::vector<std::string>{});
+    EXPECT_EQ(bulletin,
+              c.in_bulletin ? std::vector<std::string>{line} : std::vector<std::string>{});
   }
 }
 
@@ -130,10 +127,8 @@ TEST_F(SummaryTest, TotalsOfTheFirstAndOfLaterConferences) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.conference);
     std::vector<std::string> dir_list, bulletin;
-    Run(
-        [&](TextWriter* d, TextWriter* b) {
-          WriteConferenceTotals(d, b, config, c.conference, tallies);
-        },
+    Run([&](TextWriter* d,
+            TextWriter* b) { WriteConferenceTotals(d, b, config, c.conference, tallies); },
         &dir_list, &bulletin);
     ASSERT_EQ(dir_list.size(), c.dir_list.size());
     for (std::size_t i = 0; i < dir_list.size(); ++i) {

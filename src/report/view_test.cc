@@ -44,11 +44,12 @@ TEST(ColourCodeAt, ReadsExactlyTwoHexDigits) {
     std::optional<CellColour> colour;
   } const cases[] = {
       {"@X1E", CellColour{1, 14}},
-      {"@X0f", CellColour{0, 15}},   // either case of digit
+      {"@X0f", CellColour{0, 15}},  // either case of digit
       {"@XF0", CellColour{15, 0}},
-      {"@X110", CellColour{1, 1}},   // a longer code: the third digit is text
-      {"@x1E", std::nullopt},        // the X is upper case
-      {"@X1", std::nullopt},         // too short
+      {"@X110", CellColour{1, 1}},  // a longer code: the third digit
+                                    // is text
+      {"@x1E", std::nullopt},       // the X is upper case
+      {"@X1", std::nullopt},        // too short
       {"@X1G", std::nullopt},
       {"X1E", std::nullopt},
       {"@ X1E", std::nullopt},
@@ -77,8 +78,7 @@ TEST(RenderAnsi, ColourCodesBecomeSgrColoursThatCarryAcrossLines) {
       // White (15) on red (4); the colour stands on the next line too.
       {"carried to the next line", "@X4FA\r\nB\r\n",
        "\x1b[0;97;41mA" + kReset + "\n\x1b[0;97;41mB" + kReset + "\n"},
-      {"two colours on one line", "a@X02b",
-       kGreyOnBlack + "a\x1b[0;32;40mb" + kReset + "\n"},
+      {"two colours on one line", "a@X02b", kGreyOnBlack + "a\x1b[0;32;40mb" + kReset + "\n"},
       // Brown (6) on light cyan (11): brown is ANSI 3, light cyan bright 6.
       {"bright background", "@XB6x", "\x1b[0;33;106mx" + kReset + "\n"},
       // "@X110" is the code 11 and the text 0.
@@ -93,18 +93,20 @@ TEST(RenderAnsi, ColourCodesBecomeSgrColoursThatCarryAcrossLines) {
 
 TEST(RenderAnsi, CodePage437BecomesUtf8) {
   const std::string bytes = std::string("\xC9\xCD\xBB \x82\x01\x9B\xB0\xFF", 9) + "\r\n";
-  EXPECT_EQ(RenderAnsi(bytes, "TOP", kNoIncludes),
-            kGreyOnBlack + "╔═╗ é☺¢░\u00A0" + kReset + "\n");
+  EXPECT_EQ(RenderAnsi(bytes, "TOP", kNoIncludes), kGreyOnBlack + "╔═╗ é☺¢░\u00A0" + kReset + "\n");
 }
 
 TEST(RenderAnsi, LinesEndAtCrLfCrOrLfAndTheTextAtCtrlZ) {
   // NUL bytes are dropped; a last line needs no line end; a Ctrl-Z ends the
   // text; an empty line stays.
-  const std::string bytes("a\r\nb\rc\n\r\nd\0e\x1A" "after\r\n", 18);
+  const std::string bytes(
+      "a\r\nb\rc\n\r\nd\0e\x1A"
+      "after\r\n",
+      18);
   const std::string line = kGreyOnBlack;
   EXPECT_EQ(Escaped(RenderAnsi(bytes, "TOP", kNoIncludes)),
-            Escaped(line + "a" + kReset + "\n" + line + "b" + kReset + "\n" + line + "c" +
-                    kReset + "\n\n" + line + "de" + kReset + "\n"));
+            Escaped(line + "a" + kReset + "\n" + line + "b" + kReset + "\n" + line + "c" + kReset +
+                    "\n\n" + line + "de" + kReset + "\n"));
   EXPECT_EQ(RenderAnsi("", "TOP", kNoIncludes), "");
 }
 
@@ -131,10 +133,11 @@ TEST(RenderAnsi, IncludeLinesShowTheFileInTheirPlace) {
       {"C:\\BBS\\HEAD.TKL", "%C:\\BBS\\TITLE\r\nhead\r\n"},  // nested include
   });
   std::vector<std::string> notes;
-  const std::string shown = RenderAnsi("%c:\\bbs\\head.tkl  \r\nFILE.ZIP\r\n", "TOP", files, &notes);
+  const std::string shown =
+      RenderAnsi("%c:\\bbs\\head.tkl  \r\nFILE.ZIP\r\n", "TOP", files, &notes);
   // The colour set by the title carries on into the including file.
-  EXPECT_EQ(Escaped(shown), Escaped("\x1b[0;93;44mTitle" + kReset + "\n\x1b[0;93;44mhead" +
-                                    kReset + "\n\x1b[0;93;44mFILE.ZIP" + kReset + "\n"));
+  EXPECT_EQ(Escaped(shown), Escaped("\x1b[0;93;44mTitle" + kReset + "\n\x1b[0;93;44mhead" + kReset +
+                                    "\n\x1b[0;93;44mFILE.ZIP" + kReset + "\n"));
   EXPECT_TRUE(notes.empty());
 }
 
@@ -168,8 +171,8 @@ TEST(RenderAnsi, APercentSignAloneIsText) {
 }
 
 TEST(RenderHtmlPage, IsOneSelfContainedPageOfColouredCells) {
-  const std::string page = RenderHtmlPage(
-      "HEAD <1> & co", "@X1E<Hi> & \xC9\r\n\r\n@X4Fx\fy", "TOP", kNoIncludes);
+  const std::string page =
+      RenderHtmlPage("HEAD <1> & co", "@X1E<Hi> & \xC9\r\n\r\n@X4Fx\fy", "TOP", kNoIncludes);
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_NE(page.find("<title>HEAD &lt;1&gt; &amp; co</title>"), std::string::npos);
@@ -201,15 +204,17 @@ TEST(RenderHtmlPage, KeepsAnEmptyFirstLine) {
 TEST(FileSystemIncludes, FindsFilesThroughTheDriveMapIgnoringCase) {
   TempDir dir;
   dir.Write("c/Bbs/Display/Title", "@X1Eboard\r\n");
-  dir.Write("c/Bbs/Head", "%C:\\BBS\\DISPLAY\\TITLE\r\n%c:\\bbs\\display\\title\r\n"
-                          "%D:\\X\r\n%C:\\BBS\\NONE\r\n%C:\\BBS\\HEAD\r\n");
+  dir.Write("c/Bbs/Head",
+            "%C:\\BBS\\DISPLAY\\TITLE\r\n%c:\\bbs\\display\\title\r\n"
+            "%D:\\X\r\n%C:\\BBS\\NONE\r\n%C:\\BBS\\HEAD\r\n");
   PosixDisk disk;
   DriveMap drives;
   drives.Set('C', dir.Path("c"));
   FileSystem fs(disk, drives, dir.Path("c/Bbs"));
   std::vector<std::string> notes;
-  const std::string shown = RenderAnsi(dir.Read("c/Bbs/Head"), FileIdentity(disk, dir.Path("c/Bbs/Head")),
-                                       FileSystemIncludes(fs), &notes);
+  const std::string shown =
+      RenderAnsi(dir.Read("c/Bbs/Head"), FileIdentity(disk, dir.Path("c/Bbs/Head")),
+                 FileSystemIncludes(fs), &notes);
   EXPECT_EQ(Escaped(shown), Escaped("\x1b[0;93;44mboard" + kReset + "\n"));
   ASSERT_EQ(notes.size(), 4u);
   EXPECT_NE(notes[0].find("already shown"), std::string::npos) << notes[0];

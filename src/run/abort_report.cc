@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "report/text_rules.h"
+#include "base/names.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 
@@ -12,7 +13,7 @@ namespace {
 // which board (and which drive mapping) the run used.
 std::string ConferenceTablePath(const RunContext& ctx) {
   try {
-    return ctx.fs.HostPath("CNAMES.TKL");
+    return ctx.fs.HostPath(names::kConferenceTable);
   } catch (const Failure&) {
     return {};
   }
@@ -28,7 +29,7 @@ std::string FailedFile(const Failure* failure) {
   }
   std::string reason = failure->message();
   if (failure->sys_errno() != 0) {
-    reason += (reason.empty() ? "" : ": ") + std::string(std::strerror(failure->sys_errno()));
+    reason += (reason.empty() ? "" : ": ") + ErrnoText(failure->sys_errno());
   }
   if (!reason.empty()) text += text.empty() ? reason : " - " + reason;
   return text;
@@ -36,16 +37,15 @@ std::string FailedFile(const Failure* failure) {
 
 }  // namespace
 
-std::vector<std::string> AbortReportLines(const RunContext& ctx, int code,
-                                          const Failure* failure) {
+std::vector<std::string> AbortReportLines(const RunContext& ctx, int code, const Failure* failure) {
   return {
       "Program has aborted abnormally.  The following data was found!",
       "",
       "Configuration file :" + ctx.config_file_name,
       "Path to Cnames:" + ConferenceTablePath(ctx),
       "",
-      "I was currently processing :" + ctx.listing_path,
-      "Which had a backup file called :" + ctx.backup_name,
+      "I was currently processing :" + ctx.trail.listing_path,
+      "Which had a backup file called :" + ctx.trail.backup_path,
       "I had also opened this file :" + FailedFile(failure),
       "",
       "Error " + NumberText(static_cast<std::int32_t>(code)) + " occured",

@@ -11,7 +11,6 @@ namespace trelk {
 
 // The ten lines of the report. failure is null for the report without a
 // failure (code 0: the configuration file is missing or empty).
-std::vector<std::string> AbortReportLines(const RunContext& ctx, int code,
-                                          const Failure* failure);
+std::vector<std::string> AbortReportLines(const RunContext& ctx, int code, const Failure* failure);
 
 }  // namespace trelk

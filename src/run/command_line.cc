@@ -1,6 +1,6 @@
 #include "run/command_line.h"
 
-#include "report/text_rules.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 
@@ -10,6 +10,23 @@ namespace {
 bool ParseDrive(std::string_view spec, DriveMap& drives) {
   if (spec.size() < 4 || spec[1] != ':' || spec[2] != '=') return false;
   return drives.Set(spec[0], std::string(spec.substr(3)));
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; false
+// (with line.error set) when it is missing.
+bool OptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
+                 std::string_view example, CommandLine& line, std::string* value) {
+  const std::string& arg = args[i];
+  if (arg.size() > name.size()) {
+    *value = arg.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 >= args.size()) {
+    line.error = std::string(name) + " needs " + std::string(example);
+    return false;
+  }
+  *value = args[++i];
+  return true;
 }
 
 }  // namespace
@@ -28,25 +45,44 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       options_done = true;
     } else if (arg == "--help" || arg == "-h") {
       line.help = true;
-    } else if (arg == "--version") {
+    } else if (arg == "--version" || arg == "-V") {
       line.version = true;
     } else if (arg == "--quiet" || arg == "-q") {
       line.quiet = true;
     } else if (arg == "--check") {
       line.check = true;
-    } else if (arg == "--drive" || arg.starts_with("--drive=")) {
-      std::string spec;
-      if (arg == "--drive") {
+    } else if (arg == "--board" || arg.starts_with("--board=")) {
+      if (arg == "--board") {
         if (i + 1 >= args.size()) {
-          line.error = "--drive needs a mapping such as C:=/srv/bbs";
+          line.error = "--board needs the board's main directory";
           return line;
         }
-        spec = args[++i];
+        line.board = args[++i];
       } else {
-        spec = arg.substr(8);
+        line.board = arg.substr(8);
+      }
+      if (line.board.empty()) {
+        line.error = "--board needs the board's main directory";
+        return line;
+      }
+    } else if (arg == "--drive" || arg.starts_with("--drive=")) {
+      std::string spec;
+      if (!OptionValue(args, i, "--drive", "a mapping such as C:=/srv/bbs", line, &spec)) {
+        return line;
+      }
+      // A second mapping of a drive is a mistake in the job, not a choice.
+      if (spec.size() >= 2 && spec[1] == ':' && line.drives.Find(spec[0]) != nullptr) {
+        line.error = "drive " + UpperAscii(spec.substr(0, 1)) + ": is mapped twice";
+        return line;
       }
       if (!ParseDrive(spec, line.drives)) {
         line.error = "malformed drive mapping '" + spec + "' (expected X:=DIR, X a letter)";
+        return line;
+      }
+    } else if (arg == "--user" || arg.starts_with("--user=")) {
+      if (!OptionValue(args, i, "--user", "a user name", line, &line.user)) return line;
+      if (line.user.empty()) {
+        line.error = "--user needs a user name";
         return line;
       }
     } else {
@@ -76,23 +112,28 @@ RunFileNames DeriveFileNames(std::string_view tail) {
 }
 
 std::string UsageText() {
-  return "Usage: trelk [--drive X:=DIR]... [--quiet] [--check] [WORD...]\n"
+  return "Usage: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--quiet] [--check]\n"
+         "             [WORD...]\n"
          "\n"
          "Run from the board's main directory. Counts every selected conference's\n"
          "listings, writes the directory header files, puts the include line at the\n"
          "top of each listing (keeping a .BAK copy), builds ALLFILES.TXT and the\n"
          "conference listings, and writes the bulletin and directory lists.\n"
          "\n"
-         "  --drive X:=DIR  DOS drive X: is the host directory DIR (repeatable)\n"
-         "  --quiet         print nothing when the run succeeds (for cron)\n"
+         "  --board DIR     the board's main directory (default: the current one)\n"
+         "  --drive X:=DIR  DOS drive X: is the host directory DIR (one per drive)\n"
+         "  -q, --quiet     print nothing when the run succeeds (for cron)\n"
+         "  --user NAME     started as root, work as NAME (default: the owner of the\n"
+         "                  main directory; 'root' stays root)\n"
          "  --check         touch nothing; report every path that does not resolve\n"
-         "  --help          this text\n"
-         "  --version       the version\n"
+         "  -h, --help      this text\n"
+         "  -V, --version   the version and licence\n"
          "  WORD...         a configuration suffix: 'trelk west' uses TRELKWEST.CNF\n"
          "                  and CONFWEST.TKL\n"
          "\n"
          "Exit status: 0 after a complete run, 1 after the abort report, 2 for a\n"
-         "usage error, 3 when another run holds the board's lock.\n";
+         "usage error or a board directory that cannot be entered, 3 when another\n"
+         "run holds the board's lock. See trelk(1).\n";
 }
 
 }  // namespace trelk

@@ -1,4 +1,5 @@
-// The command line: trelk [--drive X:=DIR]... [--quiet] [--check] [WORD...]
+// The command line: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--quiet] [--check]
+// [WORD...]
 // The words after the options, joined by single blanks, are the command-line
 // tail that selects TRELK<suffix>.CNF and CONF<suffix>.TKL.
 #pragma once
@@ -13,11 +14,13 @@ namespace trelk {
 
 struct CommandLine {
   DriveMap drives;
-  std::string tail;  // the words joined by single blanks
+  std::string board;  // the board's main directory; empty: the current directory
+  std::string tail;   // the words joined by single blanks
   bool help = false;
   bool version = false;
   bool quiet = false;
   bool check = false;
+  std::string user;   // --user: whom a run started as root works as; empty: the board's owner
   std::string error;  // a usage error, one line; empty when the line is good
 };
 

@@ -6,9 +6,9 @@
 #include <map>
 #include <optional>
 
-#include "report/text_rules.h"
-#include "run/config.h"
-#include "screen/cp437.h"
+#include "base/config.h"
+#include "base/cp437.h"
+#include "base/text_rules.h"
 
 namespace trelk {
 
@@ -55,7 +55,8 @@ constexpr std::array kSettings = {
     Setting{"Colour1", Kind::kColour, 0, 0, 1, false, "header files: the frame"},
     Setting{"Colour2", Kind::kColour, 0, 0, 2, false, "header files: the board title"},
     Setting{"Colour3", Kind::kColour, 0, 0, 3, false, "header files: the directory description"},
-    Setting{"Colour4", Kind::kColour, 0, 0, 4, false, "header files: the \"Last Updated on:\" line"},
+    Setting{"Colour4", Kind::kColour, 0, 0, 4, false,
+            "header files: the \"Last Updated on:\" line"},
     Setting{"Colour5", Kind::kColour, 0, 0, 5, false,
             "header files: the ONLINE, OFF-LINE and DELETED heads"},
     Setting{"Colour6", Kind::kColour, 0, 0, 6, false,
@@ -77,9 +78,9 @@ constexpr std::array kSettings = {
 };
 
 constexpr std::array<std::string_view, 16> kColourNames = {
-    "black",      "blue",        "green",      "cyan",        "red",       "magenta",
-    "brown",      "light grey",  "dark grey",  "light blue",  "light green", "light cyan",
-    "light red",  "light magenta", "yellow",   "white"};
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow",    "white"};
 
 constexpr std::size_t kNameColumn = 15;
 constexpr std::size_t kValueColumn = 8;
@@ -232,9 +233,11 @@ class LineParser {
     return bytes;
   }
 
-  // A whole number in the 16-bit range.
+  // A colour: a whole number in the 16-bit range, or one of the names that
+  // show gives the 16 colours ("light cyan"), in any case.
   std::optional<std::uint16_t> ColourNumber(std::string* error) {
     SkipBlanks();
+    if (std::optional<std::uint16_t> named = ColourName()) return named;
     const std::size_t start = pos_;
     if (!AtEnd() && (Peek() == '-' || Peek() == '+')) ++pos_;
     while (!AtEnd() && Peek() >= '0' && Peek() <= '9') ++pos_;
@@ -243,7 +246,7 @@ class LineParser {
     long long value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || end != digits.data() + digits.size()) {
-      *error = "a colour is two whole numbers, foreground then background";
+      *error = "a colour is two whole numbers or colour names, foreground then background";
       return std::nullopt;
     }
     if (ec != std::errc() || value < -32768 || value > 65535) {
@@ -254,9 +257,59 @@ class LineParser {
     return static_cast<std::uint16_t>(value < 0 ? value + 65536 : value);
   }
 
+  // The word "on" between two colours, as show writes them ("yellow on blue").
+  void SkipOn() {
+    SkipBlanks();
+    if (WordAt(pos_, "on")) pos_ += 2;
+  }
+
+  // The bare word at the parser (up to a blank or a comment).
+  std::string_view Word() const {
+    std::size_t end = pos_;
+    while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t' && line_[end] != '#')
+      ++end;
+    return line_.substr(pos_, end - pos_);
+  }
+
  private:
   static bool IsHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  }
+
+  // Whether the whole word (ignoring case) stands at pos, ended by the line's
+  // end, a blank or a comment.
+  bool WordAt(std::size_t pos, std::string_view word) const {
+    if (line_.size() - pos < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      const char c = line_[pos + i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != word[i]) return false;
+    }
+    const std::size_t end = pos + word.size();
+    return end == line_.size() || line_[end] == ' ' || line_[end] == '\t' || line_[end] == '#';
+  }
+
+  std::optional<std::uint16_t> ColourName() {
+    std::optional<std::uint16_t> found;
+    std::size_t longest = 0;  // "light grey" before a shorter name at the same place
+    for (std::size_t k = 0; k < kColourNames.size(); ++k) {
+      // The names' one blank may be several, as when lined up by hand.
+      std::string_view name = kColourNames[k];
+      std::size_t at = pos_;
+      const std::size_t blank = name.find(' ');
+      if (blank != std::string_view::npos) {
+        const std::string_view first = name.substr(0, blank);
+        if (!WordAt(at, first)) continue;
+        at += first.size();
+        while (at < line_.size() && (line_[at] == ' ' || line_[at] == '\t')) ++at;
+        name = name.substr(blank + 1);
+      }
+      if (WordAt(at, name) && at + name.size() - pos_ > longest) {
+        longest = at + name.size() - pos_;
+        found = static_cast<std::uint16_t>(k);
+      }
+    }
+    if (found) pos_ += longest;
+    return found;
   }
 
   std::string_view line_;
@@ -265,8 +318,8 @@ class LineParser {
 
 bool SameName(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -299,9 +352,16 @@ bool ApplyValue(const Setting& s, LineParser& parser, std::string& record, std::
         value = parser.QuotedText(error);
         if (!value) return false;
       } else if (!parser.AtEnd() && parser.Peek() != '#') {
+        const std::string_view word = parser.Word();
         std::optional<unsigned char> c = parser.Character(error);
         if (!c) return false;
         value = std::string(1, static_cast<char>(*c));
+        // A word such as "yes" or "on": one character is wanted.
+        if (!parser.AtEnd() && parser.Peek() != ' ' && parser.Peek() != '\t' &&
+            parser.Peek() != '#') {
+          *error = "expected Y or N (or a quoted text), not \"" + std::string(word) + "\"";
+          return false;
+        }
       }
       if (!value || value->size() != 1) {
         *error = std::string(s.name) + " is one character, such as Y or N (\" \" for a blank)";
@@ -313,6 +373,7 @@ bool ApplyValue(const Setting& s, LineParser& parser, std::string& record, std::
     case Kind::kColour: {
       const std::optional<std::uint16_t> fore = parser.ColourNumber(error);
       if (!fore) return false;
+      parser.SkipOn();
       const std::optional<std::uint16_t> back = parser.ColourNumber(error);
       if (!back) return false;
       const std::size_t offset = ColourPairOffset(s.entry);
@@ -358,7 +419,8 @@ std::string ConfigRecordText(std::string_view stored) {
         const std::uint16_t back = Word(record, offset + 2);
         const std::string value = std::to_string(fore) + " " + std::to_string(back);
         text += name + Padded(value, kValueColumn - 1) + " # @X" +
-                HexText(static_cast<std::int16_t>(back)) + HexText(static_cast<std::int16_t>(fore)) + " " + ColourName(fore) + " on " +
+                HexText(static_cast<std::int16_t>(back)) +
+                HexText(static_cast<std::int16_t>(fore)) + " " + ColourName(fore) + " on " +
                 ColourName(back) + "; " + std::string(s.what) + "\n";
         break;
       }
@@ -367,9 +429,49 @@ std::string ConfigRecordText(std::string_view stored) {
   return text;
 }
 
+std::string ShownText(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    // The length of a well-formed UTF-8 sequence starting here, or 0.
+    std::size_t length = 0;
+    if (c >= 0x20 && c < 0x7F) {
+      length = 1;
+    } else if (c >= 0xC2 && c <= 0xF4) {
+      const std::size_t want = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      length = want;
+      for (std::size_t k = 1; k < want; ++k) {
+        const auto next = i + k < bytes.size() ? static_cast<unsigned char>(bytes[i + k]) : 0;
+        bool ok = (next & 0xC0) == 0x80;
+        // No overlong forms, no surrogates, nothing past U+10FFFF.
+        if (k == 1 && c == 0xE0) ok = ok && next >= 0xA0;
+        if (k == 1 && c == 0xED) ok = ok && next < 0xA0;
+        if (k == 1 && c == 0xF0) ok = ok && next >= 0x90;
+        if (k == 1 && c == 0xF4) ok = ok && next < 0x90;
+        if (!ok) length = 0;
+      }
+    }
+    if (length == 0) {
+      shown += '{';
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+      shown += '}';
+      ++i;
+    } else {
+      shown.append(bytes.substr(i, length));
+      i += length;
+    }
+  }
+  return shown;
+}
+
 bool ApplyConfigText(std::string_view text, std::string_view base, std::string* out,
                      ConfigTextError* error) {
   std::string record = FullRecord(base);
+  // Editors that save UTF-8 may put a byte-order mark first; it is no text.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::map<std::string_view, int> seen;  // setting name -> line
   int line_number = 0;
   std::size_t pos = 0;
@@ -382,7 +484,7 @@ bool ApplyConfigText(std::string_view text, std::string_view base, std::string* 
     if (line.empty() || line[0] == '#') continue;
 
     const auto fail = [&](std::string message) {
-      *error = ConfigTextError{line_number, std::move(message)};
+      *error = ConfigTextError{line_number, ShownText(message)};
       return false;
     };
     const std::size_t equals = line.find('=');

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/config.h"
 #include "fsys/disk.h"
-#include "run/config.h"
 #include "support/board.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -47,7 +47,7 @@ std::vector<std::string> SampleRecords() {
   records.push_back(all);
   std::string mixed = testing::ConfigRecordBytes(testing::ConfigValues{});
   mixed.replace(0, 12, "  {7B} \"x\"\t\xC9");  // leading blanks, braces, quotes, a tab
-  mixed[106] = 'y';                           // lower-case options are kept as they are
+  mixed[106] = 'y';                            // lower-case options are kept as they are
   mixed[149] = '\0';
   records.push_back(mixed);
   std::mt19937 random(20260214);
@@ -64,11 +64,13 @@ TEST(ConfigText, ShowThenWriteGivesBackEveryByteTheSystemReads) {
     std::string written;
     ConfigTextError error;
     ASSERT_TRUE(ApplyConfigText(text, old, &written, &error))
-        << "line " << error.line << ": " << error.message << "\n" << text;
+        << "line " << error.line << ": " << error.message << "\n"
+        << text;
     ASSERT_EQ(written.size(), kConfigRecordSize);
     for (std::size_t i = 0; i < kConfigRecordSize; ++i) {
       ASSERT_EQ(written[i], IsReadByte(i) ? record[i] : old[i])
-          << "byte " << i << " of " << Escaped(record) << "\n" << text;
+          << "byte " << i << " of " << Escaped(record) << "\n"
+          << text;
     }
     // The text of the written record is the same text.
     EXPECT_EQ(ConfigRecordText(written), text);
@@ -88,7 +90,8 @@ TEST(ConfigText, ShowsEachSettingReadably) {
   for (std::string_view line : {
            "BoardTitle     = \"Café {22}Nine{22} {7B}live}\"\n",
            "DisplayPath    = \"DISPLAY\\\"\n",
-           "MakeBulletin   = y       # on: the Bulletin of totals at BulletinPath (on only when Y)\n",
+           "MakeBulletin   = y       # on: the Bulletin of totals at BulletinPath (on only when "
+           "Y)\n",
            "KeepBackups    = N       # off: the .BAK copy",
            "SpareOption    = \" \"     # held in the record; switches nothing\n",
            "Colour2        = 14 1    # @X1E yellow on blue; header files: the board title\n",
@@ -114,9 +117,10 @@ TEST(ConfigText, SettingsLeftOutKeepTheirBytes) {
   const std::string old = InitialConfigRecord();
   std::string written;
   ConfigTextError error;
-  ASSERT_TRUE(ApplyConfigText("# only two settings\n\n  makebulletin=n  \r\n"
-                              "COLOUR14 = -1 +15 # comment\nboardtitle=\"\"\n",
-                              old, &written, &error))
+  ASSERT_TRUE(
+      ApplyConfigText("# only two settings\n\n  makebulletin=n  \r\n"
+                      "COLOUR14 = -1 +15 # comment\nboardtitle=\"\"\n",
+                      old, &written, &error))
       << error.message;
   std::string expected = old;
   expected[106] = 'n';
@@ -132,8 +136,10 @@ TEST(ConfigText, RefusesTextThatCannotBeStored) {
     int line;
     std::string_view message;
   } const cases[] = {
-      {"BoardTitle = \"" + std::string(41, 'x') + "\"", 1, "41 characters long; it holds at most 40"},
-      {"BoardTitle = \"" + std::string(40, 'x') + "\"\nDisplayPath = \"" + std::string(41, 'p') + "\"",
+      {"BoardTitle = \"" + std::string(41, 'x') + "\"", 1,
+       "41 characters long; it holds at most 40"},
+      {"BoardTitle = \"" + std::string(40, 'x') + "\"\nDisplayPath = \"" + std::string(41, 'p') +
+           "\"",
        2, "at most 40"},
       {"Colour1 = 65536 1", 1, "outside the 16-bit range"},
       {"Colour1 = 1 -32769", 1, "outside the 16-bit range"},
@@ -146,7 +152,7 @@ TEST(ConfigText, RefusesTextThatCannotBeStored) {
       {"BoardTitle = \"a{7G}\"", 1, "two hexadecimal digits"},
       {"BoardTitle = \"price 5\xE2\x82\xAC\"", 1, "not a character of code page 437"},
       {"BoardTitle = \"tab\there\"", 1, "control character: write it as {09}"},
-      {"MakeBulletin = YES", 1, "unexpected text after the value: ES"},
+      {"MakeBulletin = YES", 1, "expected Y or N (or a quoted text), not \"YES\""},
       {"MakeBulletin = \"YN\"", 1, "one character"},
       {"MakeBulletin =", 1, "one character"},
       {"MakeBulletin = Y\nKeepBackups = Y\nmakebulletin = N", 3, "set twice (first on line 1)"},
@@ -159,6 +165,67 @@ TEST(ConfigText, RefusesTextThatCannotBeStored) {
     EXPECT_EQ(error.line, c.line) << c.text;
     EXPECT_NE(error.message.find(c.message), std::string::npos) << c.text << ": " << error.message;
     EXPECT_EQ(record, "untouched") << c.text;
+  }
+}
+
+// Colours may be given by the names that show writes in its comments, in any
+// case, with "on" between them; numbers and names mix.
+TEST(ConfigText, ColourNamesAsShowWritesThem) {
+  struct Case {
+    const char* value;
+    int fore, back;
+  } const cases[] = {
+      {"light cyan on blue", 11, 1},  {"Light Cyan  blue", 11, 1},
+      {"YELLOW on 4", 14, 4},         {"7 on black", 7, 0},
+      {"light grey dark grey", 7, 8}, {"white light magenta # a comment", 15, 13},
+  };
+  for (const Case& c : cases) {
+    std::string record;
+    ConfigTextError error;
+    ASSERT_TRUE(ApplyConfigText(std::string("Colour2 = ") + c.value, InitialConfigRecord(), &record,
+                                &error))
+        << c.value << ": " << error.message;
+    const Configuration config = DecodeConfigRecord(record);
+    EXPECT_EQ(config.fore_number[2], c.fore) << c.value;
+    EXPECT_EQ(config.back_number[2], c.back) << c.value;
+  }
+  // Every colour comment that show writes gives back its colours as a value.
+  const std::string shown = ConfigRecordText(InitialConfigRecord());
+  std::string named;
+  for (std::size_t pos = 0; (pos = shown.find("\nColour", pos)) != std::string::npos; ++pos) {
+    const std::size_t end = shown.find('\n', pos + 1);
+    const std::string line = shown.substr(pos + 1, end - pos - 1);
+    const std::size_t code = line.find("# @X");
+    const std::size_t names = line.find(' ', code + 2);
+    named += line.substr(0, line.find('=')) + "= " +
+             line.substr(names + 1, line.find(';') - names - 1) + "\n";
+  }
+  std::string record;
+  ConfigTextError error;
+  ASSERT_TRUE(ApplyConfigText(named, std::string(kConfigRecordSize, '\0'), &record, &error))
+      << error.line << ": " << error.message << "\n"
+      << named;
+  for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 17, 18, 19}) {
+    const std::size_t offset = ColourPairOffset(k);
+    EXPECT_EQ(record.substr(offset, 4), InitialConfigRecord().substr(offset, 4)) << k;
+  }
+  for (const char* bad :
+       {"Colour1 = purple 1", "Colour1 = light 1", "Colour1 = blue on", "Colour1 = blueish 1"}) {
+    EXPECT_FALSE(ApplyConfigText(bad, InitialConfigRecord(), &record, &error)) << bad;
+  }
+}
+
+// An option given as a word gets told what an option is.
+TEST(ConfigText, OptionWordsAreRefusedWithWhatIsExpected) {
+  for (const char* word : {"yes", "on", "no", "off", "true"}) {
+    std::string record;
+    ConfigTextError error;
+    EXPECT_FALSE(ApplyConfigText(std::string("KeepBackups = ") + word, InitialConfigRecord(),
+                                 &record, &error));
+    EXPECT_EQ(error.message.rfind(
+                  "expected Y or N (or a quoted text), not \"" + std::string(word) + "\"", 0),
+              0u)
+        << error.message;
   }
 }
 

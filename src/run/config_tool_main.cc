@@ -4,15 +4,19 @@
 //   trelk-config write FILE [TEXT]    the record from the text in TEXT (or
 //                                     standard input); other bytes are kept
 //   trelk-config init [--force] FILE  a starting record for a new board
+//                                     (--force before or after FILE)
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/config.h"
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
-#include "run/config.h"
+#include "fsys/standard_descriptors.h"
 #include "run/config_text.h"
+#include "run/version.h"
 #include "screen/standard_streams.h"
 
 namespace {
@@ -21,10 +25,20 @@ constexpr int kOk = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
+// A configuration file is one record, perhaps followed by a few bytes that
+// write keeps; anything larger is no configuration file, and a text of
+// settings is far smaller than this too.
+constexpr std::int64_t kMaxConfigFile = 64 * 1024;
+constexpr std::int64_t kMaxConfigText = 1024 * 1024;
+
+constexpr const char* kUsageLine =
+    "usage: trelk-config show FILE | write FILE [TEXT] | init [--force] FILE\n";
+
 constexpr const char* kUsageText =
     "usage: trelk-config show FILE\n"
     "       trelk-config write FILE [TEXT]\n"
     "       trelk-config init [--force] FILE\n"
+    "       trelk-config --help | --version\n"
     "\n"
     "show   prints the configuration record in FILE (such as TRELK.CNF) as text,\n"
     "       one setting a line.\n"
@@ -32,15 +46,33 @@ constexpr const char* kUsageText =
     "       is given) into FILE. Settings the text leaves out keep their values;\n"
     "       text that cannot be stored is refused and FILE is left as it was.\n"
     "init   writes a starting record for a new board into FILE; an existing FILE\n"
-    "       is replaced only with --force.\n";
+    "       is replaced only with --force.\n"
+    "\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the version and licence\n"
+    "\n"
+    "Exit status: 0 when done, 1 when refused or a file cannot be read or\n"
+    "written, 2 for a usage error. See trelk-config(1).\n";
 
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "trelk-config: %s\n%s", problem.c_str(), kUsageText);
+  std::fprintf(stderr, "trelk-config: %s (see trelk-config --help)\n%s", problem.c_str(),
+               kUsageLine);
   return kUsage;
 }
 
 int Show(trelk::Disk& disk, const std::string& file, trelk::StreamErrors& errors) {
-  const std::string text = trelk::ConfigRecordText(trelk::ReadWholeFile(disk, file));
+  const std::string record = trelk::ReadWholeFile(disk, file, kMaxConfigFile);
+  // trelk reads the first 214 bytes whatever the size; another size is
+  // likely another file, or a record cut short.
+  if (record.size() != trelk::kConfigRecordSize) {
+    std::fprintf(stderr,
+                 "trelk-config: warning: %s is %zu bytes long, not the %zu of a configuration "
+                 "record%s\n",
+                 file.c_str(), record.size(), trelk::kConfigRecordSize,
+                 record.size() < trelk::kConfigRecordSize ? "; the missing bytes show as zero"
+                                                          : "; the bytes past it are not shown");
+  }
+  const std::string text = trelk::ConfigRecordText(record);
   trelk::WriteStandardOutput(text, &errors.out);
   return kOk;
 }
@@ -49,14 +81,22 @@ int Write(trelk::Disk& disk, const std::string& file, const std::string* text_fi
   std::string text;
   std::string text_name = "standard input";
   if (text_file != nullptr) {
-    text = trelk::ReadWholeFile(disk, *text_file);
+    text = trelk::ReadWholeFile(disk, *text_file, kMaxConfigText);
     text_name = *text_file;
   } else {
     char block[64 * 1024];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) text.append(block, got);
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) {
+      text.append(block, got);
+      if (static_cast<std::int64_t>(text.size()) > kMaxConfigText) {
+        std::fprintf(stderr,
+                     "trelk-config: standard input holds more than %lld bytes; %s not changed\n",
+                     static_cast<long long>(kMaxConfigText), file.c_str());
+        return kRefused;
+      }
+    }
   }
   const bool exists = trelk::HostPathExists(disk, file);
-  const std::string old = exists ? trelk::ReadWholeFile(disk, file) : std::string();
+  const std::string old = exists ? trelk::ReadWholeFile(disk, file, kMaxConfigFile) : std::string();
   // A new file starts from the starting record, so that settings the text
   // leaves out have sensible values.
   const std::string base = exists ? old : trelk::InitialConfigRecord();
@@ -90,6 +130,10 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
     std::fputs(kUsageText, stdout);
     return kOk;
   }
+  if (args[0] == "--version" || args[0] == "-V") {
+    std::fputs(trelk::VersionText("trelk-config").c_str(), stdout);
+    return kOk;
+  }
   trelk::PosixDisk disk;
   try {
     const std::string& command = args[0];
@@ -98,13 +142,22 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
       return Show(disk, args[1], errors);
     }
     if (command == "write") {
-      if (args.size() != 2 && args.size() != 3) return Usage("write takes FILE and an optional TEXT");
+      if (args.size() != 2 && args.size() != 3)
+        return Usage("write takes FILE and an optional TEXT");
       return Write(disk, args[1], args.size() == 3 ? &args[2] : nullptr);
     }
     if (command == "init") {
-      const bool force = args.size() == 3 && args[1] == "--force";
-      if (args.size() != 2 + (force ? 1u : 0u)) return Usage("init takes [--force] FILE");
-      return Init(disk, args.back(), force);
+      bool force = false;
+      std::vector<std::string> files;
+      for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--force" || args[i] == "-f") {
+          force = true;
+        } else {
+          files.push_back(args[i]);
+        }
+      }
+      if (files.size() != 1) return Usage("init takes [--force] FILE");
+      return Init(disk, files[0], force);
     }
     return Usage("unknown command \"" + command + "\"");
   } catch (const trelk::Failure& failure) {
@@ -115,6 +168,7 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  trelk::OpenClosedStandardStreams();
   trelk::StreamErrors errors;
   const int status = Main(argc, argv, errors);
   return trelk::FinishStandardStreams("trelk-config", status, kRefused, errors);

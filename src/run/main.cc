@@ -1,19 +1,25 @@
 // trelk: the nightly file-listing run of a bulletin board.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/interrupt.h"
+#include "fsys/run_user.h"
+#include "fsys/standard_descriptors.h"
 #include "run/board_check.h"
 #include "run/command_line.h"
 #include "run/run.h"
+#include "run/version.h"
 #include "screen/screen_output.h"
 #include "screen/standard_streams.h"
 
 int main(int argc, char** argv) {
   using namespace trelk;
+  OpenClosedStandardStreams();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(args);
   if (!line.error.empty()) {
@@ -25,14 +31,33 @@ int main(int argc, char** argv) {
     return FinishStandardStreams("trelk", kExitCompleted, kExitOutputFailed);
   }
   if (line.version) {
-    std::fputs("trelk 3.55\n", stdout);
+    std::fputs(VersionText("trelk").c_str(), stdout);
     return FinishStandardStreams("trelk", kExitCompleted, kExitOutputFailed);
   }
 
+  // Before anything of the board is opened: a run started as root works as
+  // the board's own user.
+  RunUser user;
+  if (const std::string problem =
+          BecomeRunUser(line.board.empty() ? "." : line.board, line.user, &user);
+      !problem.empty()) {
+    std::fprintf(stderr, "trelk: %s; nothing was touched\n", problem.c_str());
+    return kExitAborted;
+  }
   PosixDisk disk;
+  // The run works as if started in the board's directory: relative record
+  // paths, the lock and the current drive all start there.
+  if (!line.board.empty()) {
+    if (const int err = disk.ChangeDirectory(line.board); err != 0) {
+      std::fprintf(stderr, "trelk: the board directory %s cannot be entered: %s\n",
+                   line.board.c_str(), std::strerror(err));
+      return kExitUsage;
+    }
+  }
   if (line.check) {
     const auto problems = CheckBoard(RunOptions{line.drives, line.tail}, disk);
-    for (const std::string& problem : problems) std::fprintf(stderr, "trelk: %s\n", problem.c_str());
+    for (const std::string& problem : problems)
+      std::fprintf(stderr, "trelk: %s\n", problem.c_str());
     return FinishStandardStreams("trelk", problems.empty() ? kExitCompleted : kExitAborted,
                                  kExitOutputFailed);
   }
@@ -42,7 +67,8 @@ int main(int argc, char** argv) {
   screen_options.quiet = line.quiet;
   auto output = MakeScreenOutput(screen_options, clock);
   std::string lock_message;
-  const int status = RunBoard(RunOptions{line.drives, line.tail}, disk, clock, *output, &lock_message);
+  const int status =
+      RunBoard(RunOptions{line.drives, line.tail}, disk, clock, *output, &lock_message);
   if (!lock_message.empty()) std::fprintf(stderr, "%s\n", lock_message.c_str());
   return FinishStandardStreams("trelk", status, kExitOutputFailed, output->FinishErrors());
 }

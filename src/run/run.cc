@@ -4,17 +4,19 @@
 #include <new>
 #include <optional>
 
+#include "base/names.h"
+#include "base/version.h"
 #include "conference/collisions.h"
 #include "conference/conference_pass.h"
-#include "conference/listing_join.h"
+#include "conference/listing_sink.h"
+#include "conference/output_collisions.h"
 #include "conference/records.h"
+#include "conference/summary_sinks.h"
 #include "directory/header_placement.h"
+#include "directory/output_sink.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
-#include "fsys/text_writer.h"
-#include "report/bulletin_heads.h"
-#include "report/text_rules.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
 #include "screen/status_screen.h"
@@ -40,10 +42,10 @@ class BoardLock {
 
   // false when another run holds it; other failures throw.
   bool Take(const FileSystem& fs) {
-    const std::string host = fs.HostPath(kLockFileName);
+    const std::string host = fs.HostPath(names::kLockFile);
     const int err = disk_.LockFile(host, &fd_);
     if (err == EWOULDBLOCK || err == EAGAIN) return false;
-    if (err != 0) fs.Fail(err, "lock the board", kLockFileName, host);
+    if (err != 0) fs.Fail(err, "lock the board", names::kLockFile, host);
     return true;
   }
 
@@ -69,53 +71,33 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
   ctx.config = ReadConfiguration(fs, ctx.config_file_name);
   const Configuration& config = ctx.config;
   CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name);
+  CheckOutputsOverInputs(fs, config, ctx.config_file_name, ctx.selection_file_name);
 
-  std::optional<TextWriter> bulletin_out;
-  if (config.MakeBulletin()) {
-    bulletin_out.emplace(fs, config.bulletin_path, TextWriter::Mode::kCreate);
-    ctx.bulletin_out = &*bulletin_out;
-    WriteBulletinHead(*bulletin_out, ctx.clock, config);
-  }
-
-  if (config.MakeAllFiles()) {
-    // The MasterListing's body and index start empty: the parts a stopped
-    // run left would otherwise stand, cut off, at the front of this one's.
-    TextWriter(fs, "ALLFILES", TextWriter::Mode::kCreate).Close();
-    TextWriter(fs, "TEMP.NDX", TextWriter::Mode::kCreate).Close();
-  }
+  // The outputs, in the order each event reaches them.
+  BulletinSink bulletin(fs, ctx.clock, config);
+  ListingSink listing(fs, config);
+  DirListSink dir_list(fs, ctx.clock, config);
+  OutputSinks sinks({&bulletin, &listing, &dir_list});
+  sinks.BeginRun();
 
   {
     // The run only reads these: a missing one is created empty, an existing
     // one is opened for reading only.
-    RecordFile conference_table(fs, "CNAMES.TKL", kConferenceRecordSize, true);
+    RecordFile conference_table(fs, names::kConferenceTable, kConferenceRecordSize, true);
     RecordFile selection_file(fs, ctx.selection_file_name, 1, true);
     const std::int64_t conferences = selection_file.FileLength();
     for (std::int64_t c = 1; c <= conferences; ++c) {
-      ctx.conference_number = static_cast<int>(c);
+      const int number = static_cast<int>(c);
       const char flag = ReadConferenceFlag(selection_file, c);
-      if (flag == 'X' || flag == 'Y') {
-        RunConferencePass(ctx, conference_table, ctx.conference_number, flag);
-      }
+      if (flag == 'X' || flag == 'Y') RunConferencePass(ctx, sinks, conference_table, number, flag);
     }
     conference_table.Close();
     selection_file.Close();
   }
 
-  if (config.MakeAllFiles()) TextWriter(fs, "ALLFILES", TextWriter::Mode::kAppend).Close();
-  if (bulletin_out) {
-    bulletin_out->Close();
-    ctx.bulletin_out = nullptr;
-  }
   // The last rewritten listings go to the disk while the master listing is joined.
   fs.BeginWaitingSyncs();
-  if (config.MakeAllFiles()) {
-    // ALLFILES.TXT is replaced by a rename, never deleted first: a caller
-    // downloading it meanwhile gets the old or the new listing, whole.
-    JoinListing(fs, {"ALLFILES.TKL", "TEMP.NDX", "ALLFILES", "ALLFILES.END"}, "ALLFILES.TXT");
-    fs.BeginWaitingSyncs();  // and the master listing while its parts are deleted
-    DeleteFile(fs, "TEMP.NDX");
-    DeleteFile(fs, "ALLFILES");
-  }
+  sinks.EndRun();
   fs.FinishWaitingReplacements();
   ctx.screen.ShowClosingScreen(kVersionText);
 }
@@ -155,13 +137,17 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     ctx.selection_file_name = names.selection_file_name;
 
     if (ProbeFile(fs, ctx.config_file_name) != 1) {
+      if (std::string host; IsSpecialFile(fs, ctx.config_file_name, &host)) {
+        throw Failure(kPathFileAccessError, "open for reading", ctx.config_file_name, host,
+                      kNotRegularFile);
+      }
       const Failure why = WhyNoConfiguration(fs, ctx.config_file_name);
       return report(kNoFailure, &why);
     }
     if (!lock.Take(fs)) {
       if (lock_message != nullptr) {
         *lock_message = "trelk: another run is working on this board (" +
-                        std::string(kLockFileName) + " is locked); nothing was touched";
+                        std::string(names::kLockFile) + " is locked); nothing was touched";
       }
       return kExitLocked;
     }

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "base/config.h"
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
-#include "run/config.h"
 #include "run/run_context.h"
 #include "screen/screen_output.h"
 
@@ -26,9 +26,6 @@ inline constexpr int kExitLocked = 3;
 // The run completed, but its closing line (or --check's lines, --help) could
 // not be written.
 inline constexpr int kExitOutputFailed = 4;
-
-// The lock file in the board's main directory that keeps two runs apart.
-inline constexpr const char* kLockFileName = "TRELK.LCK";
 
 // Runs the board in the current directory. Every failure ends in the abort
 // report through output; the result is the exit status. lock_message gets a

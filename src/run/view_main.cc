@@ -1,15 +1,23 @@
 // trelk-view: shows board text files the way a caller sees them, with their
 // "@X" colours and include lines, as ANSI text or as one HTML page.
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/raw_file.h"
+#include "fsys/standard_descriptors.h"
 #include "report/view.h"
+#include "run/version.h"
+#include "screen/colour_choice.h"
 #include "screen/standard_streams.h"
+#include "site/site_builder.h"
 
 namespace {
 
@@ -17,22 +25,90 @@ constexpr int kOk = 0;
 constexpr int kUnreadable = 1;
 constexpr int kUsage = 2;
 
+constexpr const char* kUsageLine =
+    "usage: trelk-view [--drive X:=DIR]... [--html] [--color[=WHEN]] FILE... "
+    "| --site DIR [--title TEXT]\n";
+
 constexpr const char* kUsageText =
-    "usage: trelk-view [--drive X:=DIR]... [--html] FILE...\n"
+    "usage: trelk-view [--drive X:=DIR]... [--html] [--color[=WHEN]] FILE...\n"
+    "       trelk-view [--drive X:=DIR]... --site DIR [--title TEXT]\n"
     "\n"
     "Shows each FILE (a header file, a listing, the Bulletin...) as the board\n"
     "shows it to a caller: \"@X\" colour codes become colours, code page 437\n"
     "becomes UTF-8 and an include line (\"%\" and a DOS path) shows the included\n"
     "file in its place, once per file. Include paths with a drive letter need\n"
     "the drive's mapping, as for trelk; paths without one are taken from the\n"
-    "current directory.\n"
+    "current directory. A FILE of \"-\" is standard input.\n"
     "\n"
     "  --drive X:=DIR  DOS drive X: is the host directory DIR (repeatable)\n"
-    "  --html          write one self-contained HTML page instead of ANSI text\n";
+    "  --html          write one self-contained HTML page instead of ANSI text\n"
+    "  --color[=WHEN]  ANSI colours: auto (the default: only to a terminal, not\n"
+    "                  with NO_COLOR set or TERM=dumb), always (--color), never\n"
+    "  --site DIR      run in the board's main directory after a run: build the\n"
+    "                  board's listings, Bulletin and directory lists as a static\n"
+    "                  web site in DIR (index.html first), put in place when whole\n"
+    "  --title TEXT    the site's title (default: the configuration's BoardTitle)\n"
+    "  -h, --help      this text\n"
+    "  -V, --version   the version and licence\n"
+    "\n"
+    "Exit status: 0 when every FILE was shown, 1 when one could not be read,\n"
+    "2 for a usage error. See trelk-view(1).\n";
 
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "trelk-view: %s\n%s", problem.c_str(), kUsageText);
+  std::fprintf(stderr, "trelk-view: %s (see trelk-view --help)\n%s", problem.c_str(), kUsageLine);
   return kUsage;
+}
+
+// A host path's last component: pages show file names, never where the
+// files are on this machine.
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The text without colours: what a terminal that shows none, a file or a
+// mail gets. A page break is the same line of "─" as with colours.
+class PlainTextSink : public trelk::ViewSink {
+ public:
+  using Output = std::function<void(std::string_view)>;
+  explicit PlainTextSink(Output out) : out_(std::move(out)) {}
+  void Text(std::string_view utf8, trelk::CellColour) override { Add(utf8); }
+  void LineEnd() override { Add("\n"); }
+  void PageBreak() override {
+    for (int i = 0; i < 79; ++i) buffer_ += trelk::Cp437Glyph(196);
+    Add("\n");
+  }
+  void Flush() {
+    out_(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  void Add(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= kBlock) Flush();
+  }
+  static constexpr std::size_t kBlock = 64 * 1024;
+  Output out_;
+  std::string buffer_;
+};
+
+// A file named "-" is standard input; its includes resolve from the current
+// directory like those of any other file.
+constexpr std::string_view kStandardInput = "-";
+
+// Standard input in blocks, as it comes.
+std::size_t ReadStandardInput(char* buffer, std::size_t size) {
+  const std::size_t got = std::fread(buffer, 1, size, stdin);
+  if (got == 0 && std::ferror(stdin)) {
+    throw trelk::Failure(trelk::kDeviceIoError, "read", {}, "standard input");
+  }
+  return got;
 }
 
 int Main(int argc, char** argv, trelk::StreamErrors& errors) {
@@ -43,28 +119,54 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   DriveMap drives;
   bool html = false;
+  ColourMode colour_mode = ColourMode::kAuto;
+  std::optional<std::string> site_dir;
+  std::optional<std::string> site_title;
   std::vector<std::string> files;
+  bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (options_done) {
+      files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsageText, stdout);
       return kOk;
     }
+    if (arg == "--version" || arg == "-V") {
+      std::fputs(VersionText("trelk-view").c_str(), stdout);
+      return kOk;
+    }
     if (arg == "--html") {
       html = true;
+    } else if (arg == "--site" || arg == "--title") {
+      if (i + 1 >= args.size()) return Usage(arg + " needs a value");
+      (arg == "--site" ? site_dir : site_title) = args[++i];
+    } else if (arg == "--color" || arg.starts_with("--color=")) {
+      const std::optional<ColourMode> mode =
+          arg == "--color" ? ColourMode::kAlways : ParseColourMode(arg.substr(8));
+      if (!mode) return Usage("--color is auto, always or never, not '" + arg.substr(8) + "'");
+      colour_mode = *mode;
     } else if (arg == "--drive" || arg.starts_with("--drive=")) {
       std::string spec = arg == "--drive" ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(8);
       if (spec.size() < 4 || spec[1] != ':' || spec[2] != '=' ||
           !drives.Set(spec[0], spec.substr(3))) {
         return Usage("malformed drive mapping '" + spec + "' (expected X:=DIR, X a letter)");
       }
-    } else if (arg.starts_with("--")) {
+    } else if (arg.starts_with("-") && arg != kStandardInput) {
       return Usage("unknown option '" + arg + "'");
     } else {
       files.push_back(arg);
     }
   }
-  if (files.empty()) return Usage("no FILE given");
+  if (site_dir && (html || !files.empty())) return Usage("--site takes no FILE and no --html");
+  if (site_title && !site_dir) return Usage("--title goes with --site");
+  if (!site_dir && files.empty()) return Usage("no FILE given");
 
   PosixDisk disk;
   std::string start;
@@ -73,33 +175,65 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
     return kUnreadable;
   }
   const FileSystem fs(disk, drives, start);
-  const IncludeResolver includes = FileSystemIncludes(fs);
+  if (site_dir) {
+    try {
+      const SiteResult site = BuildSite(fs, SiteOptions{*site_dir, site_title});
+      for (const std::string& note : site.notes) {
+        std::fprintf(stderr, "trelk-view: %s\n", note.c_str());
+      }
+      write_out("trelk-view: " + std::to_string(site.files) + " files as " +
+                std::to_string(site.pages) + " pages in " + site.site_dir + "\n");
+    } catch (const Failure& failure) {
+      std::fprintf(stderr, "trelk-view: the site was not built: %s\n", failure.what());
+      return kUnreadable;
+    }
+    return kOk;
+  }
+  const IncludeResolver includes = StreamingFileSystemIncludes(fs);
 
   int status = kOk;
   std::vector<std::string> notes;
   const auto render = [&](ViewSink& sink, const std::string& file, auto&& begin) {
-    std::string bytes;
-    try {
-      bytes = ReadWholeFile(disk, file);
-    } catch (const Failure& failure) {
+    // Each file is shown as it is read: a file of any size needs a block.
+    const bool from_stdin = file == kStandardInput;
+    const auto failed = [&](const Failure& failure) {
       std::fprintf(stderr, "trelk-view: %s: %s\n", file.c_str(), failure.what());
       status = kUnreadable;
+    };
+    ReadBlock read = ReadStandardInput;
+    try {
+      if (!from_stdin) read = HostFileBlocks(disk, file);
+    } catch (const Failure& failure) {
+      failed(failure);
       return;
     }
     begin();
     BoardTextRenderer renderer(includes, sink);
-    renderer.Render(file, FileIdentity(disk, file), bytes);
+    try {
+      renderer.Render(file, from_stdin ? std::string(kStandardInput) : FileIdentity(disk, file),
+                      read);
+    } catch (const Failure& failure) {
+      failed(failure);
+    }
     notes.insert(notes.end(), renderer.notes().begin(), renderer.notes().end());
   };
 
   if (html) {
     std::string title = "trelk-view:";
-    for (const std::string& file : files) title += " " + file;
+    for (const std::string& file : files) title += " " + FileNameOf(file);
     HtmlPageSink sink(write_out, title);
-    for (const std::string& file : files) render(sink, file, [&] { sink.BeginFile(file); });
+    for (const std::string& file : files) {
+      render(sink, file, [&] { sink.BeginFile(FileNameOf(file)); });
+    }
     sink.Finish();
-  } else {
+  } else if (UseColours(
+                 colour_mode, IsTerminal(1),
+                 {Environment("NO_COLOR"), Environment("CLICOLOR_FORCE"), Environment("TERM")})) {
     AnsiSink sink(write_out);
+    for (const std::string& file : files) render(sink, file, [] {});
+    sink.Flush();
+  } else {
+    PlainTextSink sink(write_out);
     for (const std::string& file : files) render(sink, file, [] {});
     sink.Flush();
   }
@@ -109,6 +243,7 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  trelk::OpenClosedStandardStreams();
   trelk::StreamErrors errors;
   const int status = Main(argc, argv, errors);
   return trelk::FinishStandardStreams("trelk-view", status, kUnreadable, errors);

@@ -12,12 +12,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
+#include "base/cp437.h"
 #include "fsys/interrupt.h"
-#include "screen/cp437.h"
 
 namespace trelk {
 
@@ -264,8 +264,7 @@ class TerminalOutput final : public ScreenOutput {
     writer_.Start();
     budget_ms_ = kFrameBurst * kFrameIntervalMs;
     budget_read_ms_ = clock_.MonotonicMilliseconds();
-    unsent_ = kEnterSequence;
-    SendUnsent();
+    WriteAll(out_fd_, kEnterSequence);
   }
 
   // A paced change: sent when the frame before is kFrameIntervalMs old, the
@@ -372,7 +371,13 @@ class TerminalOutput final : public ScreenOutput {
     budget_ms_ -= kFrameIntervalMs;
     last_frame_ms_ = now;
     if (!BuildFrame(cells, generation)) return true;
-    if (takes) {
+    if (!started_) {
+      // The screen the run starts with goes out whole, before any work: a
+      // terminal takes that much at once unless its output was stopped
+      // (Ctrl-S), and then the run waits for it like any program.
+      started_ = true;
+      WriteAll(out_fd_, frame_);
+    } else if (takes) {
       const std::size_t taken = writer_.Write(out_fd_, frame_);
       if (taken < frame_.size()) unsent_.assign(frame_, taken);
     } else {
@@ -475,7 +480,8 @@ class TerminalOutput final : public ScreenOutput {
   int err_fd_;
   Clock& clock_;
   bool begun_ = false;
-  bool active_ = false;  // the alternate screen is up
+  bool active_ = false;   // the alternate screen is up
+  bool started_ = false;  // the first frame went out
   CellGrid shown_{};
   bool shown_valid_ = false;  // shown_ is what the terminal shows (or will, with unsent_)
   std::uint64_t shown_generation_ = 0;

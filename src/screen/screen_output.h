@@ -65,13 +65,14 @@ std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd
 
 // The terminal output on out_fd, whatever it is: the model drawn on the
 // alternate screen at most about 30 times a second whatever changed (clock
-// paces it), changed cells only, each frame in one write. Writing never
-// holds the run back: while the terminal has not taken the last frame the
-// changes merge, and only the newest state is sent when it can take more.
-// The last frame, the terminal's restore and then the closing line on out_fd
-// (unless quiet) or the abort report on err_fd, on the normal screen, are
-// always written whole. While
-// it is up, Ctrl-Z stops the process with the terminal in its normal state,
+// paces it), changed cells only, each frame in one write. The first frame
+// is written whole (only a terminal whose output is stopped does not take it
+// at once); after it, writing never holds the run back: while the terminal
+// has not taken the last frame the changes merge, and only the newest state
+// is sent when it can take more. The last frame, the terminal's restore and
+// then the closing line on out_fd (unless quiet) or the abort report on
+// err_fd, on the normal screen, are always written whole. While it is up,
+// Ctrl-Z stops the process with the terminal in its normal state,
 // and after continuing or a change of the terminal's size the next frame
 // sends every cell.
 std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock);

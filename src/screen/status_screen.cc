@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "report/text_rules.h"
+#include "base/text_rules.h"
+#include "base/version.h"
 
 namespace trelk {
 
@@ -36,7 +37,7 @@ struct PlacedText {
 };
 
 constexpr PlacedText kTitleLines[] = {
-    {2, 32, "T.R.E.L.K. v: 3.55"},
+    {2, 32, kVersionTitle.data()},
     // Centred, like the product line: 34, 40 and 42 characters.
     {3, 24, "Builds file listings for the board"},
     {4, 21, "Counts the files and frames each listing"},

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "directory/pass_context.h"
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
-#include "run/run_context.h"
 #include "screen/status_screen.h"
 #include "support/temp_dir.h"
 
@@ -38,14 +38,14 @@ class BoardTest : public ::testing::Test {
   FileSystem fs_;
   StatusScreen screen_;
   FixedClock clock_;
-  RunContext ctx_;
+  PassContext ctx_;
 };
 
 // A listing line in the board's layout: the name from column 1, the size
 // right-aligned in columns 15 to 21, the status word or date from column 24,
 // then two blanks and the description.
-inline std::string FileLine(std::string_view name, std::string_view size,
-                            std::string_view status, std::string_view description = "") {
+inline std::string FileLine(std::string_view name, std::string_view size, std::string_view status,
+                            std::string_view description = "") {
   std::string line(name);
   line.resize(14, ' ');
   line.append(7 - size.size(), ' ');

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "fsys/faulty_disk.h"
 #include "harness.h"
+#include "support/faulty_disk.h"
 
 namespace trelk {
 namespace {
@@ -370,8 +370,7 @@ TEST(BadInput, TheNameCheckStopsOnlyRunsThatWouldStop) {
     for (const PassedOverCase& c : cases) {
       SCOPED_TRACE(selection + ": " + c.name);
       Board board;
-      board.conferences.push_back(
-          {"Extra", "", "", "C:\\BBS\\DIRS3.TXT", "C:\\BBS\\DIRS3.LST"});
+      board.conferences.push_back({"Extra", "", "", "C:\\BBS\\DIRS3.TXT", "C:\\BBS\\DIRS3.LST"});
       board.dir.Write("FILES/EXTRA.TXT", kDir1);
       board.dir.Write("BBS/DIRS3.LST", DirListFileBytes({{"C:\\FILES\\EXTRA.TXT", "Extra"}}));
       board.selection = selection;
@@ -382,8 +381,10 @@ TEST(BadInput, TheNameCheckStopsOnlyRunsThatWouldStop) {
       const Tree after = testing::SnapshotTree(board.dir.path());
       const int code = selection == "XYY" ? c.selected_code : kCompleted;
       if (code == kCompleted) {
-        EXPECT_EQ(outcome.status, kExitCompleted) << outcome.line8() << " / code " << outcome.code();
-        EXPECT_NE(testing::Text(after, "BBS/ALLFILES.TXT").find("First directory"), std::string::npos);
+        EXPECT_EQ(outcome.status, kExitCompleted)
+            << outcome.line8() << " / code " << outcome.code();
+        EXPECT_NE(testing::Text(after, "BBS/ALLFILES.TXT").find("First directory"),
+                  std::string::npos);
       } else {
         EXPECT_EQ(outcome.status, kExitAborted);
         EXPECT_EQ(outcome.code(), code) << outcome.line8();

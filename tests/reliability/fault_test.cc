@@ -18,8 +18,8 @@
 #include <map>
 #include <sstream>
 
-#include "fsys/faulty_disk.h"
 #include "harness.h"
+#include "support/faulty_disk.h"
 
 namespace trelk {
 namespace {

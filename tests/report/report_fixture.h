@@ -1,5 +1,5 @@
 // A small board for the writers' tests: a temporary directory mapped as drive
-// C:, a clock fixed at a known moment, a status screen without output, a
+// C:, a clock fixed at a known moment, a
 // configuration whose colour codes all differ (one of them five characters
 // long), and helpers to split a written file into lines and to measure box
 // lines without their colour codes.
@@ -12,11 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/config.h"
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
-#include "run/config.h"
-#include "screen/status_screen.h"
 #include "support/temp_dir.h"
 
 namespace trelk::testing {
@@ -29,9 +28,9 @@ inline std::string Blanks(int n) { return Rep(n, ' '); }
 
 // The colour codes of the test configuration, "@X" + back + fore.
 inline constexpr const char* kCode[20] = {
-    "",       "@X11", "@X12", "@X13", "@X14", "@X15", "@X16", "@X110", "@X18",  // 1..8
-    "",       "",     "",     "",                                                 // 9..12
-    "@X0D",   "@X0E", "@X4F", "@X21", "@X22", "@X23", "@X1A1",                    // 13..19
+    "",     "@X11", "@X12", "@X13", "@X14", "@X15", "@X16",  "@X110", "@X18",  // 1..8
+    "",     "",     "",     "",                                                // 9..12
+    "@X0D", "@X0E", "@X4F", "@X21", "@X22", "@X23", "@X1A1",                   // 13..19
 };
 
 inline Configuration TestConfig() {
@@ -45,10 +44,9 @@ inline Configuration TestConfig() {
     int k;
     const char* back;
     const char* fore;
-  } colours[] = {{1, "1", "1"},  {2, "1", "2"},  {3, "1", "3"},  {4, "1", "4"},
-                 {5, "1", "5"},  {6, "1", "6"},  {7, "1", "10"}, {8, "1", "8"},
-                 {13, "0", "D"}, {14, "0", "E"}, {15, "4", "F"}, {16, "2", "1"},
-                 {17, "2", "2"}, {18, "2", "3"}, {19, "1", "A1"}};
+  } colours[] = {{1, "1", "1"},  {2, "1", "2"},  {3, "1", "3"},  {4, "1", "4"},  {5, "1", "5"},
+                 {6, "1", "6"},  {7, "1", "10"}, {8, "1", "8"},  {13, "0", "D"}, {14, "0", "E"},
+                 {15, "4", "F"}, {16, "2", "1"}, {17, "2", "2"}, {18, "2", "3"}, {19, "1", "A1"}};
   for (const auto& e : colours) {
     const auto i = static_cast<std::size_t>(e.k);
     c.back_colour[i] = e.back;
@@ -136,7 +134,6 @@ struct TestBoard {
   FileSystem fs;
   // 7 March 2024, 09:05:03.
   FixedClock clock{ClockReading{2024, 3, 7, 9, 5, 3, 0}};
-  StatusScreen screen{nullptr};
 };
 
 inline constexpr std::string_view kUpdated = "Last Updated on: 03-07-2024 at 09:05:03";

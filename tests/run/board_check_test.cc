@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "board_run.h"
 #include "support/board.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
-#include "board_run.h"
 
 namespace trelk {
 namespace {
@@ -65,7 +65,8 @@ TEST(SampleBoardSource, IsWhatTheScriptMakes) {
   if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
   TempDir out;
   const std::string script = std::string(TRELK_SOURCE_DIR) + "/examples/make_board.py";
-  const auto made = testing::RunProgram("/usr/bin/python3", {script, out.Path("board")}, out.path());
+  const auto made =
+      testing::RunProgram("/usr/bin/python3", {script, out.Path("board")}, out.path());
   ASSERT_EQ(made.exit_status, 0) << made.err;
   const auto Contents = [](const std::string& root) {
     std::map<std::string, std::string> files;
@@ -87,22 +88,24 @@ TEST_F(SampleBoard, QuietRunPrintsNothingAndMakesEveryOutput) {
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  for (const char* made : {
-           "BBS/ALLFILES.TXT", "BBS/SUPPORT.TXT", "BBS/BULLETIN.TXT", "BBS/MAINDIRS.TXT",
-           "BBS/SUPDIRS.TXT", "FILES/GAMES/TRELK/FILES.LST.TKL", "FILES/GAMES/FILES.LST.BAK",
-           "FILES/UTILS/TRELK/FILES.LST.TKL", "FILES/ARCHIVE/TRELK/FILES.LST.TKL",
-           "FILES/SUPPORT/TRELK/FILES.LST.TKL", "FILES/UPLOADS/MAIN.UPL.TKL",
-           "FILES/UPLOADS/MAIN.PRV.TKL", "FILES/UPLOADS/SUPPORT.UPL.TKL"}) {
+  for (const char* made :
+       {"BBS/ALLFILES.TXT", "BBS/SUPPORT.TXT", "BBS/BULLETIN.TXT", "BBS/MAINDIRS.TXT",
+        "BBS/SUPDIRS.TXT", "FILES/GAMES/TRELK/FILES.LST.TKL", "FILES/GAMES/FILES.LST.BAK",
+        "FILES/UTILS/TRELK/FILES.LST.TKL", "FILES/ARCHIVE/TRELK/FILES.LST.TKL",
+        "FILES/SUPPORT/TRELK/FILES.LST.TKL", "FILES/UPLOADS/MAIN.UPL.TKL",
+        "FILES/UPLOADS/MAIN.PRV.TKL", "FILES/UPLOADS/SUPPORT.UPL.TKL"}) {
     EXPECT_TRUE(dir.Exists(made)) << made;
   }
   // The parts of the joined listings are gone; the passed-over conference
   // and the empty private listing are left alone.
-  for (const char* gone : {"BBS/ALLFILES", "BBS/TEMP.NDX", "BBS/SUPPORT", "BBS/SUPPORT.NDX",
-                           "BBS/NIGHTDIR.TXT", "FILES/NIGHT/TRELK", "FILES/UPLOADS/SUPPORT.PRV.TKL"}) {
+  for (const char* gone :
+       {"BBS/ALLFILES", "BBS/TEMP.NDX", "BBS/SUPPORT", "BBS/SUPPORT.NDX", "BBS/NIGHTDIR.TXT",
+        "FILES/NIGHT/TRELK", "FILES/UPLOADS/SUPPORT.PRV.TKL"}) {
     EXPECT_FALSE(dir.Exists(gone)) << gone;
   }
   const std::string header = dir.Read("FILES/GAMES/TRELK/FILES.LST.TKL");
-  EXPECT_EQ(header.rfind("%C:\\BBS\\DISPLAY\\TITLE\r\n%C:\\BBS\\DISPLAY\\0.1\r\n", 0), 0u) << header;
+  EXPECT_EQ(header.rfind("%C:\\BBS\\DISPLAY\\TITLE\r\n%C:\\BBS\\DISPLAY\\0.1\r\n", 0), 0u)
+      << header;
   EXPECT_EQ(dir.Read("BBS/MAINDIRS.TXT").rfind("%C:\\BBS\\DISPLAY\\DIRHEAD\r\n", 0), 0u);
 }
 
@@ -132,23 +135,31 @@ TEST_F(SampleBoard, CheckReportsEachFaultOnce) {
     std::vector<std::string_view> lines;  // a part of each line, in order
   } const cases[] = {
       {"a missing listing",
-       [](const TempDir& d) { fs::remove(d.Path("FILES/ARCHIVE/FILES.LST")); }, true,
-       {"conference 1 (MAIN BOARD) directory 3 listing C:\\FILES\\ARCHIVE\\FILES.LST does not exist"}},
+       [](const TempDir& d) { fs::remove(d.Path("FILES/ARCHIVE/FILES.LST")); },
+       true,
+       {"conference 1 (MAIN BOARD) directory 3 listing C:\\FILES\\ARCHIVE\\FILES.LST does not "
+        "exist"}},
       {"a listing that two conferences name",
-       [](const TempDir& d) { fs::remove(d.Path("FILES/UTILS/FILES.LST")); }, true,
+       [](const TempDir& d) { fs::remove(d.Path("FILES/UTILS/FILES.LST")); },
+       true,
        {"conference 1 (MAIN BOARD) directory 2 listing C:\\FILES\\UTILS\\FILES.LST does not exist",
         "conference 2 (SUPPORT) directory 2 listing C:\\FILES\\UTILS\\FILES.LST does not exist"}},
       {"two directories differing only in case",
-       [](const TempDir& d) { d.MakeDir("FILES/Games"); }, true,
+       [](const TempDir& d) { d.MakeDir("FILES/Games"); },
+       true,
        {"directory 1 listing C:\\FILES\\GAMES\\FILES.LST matches several entries differing only "
         "in case"}},
-      {"no mapping for drive C:", [](const TempDir&) {}, false,
+      {"no mapping for drive C:",
+       [](const TempDir&) {},
+       false,
        {"drive C: has no --drive mapping"}},
       {"a missing TITLE include file",
-       [](const TempDir& d) { fs::remove(d.Path("BBS/DISPLAY/TITLE")); }, true,
+       [](const TempDir& d) { fs::remove(d.Path("BBS/DISPLAY/TITLE")); },
+       true,
        {"TITLE include file C:\\BBS\\DISPLAY\\TITLE does not exist"}},
       {"a missing directory list file",
-       [](const TempDir& d) { fs::remove(d.Path("BBS/DIRS/SUPPORT.DIR")); }, true,
+       [](const TempDir& d) { fs::remove(d.Path("BBS/DIRS/SUPPORT.DIR")); },
+       true,
        {"conference 2 (SUPPORT) directory list file C:\\BBS\\DIRS\\SUPPORT.DIR does not exist"}},
       {"the Bulletin's directory is missing",
        [](const TempDir& d) {
@@ -156,7 +167,8 @@ TEST_F(SampleBoard, CheckReportsEachFaultOnce) {
          config.replace(107, 40, testing::Field("C:\\BLT\\BULLETIN.TXT", 40));
          d.Write("BBS/TRELK.CNF", config);
        },
-       true, {"bulletin C:\\BLT\\BULLETIN.TXT cannot be created"}},
+       true,
+       {"bulletin C:\\BLT\\BULLETIN.TXT cannot be created"}},
       {"two Y conferences sharing a listing base name",
        [](const TempDir& d) {
          std::string table = d.Read("BBS/CNAMES.TKL");
@@ -173,7 +185,8 @@ TEST_F(SampleBoard, CheckReportsEachFaultOnce) {
          fs::remove(d.Path("BBS/DIRS/NIGHT.DIR"));
          fs::remove(d.Path("FILES/NIGHT/FILES.LST"));
        },
-       true, {}},
+       true,
+       {}},
   };
   for (const Case& c : cases) {
     TempDir board;
@@ -183,7 +196,8 @@ TEST_F(SampleBoard, CheckReportsEachFaultOnce) {
     if (c.map_drive) drives.Set('C', board.path());
     testing::BoardDisk disk(board.Path("BBS"));
     const std::vector<std::string> problems = CheckBoard(RunOptions{drives, ""}, disk);
-    ASSERT_EQ(problems.size(), c.lines.size()) << c.name << ": " << ::testing::PrintToString(problems);
+    ASSERT_EQ(problems.size(), c.lines.size())
+        << c.name << ": " << ::testing::PrintToString(problems);
     for (std::size_t i = 0; i < problems.size(); ++i) {
       EXPECT_NE(problems[i].find(c.lines[i]), std::string::npos) << c.name << ": " << problems[i];
     }

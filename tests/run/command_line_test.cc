@@ -49,8 +49,13 @@ TEST(ParseCommandLine, DoubleDashEndsTheOptions) {
 
 TEST(ParseCommandLine, UsageErrors) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--frobnicate"}, {"--drive"}, {"--drive", "C=/x"}, {"--drive", "1:=/x"},
-      {"--drive", "C:="}, {"--drive=CC:=/x"}, {"-z"},
+      {"--frobnicate"},
+      {"--drive"},
+      {"--drive", "C=/x"},
+      {"--drive", "1:=/x"},
+      {"--drive", "C:="},
+      {"--drive=CC:=/x"},
+      {"-z"},
   };
   for (const auto& args : bad) {
     const CommandLine line = ParseCommandLine(args);

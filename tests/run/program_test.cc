@@ -31,8 +31,8 @@ void WriteBoard(const TempDir& dir, const std::string& second_out) {
   config.private_uploads = 'N';
   dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
   dir.Write("BBS/CNAMES.TKL",
-            testing::ConferenceRecordBytes(
-                ConferenceValues{"Main Board", "", "", "C:\\BBS\\DIRS1.TXT", "C:\\BBS\\DIRS1.LST"}) +
+            testing::ConferenceRecordBytes(ConferenceValues{
+                "Main Board", "", "", "C:\\BBS\\DIRS1.TXT", "C:\\BBS\\DIRS1.LST"}) +
                 testing::ConferenceRecordBytes(
                     ConferenceValues{"Second", "", "", second_out, "C:\\BBS\\DIRS2.LST"}));
   dir.Write("BBS/CONF.TKL", "XX");
@@ -83,8 +83,11 @@ TEST(Program, AbortHalfWayReportsOnStderrAndKeepsWhatWasDone) {
   const std::string err = result.err;
   EXPECT_EQ(err.rfind("Program has aborted abnormally.  The following data was found!\n\n"
                       "Configuration file :TRELK.CNF\n"
-                      "Path to Cnames:" + dir.Path("BBS/CNAMES.TKL") + "\n\n"
-                      "I was currently processing :C:\\FILES\\DIR1.TXT" + std::string(13, ' ') +
+                      "Path to Cnames:" +
+                          dir.Path("BBS/CNAMES.TKL") +
+                          "\n\n"
+                          "I was currently processing :C:\\FILES\\DIR1.TXT" +
+                          std::string(13, ' ') +
                           "\nWhich had a backup file called :C:\\FILES\\DIR1.TXT.BAK\n",
                       0),
             0u)

@@ -1,6 +1,7 @@
 // The run as a whole: file names, the configuration probe, the record files,
 // the MasterListing join, the closing and the abort report.
 #include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "board_run.h"
@@ -34,8 +35,9 @@ TEST(Run, MissingOrEmptyConfigurationReportsCodeZeroAndTouchesNothing) {
     EXPECT_EQ(run.report_line(5), "I was currently processing :");
     EXPECT_EQ(run.report_line(6), "Which had a backup file called :");
     // Line 8 says why.
-    EXPECT_EQ(run.report_line(7), "I had also opened this file :TRELK.CNF (" + dir.Path("TRELK.CNF") +
-                                      ") - " + (empty ? "is empty" : "No such file or directory"));
+    EXPECT_EQ(run.report_line(7), "I had also opened this file :TRELK.CNF (" +
+                                      dir.Path("TRELK.CNF") + ") - " +
+                                      (empty ? "is empty" : "No such file or directory"));
     EXPECT_EQ(run.report_line(9), "Error  0  occured");
     EXPECT_FALSE(dir.Exists("CNAMES.TKL"));
     EXPECT_FALSE(dir.Exists("CONF.TKL"));

@@ -248,6 +248,10 @@ TEST_P(ScreenRunStopped, AbortReportOnTheNormalScreenAndTerminalRestored) {
   EXPECT_TRUE(CatchesSignal(pid, signo));
   if (signo == SIGINT) {
     ASSERT_EQ(::write(pty.master(), "\x03", 1), 1);  // Ctrl-C typed on the terminal
+    // The terminal's input is handled by the kernel a moment later, not in
+    // the write: give it that moment before the output goes on, or a busy
+    // machine lets the small run end first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
   } else {
     ::kill(pid, signo);
   }

@@ -108,15 +108,14 @@ class Inflater {
   }
 
   void Codes(const Huffman& lengths, const Huffman& distances) {
-    static constexpr short kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,
-                                            15, 17, 19, 23, 27, 31, 35, 43, 51,  59,
+    static constexpr short kLengthBase[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                            15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                             67, 83, 99, 115, 131, 163, 195, 227, 258};
     static constexpr short kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static constexpr short kDistBase[] = {1,    2,    3,    4,    5,    7,     9,     13,
-                                          17,   25,   33,   49,   65,   97,    129,   193,
-                                          257,  385,  513,  769,  1025, 1537,  2049,  3073,
-                                          4097, 6145, 8193, 12289, 16385, 24577};
+    static constexpr short kDistBase[] = {
+        1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
     static constexpr short kDistExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                            6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
     for (;;) {
@@ -154,7 +153,7 @@ class Inflater {
   }
 
   void DynamicBlock() {
-    static constexpr short kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
+    static constexpr short kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                          11, 4,  12, 3, 13, 2, 14, 1, 15};
     const int nlen = Bits(5) + 257;
     const int ndist = Bits(5) + 1;
@@ -256,16 +255,25 @@ Image ReadPng(std::string_view png) {
       const int c = i >= bpp ? previous[i - bpp] : 0;
       int predicted = 0;
       switch (filter) {
-        case 0: predicted = 0; break;
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
+        case 0:
+          predicted = 0;
+          break;
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = b;
+          break;
+        case 3:
+          predicted = (a + b) / 2;
+          break;
         case 4: {
           const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
           predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
           break;
         }
-        default: throw std::runtime_error("bad PNG filter");
+        default:
+          throw std::runtime_error("bad PNG filter");
       }
       row[i] = static_cast<unsigned char>((x + predicted) & 0xFF);
     }
@@ -281,8 +289,8 @@ Image ReadPng(std::string_view png) {
 
 // --- The test ---
 
-constexpr std::uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kRed = 0xAA0000,
-                        kYellow = 0xFFFF55, kLightCyan = 0x55FFFF;
+constexpr std::uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kRed = 0xAA0000, kYellow = 0xFFFF55,
+                        kLightCyan = 0x55FFFF;
 
 struct Box {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
@@ -322,8 +330,8 @@ TEST(ViewBrowser, HeaderPageShowsItsColouredCellsInChromium) {
   TempDir dir;
   const std::string rule(20, '\xCD');
   dir.Write("HEAD.TKL", "@X1B\xC9" + rule + "\xBB\r\n" +
-                            "@X1B\xBA@X1E    BOARD TITLE     @X1B\xBA\r\n" +
-                            "@X1B\xC8" + rule + "\xBC\r\n" + "@X4Fred line\r\n");
+                            "@X1B\xBA@X1E    BOARD TITLE     @X1B\xBA\r\n" + "@X1B\xC8" + rule +
+                            "\xBC\r\n" + "@X4Fred line\r\n");
   const auto view =
       testing::RunProgram(testing::BuiltProgram("trelk-view"), {"--html", "HEAD.TKL"}, dir.path());
   ASSERT_EQ(view.exit_status, 0) << view.err;

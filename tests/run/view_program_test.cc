@@ -23,7 +23,9 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Colours are asked for: the output here is a file, not a terminal.
 testing::ProgramResult View(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), "--color=always");
   return testing::RunProgram(testing::BuiltProgram("trelk-view"), args, dir.Path("BBS"));
 }
 
@@ -45,10 +47,12 @@ TEST(ViewProgram, ShowsIncludesOnceAndNotesWhatItPassesOver) {
   EXPECT_EQ(run.out, "\x1b[0;93;44mTitle ═" + kReset + "\n\x1b[0;93;44mend" + kReset + "\n");
   const std::vector<std::string> notes = Lines(run.err);
   ASSERT_EQ(notes.size(), 3u) << run.err;
-  EXPECT_EQ(notes[0], "trelk-view: HEAD.TKL line 2: %C:\\BBS\\HEAD.TKL: already shown; not shown again");
+  EXPECT_EQ(notes[0],
+            "trelk-view: HEAD.TKL line 2: %C:\\BBS\\HEAD.TKL: already shown; not shown again");
   EXPECT_EQ(notes[1].rfind("trelk-view: HEAD.TKL line 3: %C:\\BBS\\NONE: ", 0), 0u) << notes[1];
   EXPECT_NE(notes[1].find("53"), std::string::npos) << notes[1];  // file not found
-  EXPECT_EQ(notes[2], "trelk-view: HEAD.TKL line 4: %DISPLAY\\TITLE: already shown; not shown again");
+  EXPECT_EQ(notes[2],
+            "trelk-view: HEAD.TKL line 4: %DISPLAY\\TITLE: already shown; not shown again");
 }
 
 TEST(ViewProgram, WithoutTheDriveMappingIncludesOnTheDriveAreNoted) {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "fsys/interrupt.h"
-#include "screen/cp437.h"
 #include "screen/pty_io.h"
 #include "screen/status_screen.h"
 #include "screen/vt_screen.h"

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/cp437.h"
 #include "fsys/clock.h"
-#include "screen/cp437.h"
 #include "screen/pty_io.h"
 #include "screen/screen_output.h"
 #include "screen/status_screen.h"

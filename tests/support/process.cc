@@ -13,6 +13,11 @@ namespace trelk::testing {
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& cwd) {
+  return RunProgram(program, args, cwd, ProgramSetup{});
+}
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& cwd, const ProgramSetup& setup) {
   TempDir capture;
   const std::string out_path = capture.Path("out");
   const std::string err_path = capture.Path("err");
@@ -20,7 +25,17 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
+    ::unsetenv("NO_COLOR");
+    ::unsetenv("CLICOLOR_FORCE");
+    for (const std::string& change : setup.environment) {
+      const std::size_t equals = change.find('=');
+      if (equals == std::string::npos) {
+        ::unsetenv(change.c_str());
+      } else {
+        ::setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
+      }
+    }
+    const int in = ::open(setup.stdin_path.c_str(), O_RDONLY);
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) ::_exit(126);

@@ -1,0 +1,58 @@
+# Bash completion for trelk, trelk-config and trelk-view. Installed once for
+# each program's name, so that bash-completion loads it for whichever comes
+# first; it completes all three.
+
+_trelk() {
+  local cur prev words cword
+  _init_completion -n = || return
+  case $prev in
+    --board) _filedir -d; return ;;
+    --drive) return ;;
+  esac
+  case $cur in
+    --board=*) cur=${cur#--board=}; _filedir -d; return ;;
+    -*)
+      COMPREPLY=($(compgen -W '--board --drive --quiet --check --help --version -q -h -V' -- "$cur"))
+      [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+      return ;;
+  esac
+}
+
+_trelk_config() {
+  local cur prev words cword
+  _init_completion || return
+  if ((cword == 1)); then
+    COMPREPLY=($(compgen -W 'show write init --help --version' -- "$cur"))
+    return
+  fi
+  case ${words[1]} in
+    show) ((cword == 2)) && _filedir '@(cnf|CNF)' ;;
+    write) ((cword <= 3)) && _filedir ;;
+    init)
+      if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '--force' -- "$cur"))
+      else
+        _filedir '@(cnf|CNF)'
+      fi ;;
+  esac
+}
+
+_trelk_view() {
+  local cur prev words cword
+  _init_completion -n = || return
+  case $prev in
+    --drive) return ;;
+  esac
+  case $cur in
+    --color=*) COMPREPLY=($(compgen -W 'auto always never' -- "${cur#--color=}")); return ;;
+    -*)
+      COMPREPLY=($(compgen -W '--drive --html --color= --color --help --version -h -V' -- "$cur"))
+      [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+      return ;;
+  esac
+  _filedir
+}
+
+complete -F _trelk trelk
+complete -F _trelk_config trelk-config
+complete -F _trelk_view trelk-view

@@ -1,0 +1,83 @@
+#include "conference/listing_sink.h"
+
+#include "base/names.h"
+#include "base/version.h"
+#include "conference/listing_join.h"
+#include "fsys/helpers.h"
+#include "report/listing_heads.h"
+
+namespace trelk {
+
+void ListingSink::BeginRun() {
+  if (!config_.MakeAllFiles()) return;
+  // The parts a stopped run left would otherwise stand, cut off, at the
+  // front of this one's.
+  TextWriter(fs_, names::kMasterBody, TextWriter::Mode::kCreate).Close();
+  TextWriter(fs_, names::kMasterIndex, TextWriter::Mode::kCreate).Close();
+}
+
+void ListingSink::EndRun() {
+  if (!config_.MakeAllFiles()) return;
+  TextWriter(fs_, names::kMasterBody, TextWriter::Mode::kAppend).Close();
+  // ALLFILES.TXT is replaced by a rename, never deleted first: a caller
+  // downloading it meanwhile gets the old or the new listing, whole.
+  JoinListing(fs_,
+              {std::string(names::kMasterHead), std::string(names::kMasterIndex),
+               std::string(names::kMasterBody), std::string(names::kMasterTail)},
+              names::kMasterListing);
+  fs_.BeginWaitingSyncs();  // the master listing's sync while its parts are deleted
+  DeleteFile(fs_, names::kMasterIndex);
+  DeleteFile(fs_, names::kMasterBody);
+}
+
+void ListingSink::BeginConference(const ConferenceStart& conference) {
+  if (!config_.MakeAllFiles()) return;
+  if (conference.flag == 'X') {
+    listing_out_.emplace(fs_, names::kMasterBody, TextWriter::Mode::kAppend,
+                         TextWriter::kBulkBufferSize);
+    pages_.page_number = master_page_number_;
+    index_out_.emplace(fs_, names::kMasterIndex, TextWriter::Mode::kAppend);
+    if (conference.number == 1) {
+      WriteMasterIndexHead(*index_out_);
+    } else {
+      WriteIndexConferenceLine(*index_out_, conference.name_field);
+    }
+  } else {
+    listing_out_.emplace(fs_, conference.listing_base, TextWriter::Mode::kCreate,
+                         TextWriter::kBulkBufferSize);
+    index_out_.emplace(fs_, conference.listing_base + ".NDX", TextWriter::Mode::kCreate);
+    WriteConferenceIndexHead(*index_out_);
+  }
+}
+
+void ListingSink::IndexDirectory(const DirectoryOutcome& so_far) {
+  WriteIndexLine(index_out_ ? &*index_out_ : nullptr, so_far.description, pages_.page_number,
+                 config_.MakeAllFiles());
+}
+
+CopiedLines* ListingSink::BeginCopy(const DirectoryOutcome& so_far) {
+  if (!config_.MakeAllFiles()) return nullptr;
+  const bool listed = RulesFor(so_far.kind).lines_listed;
+  if (listed) {
+    WriteListingBanner(*listing_out_, so_far.listing_description, so_far.tallies, kVersionText,
+                       pages_.page_line_count);
+  }
+  pages_.Direct(&*listing_out_, listed);
+  return &pages_;
+}
+
+void ListingSink::EndConference(const ConferenceStart& conference) {
+  if (conference.flag == 'X') master_page_number_ = pages_.page_number;
+  pages_.page_number = 0;
+  if (listing_out_) listing_out_->Close();
+  if (index_out_) index_out_->Close();
+  listing_out_.reset();
+  index_out_.reset();
+  if (conference.flag != 'Y' || !config_.MakeAllFiles()) return;
+  const std::string& base = conference.listing_base;
+  JoinListing(fs_, {base + ".TKL", base + ".NDX", base, base + ".END"}, base + ".TXT");
+  DeleteFile(fs_, base);
+  DeleteFile(fs_, base + ".NDX");
+}
+
+}  // namespace trelk

@@ -1,0 +1,75 @@
+#include "directory/directory_pass.h"
+
+#include <memory>
+
+#include "directory/header_file.h"
+#include "directory/header_placement.h"
+#include "directory/listing_copy.h"
+#include "directory/tally.h"
+#include "fsys/helpers.h"
+#include "fsys/text_reader.h"
+
+namespace trelk {
+
+namespace {
+
+DirectoryOutcome Begin(const DirectoryEntry& entry) {
+  DirectoryOutcome outcome;
+  outcome.kind = entry.kind;
+  outcome.number = entry.number;
+  outcome.summary_number = entry.summary_number;
+  outcome.summarised = entry.summarised;
+  outcome.conference_number = entry.conference_number;
+  outcome.listing_path = std::string(entry.listing_path);
+  outcome.description = std::string(entry.description);
+  outcome.listing_description = entry.listing_description;
+  return outcome;
+}
+
+// The HeaderFile, then the copy of the listing's lines to the rewrite and to
+// the sinks that take them.
+void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing, OutputSink& sinks,
+             DirectoryOutcome& outcome) {
+  ctx.headers.Remember(WriteHeaderFile(ctx.fs, ctx.clock, ctx.screen, ctx.config,
+                                       outcome.header_path, entry.description,
+                                       entry.conference_number, entry.number, outcome.tallies));
+  outcome.header_written = true;
+  CopiedLines* lines = sinks.BeginCopy(outcome);
+  CopyResult copy = CopyListing(ctx, lines, listing, entry.listing_path, outcome.header_path);
+  outcome.state = copy.state;
+  outcome.rewritten = copy.rewritten;
+  outcome.backup_path = std::move(copy.backup_path);
+  outcome.backup_kept = !outcome.backup_path.empty();
+  if (outcome.state == DirectoryState::kProcessed && !ctx.config.KeepBackups()) {
+    DeleteFile(ctx.fs, outcome.backup_path);
+    outcome.backup_kept = false;
+  }
+}
+
+}  // namespace
+
+DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, OutputSink& sinks) {
+  const DirectoryRules rules = RulesFor(entry.kind);
+  DirectoryOutcome outcome = Begin(entry);
+  ctx.trail.listing_path = outcome.listing_path;
+
+  outcome.header_path = rules.header_in_subdirectory
+                            ? PlaceHeaderFile(ctx.fs, ctx.screen, entry.listing_path)
+                            : HeaderFileBeside(entry.listing_path);
+  if (entry.conference_number > 1) {
+    outcome.state = TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path);
+  }
+  if (outcome.Fresh() && rules.indexed_when_missing) sinks.IndexDirectory(outcome);
+  const std::unique_ptr<TextReader> listing = ProbeListing(ctx.fs, entry.listing_path);
+  if (listing == nullptr) return outcome;
+  outcome.found = true;
+  if (outcome.Fresh() && !rules.indexed_when_missing) sinks.IndexDirectory(outcome);
+
+  ctx.screen.ShowDirectoryPanel(ctx.config_file_name, entry.conference_name_field,
+                                entry.listing_path, entry.description, outcome.header_path);
+  TallyListing(*listing, ctx.screen, outcome.tallies);
+  if (outcome.Fresh()) Process(ctx, entry, *listing, sinks, outcome);
+  return outcome;
+}
+
+}  // namespace trelk

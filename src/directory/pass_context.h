@@ -1,0 +1,43 @@
+// What every directory step works with, handed down from the run: the file
+// system, the clock, the screen, the configuration, the HeaderFiles written
+// so far, the copy's line buffer, and the trail the abort report shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/config.h"
+#include "base/names.h"
+#include "directory/header_registry.h"
+#include "directory/rewritten_listings.h"
+#include "fsys/clock.h"
+#include "fsys/file_system.h"
+#include "screen/status_screen.h"
+
+namespace trelk {
+
+// Where the run was: the listing it handled last, as its record stores it,
+// and the BackupFile it made last. Written as each directory begins and as
+// each backup is made; read only by the abort report.
+struct RunTrail {
+  std::string listing_path;
+  std::string backup_path;
+};
+
+struct PassContext {
+  PassContext(const FileSystem& file_system, Clock& run_clock, StatusScreen& status_screen)
+      : fs(file_system), clock(run_clock), screen(status_screen) {}
+
+  const FileSystem& fs;
+  Clock& clock;
+  StatusScreen& screen;
+
+  Configuration config;
+  std::string config_file_name{names::kConfigFile};
+  HeaderRegistry headers;
+  RewrittenListings rewritten;           // each listing is rewritten at most once a run
+  std::vector<std::string> page_buffer;  // the copy's block of lines, reused
+  RunTrail trail;
+};
+
+}  // namespace trelk

@@ -1,0 +1,66 @@
+// Files by host path, read and written in large blocks: for the operator's
+// tools that make files outside the board (a web site of its listings) and
+// read files too large to hold whole. Every failure throws Failure with the
+// host path.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "fsys/disk.h"
+
+namespace trelk {
+
+// Reads a file from its start. A missing file fails with code 53 (76 when
+// its directory is missing), a directory with 75.
+class HostFileReader {
+ public:
+  HostFileReader(Disk& disk, std::string host_path);
+  ~HostFileReader();
+  HostFileReader(const HostFileReader&) = delete;
+  HostFileReader& operator=(const HostFileReader&) = delete;
+
+  // Reads up to size bytes into buffer; 0 only at the end of the file.
+  std::size_t Read(char* buffer, std::size_t size);
+  const std::string& host_path() const { return host_path_; }
+
+ private:
+  Disk& disk_;
+  std::string host_path_;
+  int fd_ = -1;
+};
+
+// Creates a new file (an existing name fails with its errno's code) and
+// writes it in blocks. Close() flushes and closes, and reports a failure;
+// destroyed without Close(), the file is closed quietly and left as it is.
+class HostFileWriter {
+ public:
+  HostFileWriter(Disk& disk, std::string host_path);
+  ~HostFileWriter();
+  HostFileWriter(const HostFileWriter&) = delete;
+  HostFileWriter& operator=(const HostFileWriter&) = delete;
+
+  void Write(std::string_view bytes);
+  void Close();
+  // Bytes written so far, buffered ones included.
+  std::size_t size() const { return written_ + buffer_.size(); }
+  const std::string& host_path() const { return host_path_; }
+
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
+ private:
+  void Flush();
+
+  Disk& disk_;
+  std::string host_path_;
+  int fd_ = -1;
+  std::string buffer_;
+  std::size_t written_ = 0;
+};
+
+// Removes a directory and everything under it (symbolic links are removed,
+// never followed). A missing path is no error.
+void RemoveTree(Disk& disk, const std::string& host_path);
+
+}  // namespace trelk

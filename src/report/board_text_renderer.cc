@@ -1,0 +1,255 @@
+#include "report/board_text_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "base/cp437.h"
+
+namespace trelk {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr char kFormFeed = 12;
+constexpr int kTabWidth = 8;
+// Include files nest this deep at most (each file is shown once anyway; the
+// limit only keeps a long chain of distinct files from running away).
+constexpr int kMaxIncludeDepth = 32;
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The lines of a text read in blocks. A line is handed out whole when it
+// fits in the buffer, else in pieces of at most the buffer's size.
+class LinePieces {
+ public:
+  explicit LinePieces(const ReadBlock& read)
+      : read_(read), buffer_(std::make_unique<char[]>(BoardTextRenderer::kBlockSize)) {}
+
+  // The next piece; *line_ends when the piece ends its line, *line_starts
+  // when it begins one. False at the end of the text.
+  bool Next(std::string_view* piece, bool* line_starts, bool* line_ends) {
+    for (;;) {
+      if (done_) return false;
+      if (begin_ == end_ && !Fill()) {
+        done_ = true;
+        // A last line without its line end (or whose end was a Ctrl-Z).
+        if (!at_line_start_) return Hand({}, piece, line_starts, line_ends, true);
+        return false;
+      }
+      if (skip_lf_) {
+        skip_lf_ = false;
+        if (buffer_[begin_] == '\n') {
+          ++begin_;
+          continue;
+        }
+      }
+      const char* const start = buffer_.get() + begin_;
+      const char* stop = start;
+      const char* const limit = buffer_.get() + end_;
+      while (stop < limit && *stop != '\r' && *stop != '\n' && *stop != kCtrlZ) ++stop;
+      const auto length = static_cast<std::size_t>(stop - start);
+      if (stop < limit) {
+        const std::string_view line(start, length);
+        const char c = *stop;
+        begin_ += length + 1;
+        if (c == kCtrlZ) {
+          done_ = true;
+          if (length == 0 && at_line_start_) return false;
+        } else if (c == '\r') {
+          if (begin_ < end_) {
+            if (buffer_[begin_] == '\n') ++begin_;
+          } else {
+            skip_lf_ = true;
+          }
+        }
+        return Hand(line, piece, line_starts, line_ends, true);
+      }
+      // No line end in what the buffer holds: read more behind it, or hand
+      // out a piece when the buffer is full (keeping a colour code whole).
+      // (Fill moves the buffer's content, so the line is looked at anew.)
+      if (begin_ > 0 || (end_ < BoardTextRenderer::kBlockSize && !eof_)) {
+        Fill();
+        continue;
+      }
+      std::size_t cut = length;
+      if (!eof_) {
+        for (std::size_t back = 1; back < kColourCodeTail && back < cut; ++back) {
+          if (start[cut - back] == '@') {
+            cut -= back;
+            break;
+          }
+        }
+      }
+      begin_ += cut;
+      return Hand(std::string_view(start, cut), piece, line_starts, line_ends,
+                  eof_ && begin_ == end_);
+    }
+  }
+
+ private:
+  // A colour code's first byte within this many bytes of a cut moves the cut
+  // before it.
+  static constexpr std::size_t kColourCodeTail = kColourCodeLength;
+
+  bool Hand(std::string_view text, std::string_view* piece, bool* line_starts, bool* line_ends,
+            bool ends) {
+    *piece = text;
+    *line_starts = at_line_start_;
+    *line_ends = ends;
+    at_line_start_ = ends;
+    return true;
+  }
+
+  // Moves what is left to the front and reads behind it; false when nothing
+  // more came (the physical end of the file).
+  bool Fill() {
+    if (eof_) return false;
+    if (begin_ > 0) {
+      std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (end_ == BoardTextRenderer::kBlockSize) return false;
+    const std::size_t got = read_(buffer_.get() + end_, BoardTextRenderer::kBlockSize - end_);
+    if (got == 0) {
+      eof_ = true;
+      return false;
+    }
+    end_ += got;
+    return true;
+  }
+
+  const ReadBlock& read_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  bool done_ = false;
+  bool skip_lf_ = false;       // the last line ended with a CR at the block's end
+  bool at_line_start_ = true;  // the next piece begins a line
+};
+
+ReadBlock BytesBlocks(std::string_view bytes) {
+  return [bytes, pos = std::size_t{0}](char* buffer, std::size_t size) mutable {
+    const std::size_t n = std::min(size, bytes.size() - pos);
+    std::memcpy(buffer, bytes.data() + pos, n);
+    pos += n;
+    return n;
+  };
+}
+
+}  // namespace
+
+BoardTextRenderer::BoardTextRenderer(IncludeResolver resolve, ViewSink& sink)
+    : resolve_(std::move(resolve)), sink_(sink) {}
+
+void BoardTextRenderer::Render(std::string_view name, std::string_view key,
+                               std::string_view bytes) {
+  Render(name, key, BytesBlocks(bytes));
+}
+
+void BoardTextRenderer::Render(std::string_view name, std::string_view key, const ReadBlock& read) {
+  shown_.clear();
+  shown_.insert(std::string(key));
+  colour_ = CellColour{};
+  run_.clear();
+  column_ = 0;
+  RenderFile(name, read, 0);
+  FlushRun();
+}
+
+void BoardTextRenderer::RenderFile(std::string_view name, const ReadBlock& read, int depth) {
+  LinePieces lines(read);
+  std::string_view piece;
+  bool starts = false, ends = false;
+  int line_number = 0;
+  while (lines.Next(&piece, &starts, &ends)) {
+    if (starts) ++line_number;
+    const std::string_view path = starts && ends && piece.size() > 1 && piece[0] == '%'
+                                      ? TrimTrailingBlanks(piece.substr(1))
+                                      : std::string_view();
+    if (!path.empty()) {
+      // The piece lives in the reader's buffer, which the include outlasts.
+      Include(name, line_number, std::string(path), depth);
+      continue;
+    }
+    RenderPiece(piece);
+    if (ends) EndLine();
+  }
+}
+
+void BoardTextRenderer::Include(std::string_view name, int line_number, std::string_view path,
+                                int depth) {
+  const auto note = [&](std::string_view why) {
+    notes_.push_back(std::string(name) + " line " + std::to_string(line_number) + ": %" +
+                     std::string(path) + ": " + std::string(why));
+  };
+  if (depth >= kMaxIncludeDepth) {
+    note("include files nest too deep; not shown");
+    return;
+  }
+  IncludedFile file = resolve_(path);
+  if (!file.error.empty()) {
+    note(file.error);
+    return;
+  }
+  if (!shown_.insert(file.key).second) {
+    note("already shown; not shown again");
+    return;
+  }
+  const std::string included_name(path);
+  if (file.read) {
+    RenderFile(included_name, file.read, depth + 1);
+  } else {
+    RenderFile(included_name, BytesBlocks(file.bytes), depth + 1);
+  }
+}
+
+void BoardTextRenderer::RenderPiece(std::string_view line) {
+  for (std::size_t i = 0; i < line.size();) {
+    if (std::optional<CellColour> code = ColourCodeAt(line, i)) {
+      colour_ = *code;
+      i += kColourCodeLength;
+      continue;
+    }
+    const char c = line[i++];
+    if (c == '\0') continue;
+    if (c == '\t') {
+      const int blanks = kTabWidth - column_ % kTabWidth;
+      AddText(std::string(static_cast<std::size_t>(blanks), ' '), blanks);
+    } else if (c == kFormFeed) {
+      FlushRun();
+      if (column_ > 0) sink_.LineEnd();
+      sink_.PageBreak();
+      column_ = 0;
+    } else {
+      AddText(Cp437Glyph(static_cast<unsigned char>(c)), 1);
+    }
+  }
+}
+
+void BoardTextRenderer::EndLine() {
+  FlushRun();
+  sink_.LineEnd();
+  column_ = 0;
+}
+
+void BoardTextRenderer::AddText(std::string_view utf8, int cells) {
+  if (!run_.empty() && !(run_colour_ == colour_)) FlushRun();
+  if (run_.empty()) run_colour_ = colour_;
+  run_ += utf8;
+  column_ += cells;
+}
+
+void BoardTextRenderer::FlushRun() {
+  if (run_.empty()) return;
+  sink_.Text(run_, run_colour_);
+  run_.clear();
+}
+
+}  // namespace trelk

@@ -1,0 +1,23 @@
+// Where rendered board text goes: runs of one colour, line ends and page
+// breaks. Each way of showing the text (a terminal, a web page, a site) is
+// one sink.
+#pragma once
+
+#include <string_view>
+
+#include "report/cell_colour.h"
+
+namespace trelk {
+
+// Receives the text as it is shown: runs of one colour (UTF-8), line ends and
+// page breaks (a form feed). Every line, the last one included, ends with
+// LineEnd().
+class ViewSink {
+ public:
+  virtual ~ViewSink() = default;
+  virtual void Text(std::string_view utf8, CellColour colour) = 0;
+  virtual void LineEnd() = 0;
+  virtual void PageBreak() = 0;
+};
+
+}  // namespace trelk

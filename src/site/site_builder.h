@@ -1,0 +1,31 @@
+// trelk-view --site: the board's listings, Bulletin and directory lists as a
+// static web site (index.html, one page set per file, a shared stylesheet),
+// built beside the site's folder and put in its place when complete.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fsys/file_system.h"
+
+namespace trelk {
+
+struct SiteOptions {
+  std::string site_dir;              // host path; relative to the start directory
+  std::optional<std::string> title;  // instead of the configuration's BoardTitle (UTF-8)
+};
+
+struct SiteResult {
+  std::string site_dir;            // the site's host path
+  int files = 0;                   // board files shown
+  int pages = 0;                   // HTML pages written, index.html included
+  std::vector<std::string> notes;  // include lines passed over, and why
+};
+
+// Builds the site of the board whose main directory is the file system's
+// start directory. Throws Failure when the site cannot be built; the old
+// site then stays as it was.
+SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options);
+
+}  // namespace trelk

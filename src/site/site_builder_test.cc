@@ -1,0 +1,79 @@
+// Building a site that fails at any step of the disk leaves the site that
+// was there whole (the old one, or the new one when only the removal of the
+// old one failed), and the next build goes through.
+#include "site/site_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "fsys/failure.h"
+#include "site/sample_site.h"
+#include "support/faulty_disk.h"
+
+namespace trelk {
+namespace {
+
+using testing::TempDir;
+
+TEST(SiteBuilder, AFailedBuildLeavesTheOldSiteWhole) {
+  TempDir dir;
+  testing::CopySampleBoard(dir);
+  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  PosixDisk posix;
+  FaultyDisk disk(posix);
+  DriveMap drives;
+  drives.Set('C', dir.path());
+  const FileSystem fs(disk, drives, dir.Path("BBS"));
+  BuildSite(fs, SiteOptions{dir.Path("site"), std::string("Old")});
+  const auto old_site = testing::FolderFiles(dir.Path("site"));
+  BuildSite(fs, SiteOptions{dir.Path("new"), std::string("New")});
+  const auto new_site = testing::FolderFiles(dir.Path("new"));
+  ASSERT_NE(old_site, new_site);
+
+  const int before = disk.count();
+  BuildSite(fs, SiteOptions{dir.Path("site"), std::string("Old")});
+  const int steps = disk.count() - before;
+  ASSERT_GT(steps, 50);
+  int failures = 0;
+  for (int n = 1; n <= steps; n += (n < 20 || n > steps - 20) ? 1 : 7) {
+    disk.Arm(n, EIO);
+    bool failed = false;  // (an include that cannot be read is only a note)
+    try {
+      BuildSite(fs, SiteOptions{dir.Path("site"), std::string("New")});
+    } catch (const Failure&) {
+      failed = true;
+      ++failures;
+    }
+    disk.Disarm();
+    const auto now = testing::FolderFiles(dir.Path("site"));
+    if (failed) {
+      EXPECT_TRUE(now == old_site || now == new_site)
+          << "failing step " << n << " of " << steps << ": " << DiskOpName(disk.fired_op()) << " "
+          << disk.fired_path() << " now " << now.size();
+    }
+    // Put the old site back for the next step.
+    BuildSite(fs, SiteOptions{dir.Path("site"), std::string("Old")});
+    ASSERT_EQ(testing::FolderFiles(dir.Path("site")), old_site) << "after step " << n;
+  }
+  EXPECT_GT(failures, 20);
+  EXPECT_FALSE(dir.Exists(".site.trelk-site-new"));
+  EXPECT_FALSE(dir.Exists(".site.trelk-site-old"));
+}
+
+TEST(SiteBuilder, AFolderLeftByAKilledBuildIsClearedAndTheOldSiteKept) {
+  TempDir dir;
+  testing::CopySampleBoard(dir);
+  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  ASSERT_EQ(testing::BuildSampleSite(dir).exit_status, 0);
+  const auto old_site = testing::FolderFiles(dir.Path("site"));
+  // A build killed half way: its folder is there, the site untouched.
+  dir.Write(".site.trelk-site-new/index.html", "half");
+  dir.Write(".site.trelk-site-new/deeper/x.html", "half");
+  EXPECT_EQ(testing::FolderFiles(dir.Path("site")), old_site);
+  const auto run = testing::BuildSampleSite(dir);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(testing::FolderFiles(dir.Path("site")), old_site);  // same board, same site
+  EXPECT_FALSE(dir.Exists(".site.trelk-site-new"));
+}
+
+}  // namespace
+}  // namespace trelk

@@ -1,0 +1,130 @@
+#include "site/site_sources.h"
+
+#include <unordered_set>
+
+#include "base/config.h"
+#include "base/cp437.h"
+#include "conference/conference_pass.h"
+#include "conference/records.h"
+#include "fsys/failure.h"
+#include "fsys/raw_file.h"
+#include "fsys/record_file.h"
+#include "report/include_resolver.h"
+
+namespace trelk {
+
+namespace {
+
+constexpr std::string_view kConfigFileName = "TRELK.CNF";
+constexpr std::string_view kSelectionFileName = "CONF.TKL";
+constexpr std::string_view kConferenceTableName = "CNAMES.TKL";
+constexpr std::string_view kMasterListingName = "ALLFILES.TXT";
+constexpr std::string_view kNewFilesName = "NEWFILES.TXT";
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return text;
+}
+
+// The last component of a DOS path.
+std::string_view DosFileName(std::string_view dos_path) {
+  dos_path = TrimBlanks(dos_path);
+  const std::size_t cut = dos_path.find_last_of("\\/:");
+  return cut == std::string_view::npos ? dos_path : dos_path.substr(cut + 1);
+}
+
+class Collector {
+ public:
+  explicit Collector(const FileSystem& fs) : fs_(fs) {}
+
+  // Adds the file at dos_path when it is there, as a regular file, and not
+  // yet added.
+  void Add(SiteSourceKind kind, std::string_view dos_path, std::string label) {
+    if (TrimBlanks(dos_path).empty()) return;
+    std::optional<std::string> host;
+    try {
+      host = fs_.FindHostPath(dos_path);
+    } catch (const Failure&) {
+      return;  // an unmapped drive: not part of this site
+    }
+    if (!host) return;
+    FileInfo info;
+    if (fs_.disk().Stat(*host, &info) != 0 || !info.exists || !info.is_regular) return;
+    if (!seen_.insert(FileIdentity(fs_.disk(), *host)).second) return;
+    SiteSource source;
+    source.kind = kind;
+    source.name = Cp437Text(DosFileName(dos_path));
+    source.label = std::move(label);
+    source.host_path = *host;
+    source.mtime_seconds = info.mtime_seconds;
+    sources_.push_back(std::move(source));
+  }
+
+  std::vector<SiteSource> Take() { return std::move(sources_); }
+
+ private:
+  const FileSystem& fs_;
+  std::unordered_set<std::string> seen_;
+  std::vector<SiteSource> sources_;
+};
+
+std::string ReadIfThere(const FileSystem& fs, std::string_view dos_path) {
+  const std::optional<std::string> host = fs.FindHostPath(dos_path);
+  if (!host || !HostPathExists(fs.disk(), *host)) return {};
+  return ReadWholeFile(fs.disk(), *host);
+}
+
+}  // namespace
+
+std::string Cp437Text(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes) text += Cp437Glyph(static_cast<unsigned char>(c));
+  return text;
+}
+
+BoardSources FindBoardSources(const FileSystem& fs) {
+  const std::optional<std::string> config_path = fs.FindHostPath(kConfigFileName);
+  if (!config_path || !HostPathExists(fs.disk(), *config_path)) {
+    throw Failure(kFileNotFound, "read the configuration", std::string(kConfigFileName),
+                  config_path.value_or(""));
+  }
+  const Configuration config = DecodeConfigRecord(ReadWholeFile(fs.disk(), *config_path));
+  BoardSources board;
+  board.board_title = Cp437Text(config.board_title);
+
+  const std::string selection = ReadIfThere(fs, kSelectionFileName);
+  const std::string table = ReadIfThere(fs, kConferenceTableName);
+  std::vector<ConferenceRecord> conferences;
+  for (std::size_t k = 0; k < selection.size(); ++k) {
+    ConferenceRecord record;
+    record.bytes.assign(kConferenceRecordSize, '\0');
+    const std::size_t at = k * kConferenceRecordSize;
+    if (at < table.size()) {
+      record.bytes.replace(0, std::min(kConferenceRecordSize, table.size() - at), table, at,
+                           kConferenceRecordSize);
+    }
+    conferences.push_back(std::move(record));
+  }
+
+  Collector found(fs);
+  found.Add(SiteSourceKind::kMasterListing, kMasterListingName, "All files");
+  for (std::size_t k = 1; k < selection.size(); ++k) {
+    if (selection[k] != 'Y') continue;
+    const std::string base = ListingBaseName(conferences[k].name_field());
+    if (base.empty()) continue;
+    found.Add(SiteSourceKind::kConferenceListing, base + ".TXT",
+              Cp437Text(conferences[k].name()) + " conference");
+  }
+  found.Add(SiteSourceKind::kBulletin, config.bulletin_path, "Bulletin");
+  for (std::size_t k = 0; k < selection.size(); ++k) {
+    if (selection[k] != 'X' && selection[k] != 'Y') continue;
+    found.Add(SiteSourceKind::kDirectoryList, conferences[k].dir_list_out_path(),
+              Cp437Text(conferences[k].name()) + " directories");
+  }
+  found.Add(SiteSourceKind::kNewFiles, kNewFilesName, "New files");
+  board.sources = found.Take();
+  return board;
+}
+
+}  // namespace trelk

@@ -1,0 +1,95 @@
+// The sample board's site in headless Chromium: the index page opens, a
+// click on a master-listing index line lands on the page of that
+// directory's banner, and the frame cells of a directory list's head have
+// their colours. A test page (the site itself has no script) holds the
+// site's pages in a frame, clicks and reads them, and writes what it found
+// into its own DOM, which Chromium prints. Skipped when Chromium is not
+// installed (Debian package chromium).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "site/sample_site.h"
+
+namespace trelk {
+namespace {
+
+using testing::TempDir;
+
+std::string Chromium() {
+  for (const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-browser"}) {
+    if (std::filesystem::exists(path)) return path;
+  }
+  return "";
+}
+
+// Loads index.html, follows its link to the master listing, clicks the
+// "Utilities" index line there, and reports the page it lands on; then
+// reads the computed colours of the directory list head's first frame cell.
+constexpr const char* kProbe = R"(<!DOCTYPE html>
+<html><body><iframe id="f" src="site/index.html" width="900" height="700"></iframe>
+<pre id="out"></pre>
+<script>
+const frame = document.getElementById('f');
+const out = document.getElementById('out');
+const say = (line) => { out.textContent += line + '\n'; };
+let step = 0;
+frame.onload = () => {
+  const doc = frame.contentDocument;
+  step += 1;
+  if (step === 1) {
+    say('index title: ' + doc.title);
+    const link = [...doc.querySelectorAll('a')].find((a) => a.textContent === 'ALLFILES.TXT');
+    link.click();
+  } else if (step === 2) {
+    const line = [...doc.querySelectorAll('pre a')].find((a) => a.textContent.startsWith('Utilities.'));
+    say('index line: ' + line.textContent);
+    line.click();
+  } else if (step === 3) {
+    say('landed: ' + doc.location.pathname.split('/').pop() + doc.location.hash);
+    say('page text: ' + doc.querySelector('pre').textContent.split('\n').slice(0, 3).join('|'));
+    frame.src = 'site/maindirs.html';
+  } else if (step === 4) {
+    const cell = [...doc.querySelectorAll('pre span')].find((s) => s.textContent.startsWith('\u2554'));
+    const style = frame.contentWindow.getComputedStyle(cell);
+    say('frame: ' + style.color + ' on ' + style.backgroundColor);
+    say('done');
+  }
+};
+</script></body></html>
+)";
+
+TEST(SiteBrowser, AnIndexLineLeadsToItsDirectorysPageAndFramesKeepTheirColours) {
+  const std::string chromium = Chromium();
+  if (chromium.empty()) GTEST_SKIP() << "Chromium is not installed (Debian package chromium)";
+  TempDir dir;
+  testing::CopySampleBoard(dir);
+  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  const auto site = testing::BuildSampleSite(dir);
+  ASSERT_EQ(site.exit_status, 0) << site.err;
+  dir.Write("probe.html", kProbe);
+
+  const auto shown = testing::RunProgram(
+      "/usr/bin/timeout",
+      {"120", chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+       "--allow-file-access-from-files", "--user-data-dir=" + dir.Path("profile"),
+       "--virtual-time-budget=20000", "--dump-dom", "file://" + dir.Path("probe.html")},
+      dir.path());
+  ASSERT_EQ(shown.exit_status, 0) << shown.err;
+  const std::string& dom = shown.out;
+  ASSERT_NE(dom.find("done"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("index title: THE TRELK SAMPLE BOARD\n"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("index line: Utilities......"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("landed: allfiles-2.html#p2\n"), std::string::npos) << dom;
+  // The banner of the utilities directory tops the page it lands on.
+  EXPECT_NE(dom.find("Utilities───"), std::string::npos) << dom;
+  const std::size_t text = dom.find("page text: ");
+  ASSERT_NE(text, std::string::npos);
+  EXPECT_LT(dom.find("─Utilities─", text), dom.find('\n', text)) << dom;
+  // Colour13 of the sample board: light blue on black.
+  EXPECT_NE(dom.find("frame: rgb(85, 85, 255) on rgb(0, 0, 0)"), std::string::npos) << dom;
+}
+
+}  // namespace
+}  // namespace trelk
