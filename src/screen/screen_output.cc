@@ -309,11 +309,10 @@ class TerminalOutput final : public ScreenOutput {
       WriteAll(out_fd_, unsent_);
       unsent_.clear();
       unsent_frame_ = false;
-      if (pending_valid_) {
-        BuildFrame(pending_.data(), pending_generation_);
+      if (pending_valid_ && BuildFrame(pending_.data(), pending_generation_)) {
         WriteAll(out_fd_, frame_);
-        pending_valid_ = false;
       }
+      pending_valid_ = false;
     }
     Restore();
     if (failed) {
