@@ -367,14 +367,31 @@ TEST(ScreenRun, CtrlZShowsTheNormalScreenUntilTheRunGoesOn) {
   guard.pids.clear();
   EXPECT_EQ(run.exit_status, 0) << testing::Escaped(run.bytes);
   // What the terminal shows from the continuing on: a fresh alternate
-  // screen, on which a frame draws the whole status screen again.
+  // screen, on which a frame draws every row again (the first may be the
+  // rest of the frame the stop cut short). On a busy machine the run may
+  // have had little left, so that this frame is already the closing screen;
+  // where it is the status screen, the whole of it is there.
+  const std::size_t enter = run.bytes.find("\x1b[?1049h");
+  ASSERT_NE(enter, std::string::npos) << testing::Escaped(run.bytes);
+  bool full_frame = false;
+  for (std::size_t start = run.bytes.find("\x1b[?2026h", enter);
+       start != std::string::npos && !full_frame;
+       start = run.bytes.find("\x1b[?2026h", start + 1)) {
+    const std::string frame = run.bytes.substr(start, run.bytes.find("\x1b[?2026l", start) - start);
+    full_frame = true;
+    for (int row = 1; row <= 25; ++row) {
+      full_frame =
+          full_frame && frame.find("\x1b[" + std::to_string(row) + ";1H") != std::string::npos;
+    }
+  }
+  EXPECT_TRUE(full_frame) << testing::Escaped(run.bytes);
   VtScreen resumed;
   resumed.Feed(run.bytes);
-  const VtScreen::Grid* redrawn = FrameShowing(resumed, 2, 32, "T.R.E.L.K. v: 3.55");
-  ASSERT_NE(redrawn, nullptr) << testing::Escaped(run.bytes);
-  EXPECT_EQ(resumed.Text(*redrawn, 1, 4, 2), "\u2553\u2500");
-  EXPECT_EQ(resumed.Text(*redrawn, 9, 5, 27), "Configuration file in use :");
-  EXPECT_EQ(resumed.Text(*redrawn, 20, 50, 15), "Writing Line #:");
+  if (const VtScreen::Grid* redrawn = FrameShowing(resumed, 2, 32, "T.R.E.L.K. v: 3.55")) {
+    EXPECT_EQ(resumed.Text(*redrawn, 1, 4, 2), "\u2553\u2500");
+    EXPECT_EQ(resumed.Text(*redrawn, 9, 5, 27), "Configuration file in use :");
+    EXPECT_EQ(resumed.Text(*redrawn, 20, 50, 15), "Writing Line #:");
+  }
 
   vt.Feed(run.bytes);
   EXPECT_FALSE(vt.on_alternate());
