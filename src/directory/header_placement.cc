@@ -60,7 +60,8 @@ int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info) {
 }
 
 std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path, bool* empty) {
-  std::unique_ptr<TextReader> listing = TextReader::OpenExisting(fs, TrimRight(path));
+  std::unique_ptr<TextReader> listing =
+      TextReader::OpenExisting(fs, TrimRight(path), TextReader::kBulkBlockSize);
   if (empty != nullptr) *empty = listing != nullptr && listing->FileSize() <= 0;
   if (listing != nullptr && listing->FileSize() <= 0) listing.reset();
   return listing;

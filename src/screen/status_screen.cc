@@ -129,8 +129,9 @@ void StatusScreen::MarkStep(Mark row18, Mark row19, Mark row20) {
     model_.Write(marks[i] == Mark::kMark ? std::string_view("\xFE") : std::string_view(" "), true);
   }
   // The scan mark is followed by a whole listing scan without screen calls,
-  // so it must show at once. The other marks come twice per block of the
-  // listing copy, between the paced counters, and are paced with them.
+  // so it goes out as soon as the pacing allows. The other marks come twice
+  // per block of the listing copy, between the paced counters, and are paced
+  // with them.
   Changed(row18 == Mark::kMark);
 }
 

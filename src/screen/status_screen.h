@@ -55,9 +55,10 @@ class StatusScreen {
  private:
   // Hands the model to the output: paced (at most about 30 frames a second)
   // for what changes per line or per block of a listing copy (the counters
-  // and the reading and writing marks), at once (urgent) for the few changes
-  // per directory, since a long stretch without screen calls (a listing
-  // scan, a join) may follow them.
+  // and the reading and writing marks), urgent for the few changes per
+  // directory, since a long stretch without screen calls (a listing scan, a
+  // join) may follow them: the output sends those as soon as its frame
+  // budget allows, and keeps the newest for its last frame otherwise.
   void Changed(bool urgent);
   void Finish(const std::vector<std::string>& lines, bool failed);
 
