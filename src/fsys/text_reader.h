@@ -34,8 +34,7 @@ class TextReader {
 
   // Opens dos_path for reading; a missing file fails with code 53 (76 when a
   // directory of the path is missing). Opening a directory fails with code 75.
-  TextReader(const FileSystem& fs, std::string_view dos_path,
-             std::size_t block_size = kBlockSize);
+  TextReader(const FileSystem& fs, std::string_view dos_path, std::size_t block_size = kBlockSize);
   // The file opened for reading, or nullptr where FileExists finds none (a
   // name that cannot be resolved, a missing file, a directory, no access).
   // An unmapped drive still throws (68).

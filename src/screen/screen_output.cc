@@ -488,11 +488,11 @@ class TerminalOutput final : public ScreenOutput {
   std::int64_t budget_ms_ = 0;  // see Budget
   std::int64_t budget_read_ms_ = 0;
   std::int64_t retry_ms_ = 0;  // no frame before this: the terminal was full
-  CellGrid pending_{};            // an urgent change held back
+  CellGrid pending_{};         // an urgent change held back
   std::uint64_t pending_generation_ = 0;
   bool pending_valid_ = false;
-  std::string frame_;   // reused, so a frame allocates nothing once warm
-  std::string unsent_;  // what the terminal has not taken yet: the start, the last frame
+  std::string frame_;          // reused, so a frame allocates nothing once warm
+  std::string unsent_;         // what the terminal has not taken yet: the start, the last frame
   bool unsent_frame_ = false;  // unsent_ holds (the rest of) a frame
   BoundedWriter writer_;
   StreamErrors errors_;

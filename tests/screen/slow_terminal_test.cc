@@ -114,8 +114,8 @@ TEST(SlowTerminal, FramesArePacedWhateverChanges) {
     for (int frames = take(); frames > 0; --frames) frame_times.push_back(clock.ms);
   }
   std::cout << "3000 directories in 3000 ms: " << frame_times.size() << " frames\n";
-  EXPECT_GE(frame_times.size(), 85u);   // 3000 / 33, a frame whenever one is due
-  EXPECT_LE(frame_times.size(), 96u);   // and a burst of four at most
+  EXPECT_GE(frame_times.size(), 85u);  // 3000 / 33, a frame whenever one is due
+  EXPECT_LE(frame_times.size(), 96u);  // and a burst of four at most
   for (std::size_t i = 0; i < frame_times.size(); ++i) {
     std::size_t in_second = 0;
     for (std::size_t j = i; j < frame_times.size() && frame_times[j] < frame_times[i] + 1000; ++j) {
