@@ -90,6 +90,24 @@ def text_reader_seeds():
         write("text_reader", name, data)
 
 
+def listing_copy_seeds():
+    # Control byte: bit 0 lines listed, bits 1 to 6 the page's line count,
+    # bit 7 repeat past 300,000 bytes.
+    plain = listing("Files", 1, 80)
+    seeds = {
+        "plain": b"\x01" + plain,
+        "page-full": bytes([1 | (57 << 1)]) + plain,
+        "not-listed": b"\x00" + plain,
+        "many-blocks": b"\x81" + plain,
+        "ctrl-z": b"\x01" + plain + b"\x1atail\r\n",
+        "no-last-end": b"\x01" + plain + b"last",
+        "odd-lines": b"\x01" + plain + b"a\nb\r\nc\rd\r\n\x00e\r\nf\n\r\ng\r\n" + plain,
+        "long-line": b"\x81" + plain + b"x" * 40000 + b"\r\n",
+    }
+    for name, data in seeds.items():
+        write("listing_copy", name, data)
+
+
 def listing_line_seeds():
     lines = [
         listing_line("FILE1.ZIP", "12345", "03-01-94", "A file"),
@@ -172,6 +190,7 @@ def board_seeds():
 
 if __name__ == "__main__":
     text_reader_seeds()
+    listing_copy_seeds()
     listing_line_seeds()
     config_seeds()
     records_seeds()

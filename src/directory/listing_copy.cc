@@ -114,18 +114,45 @@ bool SkipHeading(StatusScreen& screen, TextReader& input, std::string& line) {
   return false;
 }
 
+static_assert(kPageBufferLines <= LineRun::kMaxLines);
+
 // The lines after the first file line, in blocks: one block is read whole,
 // then written whole, so that at most kPageBufferLines lines are held
 // whatever the listing's length. The counters number the lines after the
 // first file line. Returns how many there were.
+//
+// A block that is one run of plain lines (LineRun), up to the text's end or
+// kPageBufferLines long, is passed on from the reader's own block: the same
+// bytes, written in the same order relative to the reads, as line by line.
+// Any other block is read line by line (the run's lines copied first).
 std::int64_t PassBlocks(PassContext& ctx, TextReader& input, CopiedLines* lines,
                         TextWriter* rewrite) {
   std::vector<std::string>& buffer = ctx.page_buffer;
   if (buffer.size() < kPageBufferLines) buffer.resize(kPageBufferLines);
+  LineRun run;
   std::int64_t lines_before = 0;
   do {
     ctx.screen.MarkStep(Mark::kUnchanged, Mark::kMark, Mark::kBlank);
     std::size_t held = 0;
+    if (ctx.copy_line_runs) {
+      input.ReadLineRun(run, kPageBufferLines);
+      const auto count = static_cast<std::int64_t>(run.count);
+      const bool whole = run.count == kPageBufferLines || (run.count > 0 && run.ends_text);
+      for (std::int64_t k = 1; k <= count; ++k) {
+        ctx.screen.ShowReadCount(static_cast<float>(lines_before + k));
+      }
+      if (whole) {
+        ctx.screen.MarkStep(Mark::kUnchanged, Mark::kBlank, Mark::kMark);
+        if (lines != nullptr) lines->Lines(run);
+        if (rewrite != nullptr) rewrite->Write(run.Bytes(0, run.count));
+        for (std::int64_t k = 1; k <= count; ++k) {
+          ctx.screen.ShowWriteCount(static_cast<float>(lines_before + k));
+        }
+        lines_before += count;
+        continue;
+      }
+      for (; held < run.count; ++held) buffer[held].assign(run.Line(held));
+    }
     while (held < kPageBufferLines && !input.AtTextEnd()) {
       ++held;
       ctx.screen.ShowReadCount(static_cast<float>(lines_before + static_cast<std::int64_t>(held)));

@@ -51,6 +51,26 @@ void ListingPages::BreakPage(std::string_view line) {
   out_->WriteLine(line);
 }
 
+void ListingPages::Lines(const LineRun& run) {
+  if (!lines_listed_) return;
+  std::size_t i = 0;
+  while (i < run.count) {
+    // The lines that still fit, counted as PageLine() counts them.
+    std::size_t fit = i;
+    float count = page_line_count;
+    while (fit < run.count && count < static_cast<float>(kLinesPerPage)) {
+      count += 1;
+      ++fit;
+    }
+    if (fit > i) {
+      out_->Write(run.Bytes(i, fit));
+      page_line_count = count;
+      i = fit;
+    }
+    if (i < run.count) BreakPage(run.Line(i++));
+  }
+}
+
 void ListingPages::EndOfLines() {
   for (float n = page_line_count; n < static_cast<float>(kLinesPerPage); n += 1) {
     out_->WriteLine(" ");

@@ -45,6 +45,9 @@ class ListingPages final : public CopiedLines {
   void Line(std::string_view line) override {
     if (lines_listed_) PageLine(line);
   }
+  // Each stretch of the run that fits the page being filled goes out as one
+  // piece.
+  void Lines(const LineRun& run) override;
   // Fills the page being filled up to its 57 counted lines and closes it;
   // the line count stays (the next banner sets it anew).
   void EndOfLines() override;

@@ -49,6 +49,10 @@ void OutputSinks::Line(std::string_view line) {
   for (CopiedLines* lines : copying_) lines->Line(line);
 }
 
+void OutputSinks::Lines(const LineRun& run) {
+  for (CopiedLines* lines : copying_) lines->Lines(run);
+}
+
 void OutputSinks::EndOfLines() {
   for (CopiedLines* lines : copying_) lines->EndOfLines();
 }

@@ -10,6 +10,7 @@
 
 #include "base/tallies.h"
 #include "directory/directory_outcome.h"
+#include "fsys/line_run.h"
 
 namespace trelk {
 
@@ -21,6 +22,11 @@ class CopiedLines {
   virtual ~CopiedLines() = default;
   virtual void FirstLine(std::string_view line) = 0;
   virtual void Line(std::string_view line) = 0;  // each line after the first file line
+  // Lines after the first file line taken at once, the same as Line() of
+  // each in turn (which it is unless a sink does it faster).
+  virtual void Lines(const LineRun& run) {
+    for (std::size_t i = 0; i < run.count; ++i) Line(run.Line(i));
+  }
   virtual void EndOfLines() = 0;
 };
 
@@ -75,6 +81,7 @@ class OutputSinks final : public OutputSink, private CopiedLines {
  private:
   void FirstLine(std::string_view line) override;
   void Line(std::string_view line) override;
+  void Lines(const LineRun& run) override;
   void EndOfLines() override;
 
   std::vector<OutputSink*> sinks_;

@@ -37,6 +37,9 @@ struct PassContext {
   HeaderRegistry headers;
   RewrittenListings rewritten;           // each listing is rewritten at most once a run
   std::vector<std::string> page_buffer;  // the copy's block of lines, reused
+  // The copy passes a block of plain lines on as one run where it can; off,
+  // line by line (the plain path, which the tests hold the runs to).
+  bool copy_line_runs = true;
   RunTrail trail;
 };
 

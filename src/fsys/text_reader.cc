@@ -82,6 +82,21 @@ bool TextReader::Fill() {
   return got != 0;
 }
 
+bool TextReader::FillTail() {
+  CheckInterrupt();
+  std::size_t got = 0;
+  if (int err = fs_.disk().Read(fd_, buffer_.get() + end_, block_size_ - end_, &got); err != 0) {
+    fs_.Fail(err, "read", dos_path_, host_path_);
+  }
+  if (got == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += got;
+  stop_ = NextStop(begin_);
+  return true;
+}
+
 std::size_t TextReader::NextStop(std::size_t from) const {
   const char* data = buffer_.get();
   const std::size_t size = end_ - from;
@@ -165,6 +180,47 @@ void TextReader::ReadTextLine(std::string& line) {
     }
     take(from, k);
     begin_ = k;
+  }
+}
+
+void TextReader::ReadLineRun(LineRun& run, std::size_t max_lines) {
+  run.count = 0;
+  run.ends_text = false;
+  run.data = nullptr;
+  max_lines = std::min(max_lines, LineRun::kMaxLines);
+  if (!Available()) {
+    run.ends_text = true;
+    return;
+  }
+  const char* data = buffer_.get();
+  const std::size_t base = begin_;
+  run.data = data + base;
+  if (stop_ < begin_) stop_ = NextStop(begin_);
+  std::size_t pos = begin_;
+  for (;;) {
+    while (run.count < max_lines) {
+      const void* cr = std::memchr(data + pos, '\r', stop_ - pos);
+      if (cr == nullptr) break;
+      const auto k = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+      // The LF of the line end must be in sight, and none may stand in the
+      // line: a lone LF changes where the reader ends lines.
+      if (k + 1 >= stop_ || data[k + 1] != '\n' || k - pos > kMaxLine ||
+          std::memchr(data + pos, '\n', k - pos) != nullptr) {
+        break;
+      }
+      run.ends[run.count++] = static_cast<std::uint32_t>(k - base);
+      pos = k + 2;
+    }
+    begin_ = pos;
+    if (run.count == max_lines || pos != end_ || eof_ || end_ == block_size_) break;
+    // Every byte of a short block taken: what follows, if anything, goes
+    // behind it in the same block.
+    if (!FillTail()) break;
+  }
+  if (begin_ == end_) {
+    run.ends_text = eof_;
+  } else {
+    run.ends_text = data[begin_] == kCtrlZ;
   }
 }
 

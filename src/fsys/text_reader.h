@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "fsys/file_system.h"
+#include "fsys/line_run.h"
 
 namespace trelk {
 
@@ -48,6 +49,16 @@ class TextReader {
   // Reads the next line into line (replacing its content), without the line end.
   void ReadTextLine(std::string& line);
   std::string ReadTextLine();
+  // Takes up to max_lines (at most LineRun::kMaxLines) lines into run at
+  // once, as many as follow in the block that are plain: ended by CR LF,
+  // holding no LF (nor NUL or Ctrl-Z), no longer than kMaxLine. It stops
+  // before the first line that is not (ReadTextLine takes that one) and
+  // leaves the reader as ReadTextLine of each line taken would. When the
+  // run takes the block's last byte and the block was read short, it reads
+  // on into the rest of the block, so that the bytes of the run stay valid
+  // and the file's end is seen. Takes no line and sets ends_text at the end
+  // of the text.
+  void ReadLineRun(LineRun& run, std::size_t max_lines);
 
   // The file's size in bytes (the physical size, Ctrl-Z or not).
   std::int64_t FileSize() const { return file_size_; }
@@ -68,6 +79,9 @@ class TextReader {
   static std::size_t BlockFor(std::int64_t file_size, std::size_t block_size);
 
   bool Fill();  // refills the block buffer; false at the physical end
+  // Reads on into the block's unused end, keeping what it holds; false at
+  // the physical end.
+  bool FillTail();
   // Leaves begin_ at the next byte of the text (NULs skipped, the LF of a
   // CR LF consumed); false at the end of the text.
   bool Available();
