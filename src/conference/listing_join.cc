@@ -1,6 +1,7 @@
 #include "conference/listing_join.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -64,6 +65,41 @@ void AppendPart(const FileSystem& fs, const std::string& part, JoinOut& out, cha
 }
 
 }  // namespace
+
+bool ReadPartText(const FileSystem& fs, const std::string& part, std::size_t limit,
+                  std::string* text) {
+  text->clear();
+  const std::string host = fs.HostPath(part);
+  Disk& disk = fs.disk();
+  FileInfo info;
+  if (int err = disk.Stat(host, &info); err != 0) fs.Fail(err, "examine", part, host);
+  if (!info.exists) return true;
+  int fd = -1;
+  if (int err = disk.Open(host, OpenMode::kRead, &fd); err != 0) {
+    fs.Fail(err, "open for reading", part, host);
+  }
+  struct Closer {
+    Disk& disk;
+    int fd;
+    ~Closer() { disk.Close(fd); }
+  } closer{disk, fd};
+  for (;;) {
+    const std::size_t have = text->size();
+    const std::size_t want = std::min(kBlock, limit + 1 - have);
+    text->resize(have + want);
+    std::size_t got = 0;
+    if (int err = disk.Read(fd, text->data() + have, want, &got); err != 0) {
+      fs.Fail(err, "read", part, host);
+    }
+    text->resize(have + got);
+    if (std::size_t z = text->find(kCtrlZ, have); z != std::string::npos) {
+      text->resize(z);
+      return true;
+    }
+    if (got == 0) return true;
+    if (text->size() > limit) return false;
+  }
+}
 
 void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
                  std::string_view target) {

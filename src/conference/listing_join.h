@@ -21,4 +21,10 @@ namespace trelk {
 void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
                  std::string_view target);
 
+// What the part contributes to a join (its bytes up to its first Ctrl-Z;
+// nothing when it is missing) into *text, when that is at most limit bytes;
+// false when it is longer (*text then holds its first limit + 1 bytes).
+bool ReadPartText(const FileSystem& fs, const std::string& part, std::size_t limit,
+                  std::string* text);
+
 }  // namespace trelk

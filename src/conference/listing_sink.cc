@@ -14,6 +14,16 @@ void ListingSink::BeginRun() {
   // front of this one's.
   TextWriter(fs_, names::kMasterBody, TextWriter::Mode::kCreate).Close();
   TextWriter(fs_, names::kMasterIndex, TextWriter::Mode::kCreate).Close();
+  if (!direct_master_) return;
+  if (const std::optional<std::int64_t> front = DirectListing::LastFront(fs_, MasterParts())) {
+    master_.emplace(fs_, MasterParts(), *front);
+  }
+}
+
+ListingParts ListingSink::MasterParts() {
+  return {std::string(names::kMasterHead), std::string(names::kMasterIndex),
+          std::string(names::kMasterBody), std::string(names::kMasterTail),
+          std::string(names::kMasterListing)};
 }
 
 void ListingSink::EndRun() {
@@ -21,10 +31,15 @@ void ListingSink::EndRun() {
   TextWriter(fs_, names::kMasterBody, TextWriter::Mode::kAppend).Close();
   // ALLFILES.TXT is replaced by a rename, never deleted first: a caller
   // downloading it meanwhile gets the old or the new listing, whole.
-  JoinListing(fs_,
-              {std::string(names::kMasterHead), std::string(names::kMasterIndex),
-               std::string(names::kMasterBody), std::string(names::kMasterTail)},
-              names::kMasterListing);
+  if (master_) {
+    master_direct_ = master_->Finish();
+    master_.reset();
+  } else {
+    JoinListing(fs_,
+                {std::string(names::kMasterHead), std::string(names::kMasterIndex),
+                 std::string(names::kMasterBody), std::string(names::kMasterTail)},
+                names::kMasterListing);
+  }
   fs_.BeginWaitingSyncs();  // the master listing's sync while its parts are deleted
   DeleteFile(fs_, names::kMasterIndex);
   DeleteFile(fs_, names::kMasterBody);
@@ -33,8 +48,12 @@ void ListingSink::EndRun() {
 void ListingSink::BeginConference(const ConferenceStart& conference) {
   if (!config_.MakeAllFiles()) return;
   if (conference.flag == 'X') {
-    listing_out_.emplace(fs_, names::kMasterBody, TextWriter::Mode::kAppend,
-                         TextWriter::kBulkBufferSize);
+    if (master_) {
+      body_ = &master_->body();
+    } else {
+      body_ = &listing_out_.emplace(fs_, names::kMasterBody, TextWriter::Mode::kAppend,
+                                    TextWriter::kBulkBufferSize);
+    }
     pages_.page_number = master_page_number_;
     index_out_.emplace(fs_, names::kMasterIndex, TextWriter::Mode::kAppend);
     if (conference.number == 1) {
@@ -43,8 +62,8 @@ void ListingSink::BeginConference(const ConferenceStart& conference) {
       WriteIndexConferenceLine(*index_out_, conference.name_field);
     }
   } else {
-    listing_out_.emplace(fs_, conference.listing_base, TextWriter::Mode::kCreate,
-                         TextWriter::kBulkBufferSize);
+    body_ = &listing_out_.emplace(fs_, conference.listing_base, TextWriter::Mode::kCreate,
+                                  TextWriter::kBulkBufferSize);
     index_out_.emplace(fs_, conference.listing_base + ".NDX", TextWriter::Mode::kCreate);
     WriteConferenceIndexHead(*index_out_);
   }
@@ -59,11 +78,15 @@ CopiedLines* ListingSink::BeginCopy(const DirectoryOutcome& so_far) {
   if (!config_.MakeAllFiles()) return nullptr;
   const bool listed = RulesFor(so_far.kind).lines_listed;
   if (listed) {
-    WriteListingBanner(*listing_out_, so_far.listing_description, so_far.tallies, kVersionText,
+    WriteListingBanner(*body_, so_far.listing_description, so_far.tallies, kVersionText,
                        pages_.page_line_count);
   }
-  pages_.Direct(&*listing_out_, listed);
+  pages_.Direct(body_, listed);
   return &pages_;
+}
+
+void ListingSink::EndDirectory(const DirectoryOutcome& /*outcome*/) {
+  if (master_) master_->Pace();
 }
 
 void ListingSink::EndConference(const ConferenceStart& conference) {
@@ -73,6 +96,7 @@ void ListingSink::EndConference(const ConferenceStart& conference) {
   if (index_out_) index_out_->Close();
   listing_out_.reset();
   index_out_.reset();
+  body_ = nullptr;
   if (conference.flag != 'Y' || !config_.MakeAllFiles()) return;
   const std::string& base = conference.listing_base;
   JoinListing(fs_, {base + ".TKL", base + ".NDX", base, base + ".END"}, base + ".TXT");

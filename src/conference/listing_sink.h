@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/config.h"
+#include "conference/direct_listing.h"
 #include "directory/listing_pages.h"
 #include "directory/output_sink.h"
 #include "fsys/file_system.h"
@@ -17,7 +18,11 @@ namespace trelk {
 
 class ListingSink final : public OutputSink {
  public:
-  ListingSink(const FileSystem& fs, const Configuration& config) : fs_(fs), config_(config) {}
+  // direct_master: the MasterListing's body is written straight into the
+  // temporary of ALLFILES.TXT where the last one tells the room its head
+  // and index take (DirectListing); off, always from the parts.
+  ListingSink(const FileSystem& fs, const Configuration& config, bool direct_master = true)
+      : fs_(fs), config_(config), direct_master_(direct_master) {}
 
   // The MasterListing's body and index start empty; at the end they are
   // joined into ALLFILES.TXT and deleted.
@@ -27,17 +32,26 @@ class ListingSink final : public OutputSink {
   void IndexDirectory(const DirectoryOutcome& so_far) override;
   // The directory's banner (not for the private uploads), then its pages.
   CopiedLines* BeginCopy(const DirectoryOutcome& so_far) override;
+  void EndDirectory(const DirectoryOutcome& outcome) override;
   // A "Y" conference's listing is joined and its parts deleted.
   void EndConference(const ConferenceStart& conference) override;
 
   // The page number the index line of the directory being indexed names
   // (read from IndexDirectory on, until its copy begins).
   float IndexedPage() const { return pages_.page_number + 1; }
+  // After EndRun: whether the MasterListing was written in one pass.
+  bool master_written_directly() const { return master_direct_; }
 
  private:
+  static ListingParts MasterParts();
+
   const FileSystem& fs_;
   const Configuration& config_;
+  bool direct_master_;
+  std::optional<DirectListing> master_;  // the MasterListing written in one pass
+  bool master_direct_ = false;
   std::optional<TextWriter> listing_out_;
+  TextWriter* body_ = nullptr;  // the body of the conference's listing
   std::optional<TextWriter> index_out_;
   ListingPages pages_;
   float master_page_number_ = 0;  // the MasterListing's between its conferences

@@ -112,7 +112,21 @@ void TextWriter::Write(std::string_view piece) {
   if (int err = fs_.disk().Write(fd_, piece.data(), piece.size()); err != 0) {
     fs_.Fail(err, "write", dos_path_, host_path_);
   }
+  flushed_ += piece.size();
+  if (watch_ctrl_z_ && piece.find(kCtrlZ) != std::string_view::npos) wrote_ctrl_z_ = true;
   CheckInterrupt();
+}
+
+void TextWriter::SeekTo(std::int64_t offset) {
+  if (fd_ < 0) throw Failure(kBadFileNameOrNumber, "write to a closed file", dos_path_, host_path_);
+  FlushBuffer();
+  if (int err = fs_.disk().Seek(fd_, offset); err != 0) {
+    fs_.Fail(err, "write", dos_path_, host_path_);
+  }
+}
+
+bool TextWriter::wrote_ctrl_z() const {
+  return wrote_ctrl_z_ || (watch_ctrl_z_ && buffer_.find(kCtrlZ) != std::string::npos);
 }
 
 void TextWriter::WriteLine(std::string_view line) {
@@ -149,6 +163,10 @@ int TextWriter::WriteBuffered() noexcept {
     return 0;
   }
   const int err = fs_.disk().Write(fd_, buffer_.data(), buffer_.size());
+  if (err == 0) {
+    flushed_ += buffer_.size();
+    if (watch_ctrl_z_ && buffer_.find(kCtrlZ) != std::string::npos) wrote_ctrl_z_ = true;
+  }
   buffer_.clear();
   return err;
 }

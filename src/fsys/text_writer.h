@@ -13,6 +13,7 @@
 //    new self. Destroyed without Commit(), the temporary is removed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,13 @@ class TextWriter {
   // Flushes, and has the host start writing what was written to the disk
   // (see Disk::StartWriteBack).
   void StartWriteBack();
+  // Flushes, then goes on writing at offset (beyond the end leaves a hole
+  // to be written later).
+  void SeekTo(std::int64_t offset);
+  // From now on, notes whether any byte written is a Ctrl-Z (a join ends a
+  // part at its first one).
+  void WatchForCtrlZ() { watch_ctrl_z_ = true; }
+  bool wrote_ctrl_z() const;
   // Create/Append: flushes and closes. Replace: the same as Abandon().
   void Close();
   // Replace only: flush, sync, close and rename over the target.
@@ -60,6 +68,10 @@ class TextWriter {
   bool is_open() const { return fd_ >= 0; }
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
+  // Replace: the temporary's host path (empty once committed or abandoned).
+  const std::string& temp_path() const { return temp_path_; }
+  // The bytes handed to the writer so far, written out or not.
+  std::uint64_t bytes_taken() const { return flushed_ + buffer_.size(); }
   // Create and Append: what the file was when opened (its identity stays);
   // Replace: the temporary, whose identity the target takes at Commit().
   const FileInfo& opened() const { return opened_; }
@@ -83,6 +95,9 @@ class TextWriter {
   FileInfo committed_;
   std::size_t buffer_size_;
   std::string buffer_;
+  std::uint64_t flushed_ = 0;
+  bool watch_ctrl_z_ = false;
+  bool wrote_ctrl_z_ = false;  // among the bytes flushed
 };
 
 }  // namespace trelk

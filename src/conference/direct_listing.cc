@@ -1,0 +1,110 @@
+#include "conference/direct_listing.h"
+
+#include <memory>
+#include <utility>
+
+#include "conference/listing_join.h"
+#include "fsys/disk.h"
+
+namespace trelk {
+
+namespace {
+
+// The body's pages go to the disk in steps of this many bytes.
+constexpr std::uint64_t kWriteBackStep = 4 * 1024 * 1024;
+// The tail is read whole; a longer one is joined.
+constexpr std::size_t kMaxTail = 1024 * 1024;
+constexpr std::size_t kCopyBlock = TextWriter::kBulkBufferSize;
+
+// Where the body begins in a listing's text that begins with head: at its
+// first line that is a form feed alone (each directory's banner opens with
+// one; no index line can be one).
+std::optional<std::size_t> BodyStart(const std::string& text, std::size_t head) {
+  for (std::size_t q = text.find("\x0C\r\n", head); q != std::string::npos;
+       q = text.find("\x0C\r\n", q + 1)) {
+    if (q == head || (q >= head + 2 && text[q - 2] == '\r' && text[q - 1] == '\n')) return q;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> DirectListing::LastFront(const FileSystem& fs,
+                                                     const ListingParts& parts) {
+  std::string head;
+  if (!ReadPartText(fs, parts.head, kMaxFront, &head)) return std::nullopt;
+  std::string last;
+  ReadPartText(fs, parts.target, head.size() + kMaxFront, &last);
+  if (!last.starts_with(head)) return std::nullopt;
+  const std::optional<std::size_t> start = BodyStart(last, head.size());
+  if (!start) return std::nullopt;
+  return static_cast<std::int64_t>(*start);
+}
+
+DirectListing::DirectListing(const FileSystem& fs, ListingParts parts, std::int64_t front)
+    : fs_(fs),
+      parts_(std::move(parts)),
+      front_(front),
+      writer_(fs, parts_.target, TextWriter::Mode::kReplace, TextWriter::kBulkBufferSize) {
+  writer_.SeekTo(front_);
+  writer_.WatchForCtrlZ();
+}
+
+void DirectListing::Pace() {
+  if (writer_.bytes_taken() - sent_ < kWriteBackStep) return;
+  writer_.StartWriteBack();
+  sent_ = writer_.bytes_taken();
+}
+
+bool DirectListing::Finish() {
+  const auto room = static_cast<std::size_t>(front_);
+  std::string front;
+  std::string index;
+  std::string tail;
+  const bool fits = !writer_.wrote_ctrl_z() && ReadPartText(fs_, parts_.head, room, &front) &&
+                    ReadPartText(fs_, parts_.index, room - front.size(), &index) &&
+                    front.size() + index.size() == room &&
+                    ReadPartText(fs_, parts_.tail, kMaxTail, &tail);
+  if (!fits) {
+    CopyBodyOut();
+    writer_.Abandon();
+    JoinListing(fs_, {parts_.head, parts_.index, parts_.body, parts_.tail}, parts_.target);
+    return false;
+  }
+  writer_.Write(tail);
+  writer_.SeekTo(0);
+  writer_.Write(front);
+  writer_.Write(index);
+  writer_.Commit();
+  return true;
+}
+
+// The body as written, into its part (the join cuts it at a Ctrl-Z).
+void DirectListing::CopyBodyOut() {
+  writer_.Flush();
+  Disk& disk = fs_.disk();
+  const std::string& temp = writer_.temp_path();
+  int fd = -1;
+  if (int err = disk.Open(temp, OpenMode::kRead, &fd); err != 0) {
+    fs_.Fail(err, "open for reading", parts_.target, temp);
+  }
+  struct Closer {
+    Disk& disk;
+    int fd;
+    ~Closer() { disk.Close(fd); }
+  } closer{disk, fd};
+  if (int err = disk.Seek(fd, front_); err != 0) fs_.Fail(err, "read", parts_.target, temp);
+  TextWriter out(fs_, parts_.body, TextWriter::Mode::kCreate, TextWriter::kBulkBufferSize);
+  auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlock);
+  for (;;) {
+    std::size_t got = 0;
+    if (int err = disk.Read(fd, buffer.get(), kCopyBlock, &got); err != 0) {
+      fs_.Fail(err, "read", parts_.target, temp);
+    }
+    if (got == 0) break;
+    out.Write({buffer.get(), got});
+  }
+  out.Close();
+}
+
+}  // namespace trelk
