@@ -17,7 +17,7 @@ namespace {
 // rounded down (toward minus infinity for a negative sum).
 void Count(const DirectoryOutcome& outcome, TallyEntry& running) {
   if (!outcome.found || !outcome.Fresh() || !RulesFor(outcome.kind).counted) return;
-  const TallyEntry& online = outcome.tallies[Tallies::kOnline];
+  const TallyEntry& online = outcome.tallies.online;
   std::int64_t kilobytes = online.byte_sum / 1024;
   if (online.byte_sum % 1024 < 0) --kilobytes;
   running.byte_sum += kilobytes;

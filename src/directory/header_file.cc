@@ -69,13 +69,13 @@ FileInfo WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& scree
   out.WriteLine(c[1] + bar + RepeatChar(20, ' ') + c[5] + "ONLINE" + RepeatChar(13, ' ') +
                 "OFF-LINE" + RepeatChar(14, ' ') + "DELETED" + c[1] + RepeatChar(9, ' ') + bar);
 
-  // Online, off-line, deleted: entries 1, 3, 2.
-  constexpr int kOrder[3] = {Tallies::kOnline, Tallies::kOffLine, Tallies::kDeleted};
+  // Online, off-line, deleted.
+  const TallyEntry* const kOrder[3] = {&tallies.online, &tallies.off_line, &tallies.deleted};
   std::string files = c[1] + bar + c[6] + " Total Files:" + c[7];
   std::string bytes = c[1] + bar + c[6] + " Total Bytes:" + c[7];
-  for (const int k : kOrder) {
-    files += PictureField(tallies[k].file_count, kCountPicture);
-    bytes += PictureField(tallies[k].byte_sum, kCountPicture);
+  for (const TallyEntry* entry : kOrder) {
+    files += PictureField(entry->file_count, kCountPicture);
+    bytes += PictureField(entry->byte_sum, kCountPicture);
   }
   out.WriteLine(files + c[1] + ' ' + bar);
   out.WriteLine(bytes + c[1] + ' ' + bar);

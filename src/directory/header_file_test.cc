@@ -59,9 +59,9 @@ TEST_F(HeaderFileTest, WritesBothIncludeLinesAndTheWholeBox) {
   config.title_include = 'Y';
   board.dir.Write("DISP/0.3", "numbered description\r\n");
   board.dir.Write(kHeaderHost, std::string(5000, 'x'));  // replaced whole
-  tallies[Tallies::kOnline] = {12, 5000};
-  tallies[Tallies::kDeleted] = {3, 1234567};
-  tallies[Tallies::kOffLine] = {7, 2048};
+  tallies.online = {12, 5000};
+  tallies.deleted = {3, 1234567};
+  tallies.off_line = {7, 2048};
 
   const std::string description = "Utility Files" + Blanks(21);  // 13 characters used
   WriteHeaderFile(board.fs, board.clock, board.screen, config, kHeaderDos, description, 1, 3,
@@ -181,8 +181,8 @@ TEST_F(HeaderFileTest, CountsZeroAndTooWide) {
 
   // 1,234,567,890,123 needs 17 positions: "%" and the whole text, the line
   // grows by 5; nothing is cut.
-  tallies[Tallies::kOnline] = {1, 1234567890123};
-  tallies[Tallies::kOffLine] = {1234567, 0};
+  tallies.online = {1, 1234567890123};
+  tallies.off_line = {1234567, 0};
   lines = Write("Files", 1, 1);
   ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[9], C(1) + kBar + C(6) + " Total Bytes:" + C(7) + "%1,234,567,890,123" +

@@ -219,14 +219,14 @@ double FieldValue(std::string_view field) {
   return value;
 }
 
-int FileLineStatus(std::string_view line) {
-  if (line.empty()) return 0;
+FileStatus FileLineStatus(std::string_view line) {
+  if (line.empty()) return FileStatus::kNotAFile;
   const auto first = static_cast<unsigned char>(line[0]);
-  if (first < 48 || first > 121) return 0;
-  if (LineColumns(line, 24, 7) == "DELETED") return 2;
-  if (LineColumns(line, 24, 8) == "OFF-LINE") return 3;
-  if (FieldValue(TrimLeft(LineColumns(line, 24, 8))) >= 1) return 1;
-  return 0;
+  if (first < 48 || first > 121) return FileStatus::kNotAFile;
+  if (LineColumns(line, 24, 7) == "DELETED") return FileStatus::kDeleted;
+  if (LineColumns(line, 24, 8) == "OFF-LINE") return FileStatus::kOffLine;
+  if (FieldValue(TrimLeft(LineColumns(line, 24, 8))) >= 1) return FileStatus::kOnline;
+  return FileStatus::kNotAFile;
 }
 
 bool IsFirstFileLine(std::string_view line) {

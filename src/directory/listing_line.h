@@ -11,6 +11,8 @@
 
 #include <string_view>
 
+#include "base/tallies.h"
+
 namespace trelk {
 
 // Columns first .. first + width - 1 (1-based) of line; shorter or empty past
@@ -24,9 +26,8 @@ std::string_view LineColumns(std::string_view line, int first, int width);
 // "&O" or "&" and a digit a base-8 number.
 double FieldValue(std::string_view field);
 
-// The tally's test: 0 when the line is not a file line, else the status entry
-// (1 online, 2 deleted, 3 off-line).
-int FileLineStatus(std::string_view line);
+// The tally's test: kNotAFile, or the status of the file the line describes.
+FileStatus FileLineStatus(std::string_view line);
 
 // The listing copy's test for the first file line.
 bool IsFirstFileLine(std::string_view line);
