@@ -163,7 +163,7 @@ class BoardFiles {
 bool DirListFileExists(const FileSystem& fs, std::string_view path, bool used,
                        std::optional<Failure>* stop) {
   try {
-    return FileExists(fs, path) == -1;
+    return FileExists(fs, path) == Presence::kPresent;
   } catch (const Failure& failure) {
     if (used) *stop = failure;
     return false;
@@ -176,7 +176,9 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
                                  std::string_view config_file_name,
                                  std::string_view selection_file_name) {
   if (!config.MakeAllFiles()) return;
-  if (FileExists(fs, "CNAMES.TKL") != -1 || FileExists(fs, selection_file_name) != -1) return;
+  if (FileExists(fs, "CNAMES.TKL") != Presence::kPresent ||
+      FileExists(fs, selection_file_name) != Presence::kPresent)
+    return;
   RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
   RecordFile selection(fs, selection_file_name, 1, false);
   const std::int64_t selected = selection.FileLength();

@@ -56,7 +56,7 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conferen
                        int conference_number, char flag) {
   const ConferenceRecord record = ReadConferenceRecord(conference_table, conference_number);
   const Configuration& config = ctx.config;
-  if (FileExists(ctx.fs, record.dir_list_file_path()) != -1) {
+  if (FileExists(ctx.fs, record.dir_list_file_path()) != Presence::kPresent) {
     // A missing directory list file passes the conference over; a FIFO or a
     // device is no file of records, and reading one could wait for ever.
     if (std::string host; IsSpecialFile(ctx.fs, record.dir_list_file_path(), &host)) {

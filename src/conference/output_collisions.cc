@@ -79,7 +79,7 @@ void WalkConference(const FileSystem& fs, const Configuration& config,
 
   bool dir_list = false;
   try {
-    dir_list = FileExists(fs, record.dir_list_file_path()) == -1;
+    dir_list = FileExists(fs, record.dir_list_file_path()) == Presence::kPresent;
   } catch (const Failure&) {
   }
   if (!dir_list) return;
@@ -148,8 +148,8 @@ void CheckOutputsOverInputs(const FileSystem& fs, const Configuration& config,
     }
   }
 
-  const bool tables =
-      FileExists(fs, "CNAMES.TKL") == -1 && FileExists(fs, selection_file_name) == -1;
+  const bool tables = FileExists(fs, "CNAMES.TKL") == Presence::kPresent &&
+                      FileExists(fs, selection_file_name) == Presence::kPresent;
   // Two walks over the records, the outputs first: memory for the outputs
   // that exist, nothing for the inputs.
   for (int walk = 0; walk < 2 && tables; ++walk) {

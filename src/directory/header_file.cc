@@ -41,7 +41,7 @@ FileInfo WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& scree
   if (config.TitleInclude()) out.WriteLine("%" + display + "TITLE");
   const std::string numbered =
       display + ShortNumber(conference_number - 1) + "." + ShortNumber(directory_number);
-  if (FileExists(fs, numbered) != 0) out.WriteLine("%" + numbered);
+  if (FileExists(fs, numbered) != Presence::kMissing) out.WriteLine("%" + numbered);
 
   // Step 3: the box.
   const std::string double_rule = RepeatChar(77, box::kHorizontal);

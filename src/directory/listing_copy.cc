@@ -39,7 +39,7 @@ int BackupFailureCode(int copy_result) {
 
 std::int64_t FileSize(const FileSystem& fs, const std::string& path) {
   FileInfo info;
-  if (FileExists(fs, path, &info) != -1) return -1;
+  if (FileExists(fs, path, &info) != Presence::kPresent) return -1;
   return info.size;
 }
 
@@ -66,7 +66,8 @@ std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_pat
     return backup;
   }
   const std::int64_t listing_size = FileSize(ctx.fs, listing_path);
-  if (listing_size < 0 || FileExists(ctx.fs, backup, made) != -1 || made->size != listing_size) {
+  if (listing_size < 0 || FileExists(ctx.fs, backup, made) != Presence::kPresent ||
+      made->size != listing_size) {
     throw Failure(kDeviceIoError, "back up the listing (the copy is incomplete)", backup,
                   ctx.fs.HostPath(backup));
   }
@@ -99,7 +100,8 @@ void KeepBackupApart(PassContext& ctx, const std::string& listing_path, const st
     return;
   }
   FileInfo copy;
-  if (FileExists(ctx.fs, backup, &copy) == -1) ctx.rewritten.RememberBackup(copy, listing_host);
+  if (FileExists(ctx.fs, backup, &copy) == Presence::kPresent)
+    ctx.rewritten.RememberBackup(copy, listing_host);
 }
 
 // Reads past the listing's own heading, up to and including its first file

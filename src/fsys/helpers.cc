@@ -186,19 +186,19 @@ bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b) {
          one.inode == two.inode;
 }
 
-int FileExists(const FileSystem& fs, std::string_view name) {
+Presence FileExists(const FileSystem& fs, std::string_view name) {
   FileInfo info;
   return FileExists(fs, name, &info);
 }
 
-int FileExists(const FileSystem& fs, std::string_view name, FileInfo* info) {
+Presence FileExists(const FileSystem& fs, std::string_view name, FileInfo* info) {
   bool missing = false;
   const std::optional<std::string> host = fs.FindHostPath(name, &missing);
-  if (!host || missing) return 0;
+  if (!host || missing) return Presence::kMissing;
   int fd = -1;
-  if (fs.disk().Open(*host, OpenMode::kRead, &fd, info) != 0) return 0;
+  if (fs.disk().Open(*host, OpenMode::kRead, &fd, info) != 0) return Presence::kMissing;
   fs.disk().Close(fd);
-  return -1;
+  return Presence::kPresent;
 }
 
 int OpenForReadingError(const FileSystem& fs, std::string_view name, FileInfo* info,
@@ -259,10 +259,10 @@ bool IsSpecialFile(const FileSystem& fs, std::string_view name, std::string* hos
   return fs.disk().Stat(*host, &info) == 0 && info.exists && !info.is_regular && !info.is_directory;
 }
 
-int DirectoryExists(const FileSystem& fs, std::string_view name) {
+Presence DirectoryExists(const FileSystem& fs, std::string_view name) {
   const std::optional<std::string> host = fs.FindHostPath(name);
-  if (!host) return 0;
-  return fs.disk().CanEnterDirectory(*host) == 0 ? -1 : 0;
+  if (!host) return Presence::kMissing;
+  return fs.disk().CanEnterDirectory(*host) == 0 ? Presence::kPresent : Presence::kMissing;
 }
 
 WordSpan FindWord(std::string_view text, std::string_view delimiter, int n) {

@@ -42,11 +42,14 @@ int DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
 // Whether two names reach one and the same file (both must exist).
 bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b);
 
-// -1 when the file can be opened for reading (a directory cannot), else 0.
-int FileExists(const FileSystem& fs, std::string_view name);
+// What FileExists and DirectoryExists find.
+enum class Presence { kMissing, kPresent };
 
-// FileExists, and what the file opened is (info, filled when -1).
-int FileExists(const FileSystem& fs, std::string_view name, FileInfo* info);
+// kPresent when the file can be opened for reading (a directory cannot).
+Presence FileExists(const FileSystem& fs, std::string_view name);
+
+// FileExists, and what the file opened is (info, filled when kPresent).
+Presence FileExists(const FileSystem& fs, std::string_view name, FileInfo* info);
 
 // Why a file cannot be opened for reading: 0 when it can (info filled),
 // else the system's reason (ENOENT for a name missing in every spelling or
@@ -77,9 +80,9 @@ bool IsSymbolicLink(const FileSystem& fs, std::string_view name, std::string* ho
 // host_path, when given, gets its host path.
 bool IsSpecialFile(const FileSystem& fs, std::string_view name, std::string* host_path = nullptr);
 
-// -1 when the directory exists and can be entered, else 0. Never changes the
+// kPresent when the directory exists and can be entered. Never changes the
 // process's current directory.
-int DirectoryExists(const FileSystem& fs, std::string_view name);
+Presence DirectoryExists(const FileSystem& fs, std::string_view name);
 
 // The n-th word (n from 1) of text between occurrences of the delimiter's
 // first character; start is 1-based. For an empty delimiter the length is -1

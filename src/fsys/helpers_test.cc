@@ -250,14 +250,14 @@ TEST(DeleteFile, DeletesFilesAndQuietlyLeavesTheRest) {
 TEST(FileExists, IsTrueOnlyForAFileThatCanBeOpened) {
   TestBoard board;
   board.temp.Write("BBS/Files/A.LST", "");
-  EXPECT_EQ(FileExists(board.fs, "FILES\\A.LST"), -1);  // empty but there
-  EXPECT_EQ(FileExists(board.fs, "C:\\BBS\\FILES\\a.lst  "), -1);
-  EXPECT_EQ(FileExists(board.fs, "FILES"), 0);
-  EXPECT_EQ(FileExists(board.fs, "FILES\\B.LST"), 0);
-  EXPECT_EQ(FileExists(board.fs, "NODIR\\A.LST"), 0);
-  EXPECT_EQ(FileExists(board.fs, ""), 0);
+  EXPECT_EQ(FileExists(board.fs, "FILES\\A.LST"), Presence::kPresent);  // empty but there
+  EXPECT_EQ(FileExists(board.fs, "C:\\BBS\\FILES\\a.lst  "), Presence::kPresent);
+  EXPECT_EQ(FileExists(board.fs, "FILES"), Presence::kMissing);
+  EXPECT_EQ(FileExists(board.fs, "FILES\\B.LST"), Presence::kMissing);
+  EXPECT_EQ(FileExists(board.fs, "NODIR\\A.LST"), Presence::kMissing);
+  EXPECT_EQ(FileExists(board.fs, ""), Presence::kMissing);
   board.disk.ArmOn(DiskOp::kOpen, 1, EACCES);
-  EXPECT_EQ(FileExists(board.fs, "FILES\\A.LST"), 0);
+  EXPECT_EQ(FileExists(board.fs, "FILES\\A.LST"), Presence::kMissing);
 }
 
 TEST(Helpers, AnUnmappedDriveIsNoMissingFile) {
@@ -331,14 +331,14 @@ TEST(DirectoryExists, TestsWithoutChangingTheCurrentDirectory) {
   board.temp.Write("BBS/TRELK/A.TKL", "a");
   std::string before;
   ASSERT_EQ(board.posix.CurrentDirectory(&before), 0);
-  EXPECT_EQ(DirectoryExists(board.fs, "C:\\BBS\\TRELK"), -1);
-  EXPECT_EQ(DirectoryExists(board.fs, "trelk"), -1);
-  EXPECT_EQ(DirectoryExists(board.fs, "C:\\"), -1);
-  EXPECT_EQ(DirectoryExists(board.fs, "TRELK\\A.TKL"), 0);  // a file
-  EXPECT_EQ(DirectoryExists(board.fs, "NONE"), 0);
-  EXPECT_EQ(DirectoryExists(board.fs, ""), 0);
+  EXPECT_EQ(DirectoryExists(board.fs, "C:\\BBS\\TRELK"), Presence::kPresent);
+  EXPECT_EQ(DirectoryExists(board.fs, "trelk"), Presence::kPresent);
+  EXPECT_EQ(DirectoryExists(board.fs, "C:\\"), Presence::kPresent);
+  EXPECT_EQ(DirectoryExists(board.fs, "TRELK\\A.TKL"), Presence::kMissing);  // a file
+  EXPECT_EQ(DirectoryExists(board.fs, "NONE"), Presence::kMissing);
+  EXPECT_EQ(DirectoryExists(board.fs, ""), Presence::kMissing);
   board.disk.ArmOn(DiskOp::kCanEnterDirectory, 1, EACCES);
-  EXPECT_EQ(DirectoryExists(board.fs, "TRELK"), 0);
+  EXPECT_EQ(DirectoryExists(board.fs, "TRELK"), Presence::kMissing);
   std::string after;
   ASSERT_EQ(board.posix.CurrentDirectory(&after), 0);
   EXPECT_EQ(after, before);

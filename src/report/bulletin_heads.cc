@@ -76,7 +76,7 @@ void WriteBulletinConferenceTitle(TextWriter& bulletin_out,
 void WriteDirListHead(TextWriter& dir_list_out, const FileSystem& fs, Clock& clock,
                       const Configuration& config, std::string_view conference_name_field) {
   const std::string include = std::string(TrimRight(config.display_path)) + "DIRHEAD";
-  if (FileExists(fs, include) != 0) dir_list_out.WriteLine("%" + include);
+  if (FileExists(fs, include) != Presence::kMissing) dir_list_out.WriteLine("%" + include);
 
   const Frame frame(config);
   const std::string conference_line =

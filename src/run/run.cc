@@ -136,7 +136,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     ctx.config_file_name = names.config_file_name;
     ctx.selection_file_name = names.selection_file_name;
 
-    if (ProbeFile(fs, ctx.config_file_name) != 1) {
+    if (ProbeFile(fs, ctx.config_file_name) != FileProbe::kWithContent) {
       if (std::string host; IsSpecialFile(fs, ctx.config_file_name, &host)) {
         throw Failure(kPathFileAccessError, "open for reading", ctx.config_file_name, host,
                       kNotRegularFile);
