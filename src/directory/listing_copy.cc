@@ -19,22 +19,22 @@ namespace {
 
 using Mark = StatusScreen::Mark;
 
-// The failure code for a BackupListing result other than 0. Positive results
-// are the DOS codes of opening the listing; -1 means the BackupFile could not
-// be created or written in full.
-int BackupFailureCode(int copy_result) {
-  switch (copy_result) {
-    case 2:
+// The failure code for a BackupListing that did not copy.
+int BackupFailureCode(CopyStatus copy) {
+  switch (copy) {
+    case CopyStatus::kSourceNotFound:
       return kFileNotFound;
-    case 3:
+    case CopyStatus::kSourcePathNotFound:
       return kPathNotFound;
-    case 4:
+    case CopyStatus::kNoHandleLeft:
       return kTooManyFiles;
-    case 5:
+    case CopyStatus::kSourceAccessDenied:
       return kPermissionDenied;
-    default:
-      return kPathFileAccessError;
+    case CopyStatus::kCopied:
+    case CopyStatus::kNotWritten:
+      break;
   }
+  return kPathFileAccessError;
 }
 
 std::int64_t FileSize(const FileSystem& fs, const std::string& path) {
@@ -51,10 +51,10 @@ std::int64_t FileSize(const FileSystem& fs, const std::string& path) {
 std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_path,
                                 const FileInfo& listing_file, FileInfo* made) {
   bool linked = false;
-  const int result = BackupListing(ctx, listing_path, &linked);
+  const CopyStatus result = BackupListing(ctx, listing_path, &linked);
   const std::string backup = BackupFilePath(listing_path);
-  if (result != 0) {
-    const bool source_failed = result > 0;
+  if (result != CopyStatus::kCopied) {
+    const bool source_failed = result != CopyStatus::kNotWritten;
     const std::string& path = source_failed ? listing_path : backup;
     throw Failure(BackupFailureCode(result),
                   source_failed ? "back up the listing (it cannot be opened)"
@@ -95,7 +95,7 @@ void KeepBackupApart(PassContext& ctx, const std::string& listing_path, const st
                      const std::string& listing_host) {
   if (!SameFile(ctx.fs, listing_path, backup)) return;
   DeleteFile(ctx.fs, backup);
-  if (CopyFile(ctx.fs, listing_path, backup) != 0) {
+  if (CopyFile(ctx.fs, listing_path, backup) != CopyStatus::kCopied) {
     ctx.screen.WriteMessageLine("File Not found");
     return;
   }
@@ -152,11 +152,11 @@ std::string BackupFilePath(std::string_view listing_path) {
   return std::string(TrimRight(listing_path)) + ".BAK";
 }
 
-int BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked) {
+CopyStatus BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked) {
   ctx.trail.backup_path = BackupFilePath(listing_path);
-  const int result =
+  const CopyStatus result =
       DeleteThenLinkOrCopy(ctx.fs, TrimRight(listing_path), ctx.trail.backup_path, linked);
-  if (result != 0) ctx.screen.WriteMessageLine("File Not found");
+  if (result != CopyStatus::kCopied) ctx.screen.WriteMessageLine("File Not found");
   return result;
 }
 
