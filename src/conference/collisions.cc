@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/names.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
 #include "fsys/failure.h"
@@ -176,10 +177,10 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
                                  std::string_view config_file_name,
                                  std::string_view selection_file_name) {
   if (!config.MakeAllFiles()) return;
-  if (FileExists(fs, "CNAMES.TKL") != Presence::kPresent ||
+  if (FileExists(fs, names::kConferenceTable) != Presence::kPresent ||
       FileExists(fs, selection_file_name) != Presence::kPresent)
     return;
-  RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
+  RecordFile table(fs, names::kConferenceTable, kConferenceRecordSize, false);
   RecordFile selection(fs, selection_file_name, 1, false);
   const std::int64_t selected = selection.FileLength();
   // A last record cut short is read, zero bytes filling it, as the pass reads it.
@@ -204,7 +205,8 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
       const std::string base = ListingBaseName(record.name_field());
       conference.named = !base.empty();
       const std::string what = "the own listing of conference " + std::to_string(c);
-      for (const std::string& name : {base, base + ".NDX", base + ".TXT"}) {
+      for (const std::string& name :
+           {base, base + names::kOwnIndexExtension, base + names::kOwnListingExtension}) {
         if (!conference.named || conference.own_failure) break;
         std::optional<NamedFile> file;
         conference.own_failure = TryExamine(fs, name, what, &file);
@@ -218,11 +220,11 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
 
   // Then the files the board keeps: the fixed ones, then those every record
   // of the table names, passed over by the run or not.
-  for (const char* name : {"ALLFILES", "TEMP.NDX", "ALLFILES.TXT"}) {
+  for (const char* name : {names::kMasterBody, names::kMasterIndex, names::kMasterListing}) {
     board.Keep(Examine(fs, name, std::string("the MasterListing's ") + name));
   }
   board.Keep(Examine(fs, std::string(config_file_name), "the configuration file"));
-  board.Keep(Examine(fs, "CNAMES.TKL", "the conference table"));
+  board.Keep(Examine(fs, names::kConferenceTable, "the conference table"));
   board.Keep(Examine(fs, std::string(selection_file_name), "the selection file"));
 
   std::size_t next = 0;  // the next passed conference's check

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/names.h"
 #include "base/text_rules.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
@@ -70,7 +71,7 @@ void WalkConference(const FileSystem& fs, const Configuration& config,
     if (Trim(path).empty()) return;
     visit(path, "the " + what + " of " + conference, false);
     if (!passed || !on) return;
-    visit(std::string(TrimRight(path)) + ".TKL",
+    visit(std::string(TrimRight(path)) + names::kHeaderExtension,
           "the header file of the " + what + " of " + conference, true);
     visit(numbered(directory), "the include file of the " + what + " of " + conference, false);
   };
@@ -91,9 +92,10 @@ void WalkConference(const FileSystem& fs, const Configuration& config,
     const std::string base = ListingBaseName(record.name_field());
     if (!base.empty()) {
       const std::string own = "the own listing of " + conference;
-      for (const char* part : {"", ".NDX", ".TXT"}) visit(base + part, own, true);
-      visit(base + ".TKL", "the head file of " + own, false);
-      visit(base + ".END", "the end file of " + own, false);
+      for (const char* part : {"", names::kOwnIndexExtension, names::kOwnListingExtension})
+        visit(base + part, own, true);
+      visit(base + names::kOwnHeadExtension, "the head file of " + own, false);
+      visit(base + names::kOwnTailExtension, "the end file of " + own, false);
     }
   }
   std::optional<RecordFile> dirs;
@@ -143,17 +145,17 @@ void CheckOutputsOverInputs(const FileSystem& fs, const Configuration& config,
 
   if (config.MakeBulletin()) output(config.bulletin_path, "the Bulletin");
   if (config.MakeAllFiles()) {
-    for (const char* name : {"ALLFILES", "TEMP.NDX", "ALLFILES.TXT"}) {
+    for (const char* name : {names::kMasterBody, names::kMasterIndex, names::kMasterListing}) {
       output(name, std::string("the MasterListing's ") + name);
     }
   }
 
-  const bool tables = FileExists(fs, "CNAMES.TKL") == Presence::kPresent &&
+  const bool tables = FileExists(fs, names::kConferenceTable) == Presence::kPresent &&
                       FileExists(fs, selection_file_name) == Presence::kPresent;
   // Two walks over the records, the outputs first: memory for the outputs
   // that exist, nothing for the inputs.
   for (int walk = 0; walk < 2 && tables; ++walk) {
-    RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
+    RecordFile table(fs, names::kConferenceTable, kConferenceRecordSize, false);
     RecordFile selection(fs, selection_file_name, 1, false);
     const std::int64_t records =
         (table.FileLength() + static_cast<std::int64_t>(kConferenceRecordSize) - 1) /
@@ -169,15 +171,15 @@ void CheckOutputsOverInputs(const FileSystem& fs, const Configuration& config,
   }
 
   input(config_file_name, "the configuration file");
-  input("CNAMES.TKL", "the conference table");
+  input(names::kConferenceTable, "the conference table");
   input(selection_file_name, "the selection file");
   if (config.MakeAllFiles()) {
-    input("ALLFILES.TKL", "the MasterListing's head file");
-    input("ALLFILES.END", "the MasterListing's end file");
+    input(names::kMasterHead, "the MasterListing's head file");
+    input(names::kMasterTail, "the MasterListing's end file");
   }
   const std::string display(TrimRight(config.display_path));
-  if (config.TitleInclude()) input(display + "TITLE", "the include file TITLE");
-  if (config.MakeDirList()) input(display + "DIRHEAD", "the include file DIRHEAD");
+  if (config.TitleInclude()) input(display + names::kTitleInclude, "the include file TITLE");
+  if (config.MakeDirList()) input(display + names::kDirHeadInclude, "the include file DIRHEAD");
   if (collision) throw *collision;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/names.h"
 #include "base/text_rules.h"
 #include "base/version.h"
 #include "fsys/helpers.h"
@@ -38,7 +39,7 @@ FileInfo WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& scree
 
   // Step 2: include lines, the only lines that may precede the box.
   const std::string display(TrimRight(config.display_path));
-  if (config.TitleInclude()) out.WriteLine("%" + display + "TITLE");
+  if (config.TitleInclude()) out.WriteLine("%" + display + names::kTitleInclude);
   const std::string numbered =
       display + ShortNumber(conference_number - 1) + "." + ShortNumber(directory_number);
   if (FileExists(fs, numbered) != Presence::kMissing) out.WriteLine("%" + numbered);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/names.h"
 #include "base/text_rules.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
@@ -19,7 +20,8 @@ std::size_t DirectoryPartLength(std::string_view listing_path) {
 }
 
 std::string SubdirectoryPath(std::string_view listing_path) {
-  return std::string(listing_path.substr(0, DirectoryPartLength(listing_path))) + "TRELK";
+  return std::string(listing_path.substr(0, DirectoryPartLength(listing_path))) +
+         names::kHeaderSubdirectory;
 }
 
 }  // namespace
@@ -29,7 +31,7 @@ std::string HeaderFilePath(std::string_view listing_path) {
   std::string path = SubdirectoryPath(listing_path) + "\\";
   path += listing_path.substr(k);
   path.resize(TrimRight(path).size());
-  return path + ".TKL";
+  return path + names::kHeaderExtension;
 }
 
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
@@ -50,7 +52,7 @@ std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
 }
 
 std::string HeaderFileBeside(std::string_view listing_path) {
-  return std::string(TrimRight(listing_path)) + ".TKL";
+  return std::string(TrimRight(listing_path)) + names::kHeaderExtension;
 }
 
 FileProbe ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info) {

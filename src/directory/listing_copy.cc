@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/names.h"
 #include "base/text_rules.h"
 #include "directory/header_placement.h"
 #include "directory/listing_line.h"
@@ -149,7 +150,7 @@ std::int64_t PassBlocks(PassContext& ctx, TextReader& input, CopiedLines* lines,
 }  // namespace
 
 std::string BackupFilePath(std::string_view listing_path) {
-  return std::string(TrimRight(listing_path)) + ".BAK";
+  return std::string(TrimRight(listing_path)) + names::kBackupExtension;
 }
 
 CopyStatus BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "base/names.h"
 #include "base/text_rules.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
@@ -142,13 +143,13 @@ std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
     const Configuration config = ReadConfiguration(fs, names.config_file_name);
     const std::string display(TrimRight(config.display_path));
     if (config.TitleInclude())
-      check.Check(display + "TITLE", Need::kExisting, "TITLE include file");
+      check.Check(display + names::kTitleInclude, Need::kExisting, "TITLE include file");
     if (config.MakeBulletin()) check.Check(config.bulletin_path, Need::kParent, "bulletin");
-    if (!check.Check("CNAMES.TKL", Need::kExisting, "conference table") ||
+    if (!check.Check(names::kConferenceTable, Need::kExisting, "conference table") ||
         !check.Check(names.selection_file_name, Need::kExisting, "selection file")) {
       return check.problems;
     }
-    RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
+    RecordFile table(fs, names::kConferenceTable, kConferenceRecordSize, false);
     RecordFile selection(fs, names.selection_file_name, 1, false);
     std::map<std::string, std::string> base_names;  // upper-cased base name: its first conference
     for (std::int64_t c = 1; c <= selection.FileLength(); ++c) {

@@ -4,6 +4,7 @@
 
 #include "base/config.h"
 #include "base/cp437.h"
+#include "base/names.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
 #include "fsys/failure.h"
@@ -14,12 +15,6 @@
 namespace trelk {
 
 namespace {
-
-constexpr std::string_view kConfigFileName = "TRELK.CNF";
-constexpr std::string_view kSelectionFileName = "CONF.TKL";
-constexpr std::string_view kConferenceTableName = "CNAMES.TKL";
-constexpr std::string_view kMasterListingName = "ALLFILES.TXT";
-constexpr std::string_view kNewFilesName = "NEWFILES.TXT";
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
@@ -84,17 +79,17 @@ std::string Cp437Text(std::string_view bytes) {
 }
 
 BoardSources FindBoardSources(const FileSystem& fs) {
-  const std::optional<std::string> config_path = fs.FindHostPath(kConfigFileName);
+  const std::optional<std::string> config_path = fs.FindHostPath(names::kConfigFile);
   if (!config_path || !HostPathExists(fs.disk(), *config_path)) {
-    throw Failure(kFileNotFound, "read the configuration", std::string(kConfigFileName),
+    throw Failure(kFileNotFound, "read the configuration", std::string(names::kConfigFile),
                   config_path.value_or(""));
   }
   const Configuration config = DecodeConfigRecord(ReadWholeFile(fs.disk(), *config_path));
   BoardSources board;
   board.board_title = Cp437Text(config.board_title);
 
-  const std::string selection = ReadIfThere(fs, kSelectionFileName);
-  const std::string table = ReadIfThere(fs, kConferenceTableName);
+  const std::string selection = ReadIfThere(fs, names::kSelectionFile);
+  const std::string table = ReadIfThere(fs, names::kConferenceTable);
   std::vector<ConferenceRecord> conferences;
   for (std::size_t k = 0; k < selection.size(); ++k) {
     ConferenceRecord record;
@@ -108,12 +103,12 @@ BoardSources FindBoardSources(const FileSystem& fs) {
   }
 
   Collector found(fs);
-  found.Add(SiteSourceKind::kMasterListing, kMasterListingName, "All files");
+  found.Add(SiteSourceKind::kMasterListing, names::kMasterListing, "All files");
   for (std::size_t k = 1; k < selection.size(); ++k) {
     if (selection[k] != 'Y') continue;
     const std::string base = ListingBaseName(conferences[k].name_field());
     if (base.empty()) continue;
-    found.Add(SiteSourceKind::kConferenceListing, base + ".TXT",
+    found.Add(SiteSourceKind::kConferenceListing, base + names::kOwnListingExtension,
               Cp437Text(conferences[k].name()) + " conference");
   }
   found.Add(SiteSourceKind::kBulletin, config.bulletin_path, "Bulletin");
@@ -122,7 +117,7 @@ BoardSources FindBoardSources(const FileSystem& fs) {
     found.Add(SiteSourceKind::kDirectoryList, conferences[k].dir_list_out_path(),
               Cp437Text(conferences[k].name()) + " directories");
   }
-  found.Add(SiteSourceKind::kNewFiles, kNewFilesName, "New files");
+  found.Add(SiteSourceKind::kNewFiles, names::kNewFiles, "New files");
   board.sources = found.Take();
   return board;
 }
