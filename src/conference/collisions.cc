@@ -9,6 +9,7 @@
 #include "base/names.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
@@ -27,13 +28,6 @@ struct NamedFile {
   std::uint64_t device = 0, inode = 0;
 };
 
-std::string Folded(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // Throws the path's own failures (an unmapped drive, an empty name) and a
 // failed examination.
 NamedFile Examine(const FileSystem& fs, std::string dos_path, std::string what) {
@@ -45,7 +39,7 @@ NamedFile Examine(const FileSystem& fs, std::string dos_path, std::string what) 
   }
   file.dos_path = std::move(dos_path);
   file.what = std::move(what);
-  file.folded = Folded(file.host_path);
+  file.folded = UpperAscii(file.host_path);
   file.exists = info.exists;
   file.device = info.device;
   file.inode = info.inode;
@@ -58,12 +52,6 @@ NamedFile Examine(const FileSystem& fs, std::string dos_path, std::string what) 
 bool SameFile(const NamedFile& a, const NamedFile& b) {
   if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
   return a.folded == b.folded;
-}
-
-// A record field without the blanks (or zero bytes) that fill it.
-std::string_view TrimField(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
 }
 
 // The first failure a path gives, if any.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fsys/dos_text.h"
 #include "fsys/text_writer.h"
 
 namespace trelk {
@@ -11,7 +12,6 @@ namespace trelk {
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
-constexpr char kCtrlZ = 26;
 // The joined listing is synced before it replaces the old one; its pages go
 // to the disk in steps of this many bytes while the join goes on, so that the
 // sync finds little left to write.

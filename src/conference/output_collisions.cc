@@ -12,6 +12,7 @@
 #include "conference/conference_pass.h"
 #include "conference/records.h"
 #include "directory/header_placement.h"
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
@@ -27,12 +28,6 @@ struct Named {
 };
 
 using Identity = std::pair<std::uint64_t, std::uint64_t>;
-
-// A record field without the blanks or zero bytes that fill it.
-std::string_view TrimField(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
-}
 
 // The identity of an existing file a DOS path names; nothing for a path that
 // is blank, does not resolve or names no file.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/replacement.h"
 
@@ -12,10 +13,6 @@ namespace trelk {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The components of an absolute host path, with "." and ".." applied
 // lexically ("/.." stays "/").
@@ -142,9 +139,7 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
   const std::string as_given(dos_path);
   // A record field filled up with blanks or zero bytes: the filling is not
   // part of the name.
-  while (!dos_path.empty() && (dos_path.back() == ' ' || dos_path.back() == '\0')) {
-    dos_path.remove_suffix(1);
-  }
+  dos_path = TrimField(dos_path);
   if (dos_path.empty()) throw Failure(kBadFileName, "empty file name", as_given);
   // A NUL byte inside a name would end it on the host: "B.TXT<NUL>.BAK"
   // would name B.TXT itself, so a backup would replace the listing it copies.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 
 namespace trelk {
@@ -14,11 +15,6 @@ namespace {
 
 constexpr std::size_t kCopyBlock = 4096;
 constexpr std::size_t kMaxDeleteName = 64;
-
-std::string_view WithoutTrailingBlanks(std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return name;
-}
 
 bool ParentIsDirectory(const FileSystem& fs, const std::string& host_path) {
   const std::size_t slash = host_path.find_last_of('/');
@@ -63,7 +59,7 @@ std::optional<struct tm> LastWrite(const FileSystem& fs, std::string_view name) 
 std::optional<std::string> DeletionTarget(const FileSystem& fs, std::string_view name,
                                           bool* missing) {
   *missing = false;
-  name = WithoutTrailingBlanks(name);
+  name = TrimRight(name);
   if (name.empty() || name.size() > kMaxDeleteName) return std::nullopt;
   return fs.FindHostPath(name, missing);
 }

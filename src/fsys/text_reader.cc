@@ -4,14 +4,11 @@
 #include <optional>
 #include <utility>
 
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"
 
 namespace trelk {
-
-namespace {
-constexpr char kCtrlZ = 26;
-}  // namespace
 
 TextReader::TextReader(const FileSystem& fs, std::string_view dos_path)
     : fs_(fs), dos_path_(dos_path), host_path_(fs.HostPath(dos_path)) {

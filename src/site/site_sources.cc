@@ -7,6 +7,7 @@
 #include "base/names.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
 #include "fsys/record_file.h"
@@ -16,14 +17,9 @@ namespace trelk {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
-}
-
 // The last component of a DOS path.
 std::string_view DosFileName(std::string_view dos_path) {
-  dos_path = TrimBlanks(dos_path);
+  dos_path = TrimField(dos_path);
   const std::size_t cut = dos_path.find_last_of("\\/:");
   return cut == std::string_view::npos ? dos_path : dos_path.substr(cut + 1);
 }
@@ -35,7 +31,7 @@ class Collector {
   // Adds the file at dos_path when it is there, as a regular file, and not
   // yet added.
   void Add(SiteSourceKind kind, std::string_view dos_path, std::string label) {
-    if (TrimBlanks(dos_path).empty()) return;
+    if (TrimField(dos_path).empty()) return;
     std::optional<std::string> host;
     try {
       host = fs_.FindHostPath(dos_path);
