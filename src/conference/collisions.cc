@@ -33,10 +33,7 @@ struct NamedFile {
 NamedFile Examine(const FileSystem& fs, std::string dos_path, std::string what) {
   NamedFile file;
   file.host_path = fs.HostPath(dos_path);
-  FileInfo info;
-  if (int err = fs.disk().Stat(file.host_path, &info); err != 0) {
-    fs.Fail(err, "examine", dos_path, file.host_path);
-  }
+  const FileInfo info = fs.Examine(file.host_path, dos_path);
   file.dos_path = std::move(dos_path);
   file.what = std::move(what);
   file.folded = UpperAscii(file.host_path);

@@ -1,10 +1,10 @@
 #include "conference/listing_join.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 
 #include "fsys/dos_text.h"
+#include "fsys/file_blocks.h"
 #include "fsys/text_writer.h"
 
 namespace trelk {
@@ -35,31 +35,11 @@ struct JoinOut {
 // Appends the part's text (up to its first Ctrl-Z) to out; a missing part
 // adds nothing.
 void AppendPart(const FileSystem& fs, const std::string& part, JoinOut& out, char* buffer) {
-  const std::string host = fs.HostPath(part);
-  Disk& disk = fs.disk();
-  FileInfo info;
-  if (int err = disk.Stat(host, &info); err != 0) fs.Fail(err, "examine", part, host);
-  if (!info.exists) return;
-  int fd = -1;
-  if (int err = disk.Open(host, OpenMode::kRead, &fd); err != 0) {
-    fs.Fail(err, "open for reading", part, host);
-  }
-  struct Closer {
-    Disk& disk;
-    int fd;
-    ~Closer() { disk.Close(fd); }
-  } closer{disk, fd};
-  for (;;) {
-    std::size_t got = 0;
-    if (int err = disk.Read(fd, buffer, kBlock, &got); err != 0) fs.Fail(err, "read", part, host);
-    if (got == 0) return;
-    std::string_view block(buffer, got);
-    if (std::size_t z = block.find(kCtrlZ); z != std::string_view::npos) {
-      out.Write(block.substr(0, z));
-      return;
-    }
-    out.Write(block);
-  }
+  ReadFileBlocks(fs, part, {buffer, kBlock}, [&out](std::string_view block) {
+    const std::size_t z = block.find(kCtrlZ);
+    out.Write(block.substr(0, z));
+    return z == std::string_view::npos;
+  });
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ std::optional<Identity> Find(const FileSystem& fs, std::string_view dos_path,
     bool missing = false;
     const std::optional<std::string> host = fs.FindHostPath(path, &missing);
     if (!host || missing) return std::nullopt;
-    FileInfo info;
-    if (fs.disk().Stat(*host, &info) != 0 || !info.exists || info.is_directory) return std::nullopt;
+    const FileInfo info = fs.Stat(*host);
+    if (!info.exists || info.is_directory) return std::nullopt;
     *host_path = *host;
     return Identity{info.device, info.inode};
   } catch (const Failure&) {

@@ -84,9 +84,8 @@ bool BackupWouldReplaceOurs(PassContext& ctx, const std::string& listing_path,
   const std::optional<std::string> host =
       ctx.fs.FindHostPath(BackupFilePath(listing_path), &missing);
   if (!host || missing) return false;
-  FileInfo existing;
-  return ctx.fs.disk().Stat(*host, &existing) == 0 &&
-         ctx.rewritten.MadeBackupForAnother(existing, listing_host);
+  const FileInfo existing = ctx.fs.Stat(*host);
+  return existing.exists && ctx.rewritten.MadeBackupForAnother(existing, listing_host);
 }
 
 // A listing left as it was keeps a BackupFile of its own: as a second name

@@ -302,14 +302,34 @@ void FileSystem::FinishWaitingReplacementsQuietly() const noexcept {
   }
 }
 
+FileInfo FileSystem::Stat(const std::string& host_path) const {
+  FileInfo info;
+  if (disk_.Stat(host_path, &info) != 0) return FileInfo{};
+  return info;
+}
+
+FileInfo FileSystem::StatEntry(const std::string& host_path) const {
+  FileInfo info;
+  if (disk_.StatEntry(host_path, &info) != 0) return FileInfo{};
+  return info;
+}
+
+FileInfo FileSystem::Examine(const std::string& host_path, std::string_view dos_path) const {
+  FileInfo info;
+  if (const int err = disk_.Stat(host_path, &info); err != 0) {
+    Fail(err, "examine", dos_path, host_path);
+  }
+  return info;
+}
+
+bool FileSystem::ParentIsDirectory(const std::string& host_path) const {
+  return Stat(ParentOf(host_path)).is_directory;
+}
+
 void FileSystem::Fail(int err, std::string_view what, std::string_view dos_path,
                       const std::string& host_path) const {
   int code = FailureCodeForErrno(err);
-  if (err == ENOENT) {
-    FileInfo parent;
-    bool parent_there = disk_.Stat(ParentOf(host_path), &parent) == 0 && parent.is_directory;
-    code = parent_there ? kFileNotFound : kPathNotFound;
-  }
+  if (err == ENOENT) code = ParentIsDirectory(host_path) ? kFileNotFound : kPathNotFound;
   throw Failure(code, std::string(what), std::string(dos_path), host_path, err);
 }
 

@@ -16,18 +16,11 @@ namespace {
 constexpr std::size_t kCopyBlock = 4096;
 constexpr std::size_t kMaxDeleteName = 64;
 
-bool ParentIsDirectory(const FileSystem& fs, const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of('/');
-  const std::string parent = slash == 0 ? "/" : host_path.substr(0, slash);
-  FileInfo info;
-  return fs.disk().Stat(parent, &info) == 0 && info.is_directory;
-}
-
 CopyStatus DosOpenError(const FileSystem& fs, int err, const std::string& host_path) {
   switch (err) {
     case ENOENT:
-      return ParentIsDirectory(fs, host_path) ? CopyStatus::kSourceNotFound
-                                              : CopyStatus::kSourcePathNotFound;
+      return fs.ParentIsDirectory(host_path) ? CopyStatus::kSourceNotFound
+                                             : CopyStatus::kSourcePathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:

@@ -62,8 +62,7 @@ class Checker {
       const std::size_t slash = found.host_path.find_last_of('/');
       const std::string parent =
           slash == std::string::npos ? "." : found.host_path.substr(0, slash);
-      FileInfo info;
-      if (fs_.disk().Stat(parent, &info) != 0 || !info.is_directory) {
+      if (!fs_.Stat(parent).is_directory) {
         Report(role, path, "cannot be created: no directory " + parent);
       }
     }
@@ -87,8 +86,7 @@ class Checker {
       return slash == 0 ? std::string("/") : file.substr(0, slash);
     };
     for (const std::string& dir : {parent(host), parent(header)}) {
-      FileInfo entry;
-      if (fs_.disk().StatEntry(dir, &entry) == 0 && entry.is_symlink && links_.insert(dir).second) {
+      if (fs_.StatEntry(dir).is_symlink && links_.insert(dir).second) {
         Report(role, path, "has its folder " + dir + " on a symbolic link");
       }
     }
@@ -99,12 +97,11 @@ class Checker {
  private:
   // What stands at an existing path's name: a symbolic link, or no file.
   void CheckEntry(const std::string& host_path, std::string_view role, const std::string& path) {
-    FileInfo entry;
-    if (fs_.disk().StatEntry(host_path, &entry) != 0) return;
+    const FileInfo entry = fs_.StatEntry(host_path);
+    if (!entry.exists) return;
     if (entry.is_symlink) Report(role, path, "is a symbolic link (" + host_path + ")");
-    FileInfo target;
-    if (fs_.disk().Stat(host_path, &target) == 0 && target.exists && !target.is_regular &&
-        !target.is_directory) {
+    const FileInfo target = fs_.Stat(host_path);
+    if (target.exists && !target.is_regular && !target.is_directory) {
       Report(role, path,
              "is not a regular file (a FIFO, socket or device): a run does not read it");
     }

@@ -39,8 +39,8 @@ class Collector {
       return;  // an unmapped drive: not part of this site
     }
     if (!host) return;
-    FileInfo info;
-    if (fs_.disk().Stat(*host, &info) != 0 || !info.exists || !info.is_regular) return;
+    const FileInfo info = fs_.Stat(*host);
+    if (!info.exists || !info.is_regular) return;
     if (!seen_.insert(FileIdentity(fs_.disk(), *host)).second) return;
     SiteSource source;
     source.kind = kind;
