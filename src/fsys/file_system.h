@@ -120,6 +120,20 @@ class FileSystem {
  private:
   std::string Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
                       bool* missing = nullptr) const;
+  // Where a checked DOS name starts on the host: the components of its base,
+  // how far ".." may climb (floor), and what follows its drive. Throws for a
+  // bad or unmapped drive.
+  struct PathStart {
+    std::vector<std::string> parts;
+    std::size_t floor = 0;
+    std::string_view rest;
+  };
+  PathStart StartOf(std::string_view name, const std::string& as_given) const;
+  // The entry of the existing host directory that a component names: the
+  // exact spelling, else the first in byte order of those that differ only
+  // in case; empty when there is none. Directories found are remembered.
+  std::string FindEntry(const std::string& directory, const std::string& component,
+                        PathDiagnosis* diagnosis, const std::string& as_given) const;
   // Throws the Failure of a waiting replacement that failed, if one did.
   void FailIfAny(const std::optional<PendingReplacements::Failed>& failed) const;
 
