@@ -11,7 +11,8 @@ namespace trelk {
 
 namespace {
 
-constexpr std::size_t kBlock = 64 * 1024;
+// The parts are read in the bulk streams' blocks.
+constexpr std::size_t kBlock = TextWriter::kBulkBufferSize;
 // The joined listing is synced before it replaces the old one; its pages go
 // to the disk in steps of this many bytes while the join goes on, so that the
 // sync finds little left to write.
@@ -47,7 +48,7 @@ void AppendPart(const FileSystem& fs, const std::string& part, JoinOut& out, cha
 void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
                  std::string_view target) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
-  JoinOut out{TextWriter(fs, target, TextWriter::Mode::kReplace)};
+  JoinOut out{TextWriter(fs, target, TextWriter::Mode::kReplace, TextWriter::kBulkBufferSize)};
   for (const std::string& part : parts) AppendPart(fs, part, out, buffer.get());
   out.writer.Commit();
 }
