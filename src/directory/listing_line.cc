@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/text_rules.h"
+#include "fsys/dos_text.h"
 
 namespace trelk {
 
@@ -17,14 +18,6 @@ namespace {
 bool IsSkipped(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-
-// The value of c as a base-16 digit, or -1.
-int HexDigitValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Walks a field, passing over the characters that never end a number.
 class FieldCursor {

@@ -29,6 +29,14 @@ constexpr bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
          });
 }
 
+// The value of c as a base-16 digit (either case), or -1.
+constexpr int HexDigitValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 // Trimming removes blanks (code 32) only.
 constexpr std::string_view TrimRight(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');

@@ -264,9 +264,7 @@ class LineParser {
   }
 
  private:
-  static bool IsHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-  }
+  static bool IsHex(char c) { return HexDigitValue(c) >= 0; }
 
   // Whether the whole word (ignoring case) stands at pos, ended by the line's
   // end, a blank or a comment.
