@@ -1,5 +1,6 @@
 // The board's fixed file names: the records the run reads, the parts and the
-// result of the MasterListing, and the run's own lock and subdirectory.
+// result of the MasterListing and of the list of new files, and the run's own
+// lock and subdirectory.
 #pragma once
 
 #include <string_view>
@@ -18,6 +19,11 @@ inline constexpr std::string_view kMasterIndex = "TEMP.NDX";
 inline constexpr std::string_view kMasterBody = "ALLFILES";
 inline constexpr std::string_view kMasterTail = "ALLFILES.END";
 inline constexpr std::string_view kMasterListing = "ALLFILES.TXT";
+
+// The list of new files (--new-files): the operator's head and tail around it.
+inline constexpr std::string_view kNewFilesHead = "NEWFILES.TKL";
+inline constexpr std::string_view kNewFilesTail = "NEWFILES.END";
+inline constexpr std::string_view kNewFilesList = "NEWFILES.TXT";
 
 // The include files looked for in the DisplayPath.
 inline constexpr std::string_view kTitleInclude = "TITLE";

@@ -34,7 +34,8 @@ struct JoinOut {
 
 // Appends the part's text (up to its first Ctrl-Z) to out; a missing part
 // adds nothing.
-void AppendPart(const FileSystem& fs, const std::string& part, JoinOut& out, char* buffer) {
+template <typename Out>
+void AppendPart(const FileSystem& fs, const std::string& part, Out& out, char* buffer) {
   const std::string host = fs.HostPath(part);
   Disk& disk = fs.disk();
   FileInfo info;
@@ -70,6 +71,11 @@ void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
   JoinOut out{TextWriter(fs, target, TextWriter::Mode::kReplace)};
   for (const std::string& part : parts) AppendPart(fs, part, out, buffer.get());
   out.writer.Commit();
+}
+
+void AppendListingPart(const FileSystem& fs, const std::string& part, TextWriter& out) {
+  auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
+  AppendPart(fs, part, out, buffer.get());
 }
 
 }  // namespace trelk

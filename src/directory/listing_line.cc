@@ -229,6 +229,22 @@ int FileLineStatus(std::string_view line) {
   return 0;
 }
 
+std::optional<CalendarDate> ListingDate(std::string_view line) {
+  const std::string_view field = LineColumns(line, 24, 8);
+  if (field.size() != 8 || field[2] != '-' || field[5] != '-') return std::nullopt;
+  const auto digit = [&](std::size_t i) { return IsDigit(field[i]) ? field[i] - '0' : -1; };
+  const int month_tens = field[0] == ' ' ? 0 : digit(0);
+  const int digits[] = {month_tens, digit(1), digit(3), digit(4), digit(6), digit(7)};
+  for (int d : digits) {
+    if (d < 0) return std::nullopt;
+  }
+  const int year = digits[4] * 10 + digits[5];
+  const CalendarDate date{year >= 80 ? 1900 + year : 2000 + year, digits[0] * 10 + digits[1],
+                          digits[2] * 10 + digits[3]};
+  if (!IsValidDate(date)) return std::nullopt;
+  return date;
+}
+
 bool IsFirstFileLine(std::string_view line) {
   if (line.empty()) return false;
   const auto first = static_cast<unsigned char>(line[0]);

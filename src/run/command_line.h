@@ -1,4 +1,5 @@
-// The command line: trelk [--board DIR] [--drive X:=DIR]... [--quiet] [--check] [WORD...]
+// The command line:
+//   trelk [--board DIR] [--drive X:=DIR]... [--new-files DAYS] [--quiet] [--check] [WORD...]
 // The words after the options, joined by single blanks, are the command-line
 // tail that selects TRELK<suffix>.CNF and CONF<suffix>.TKL.
 #pragma once
@@ -19,6 +20,7 @@ struct CommandLine {
   bool version = false;
   bool quiet = false;
   bool check = false;
+  int new_files_days = 0;  // 0: no list of new files
   std::string error;  // a usage error, one line; empty when the line is good
 };
 

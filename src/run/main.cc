@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
   screen_options.quiet = line.quiet;
   auto output = MakeScreenOutput(screen_options, clock);
   std::string lock_message;
-  const int status =
-      RunBoard(RunOptions{line.drives, line.tail}, disk, clock, *output, &lock_message);
+  const int status = RunBoard(RunOptions{line.drives, line.tail, line.new_files_days}, disk, clock,
+                              *output, &lock_message);
   if (!lock_message.empty()) std::fprintf(stderr, "%s\n", lock_message.c_str());
   return FinishStandardStreams("trelk", status, kExitOutputFailed, output->FinishErrors());
 }

@@ -9,6 +9,7 @@
 #include "conference/collisions.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_sink.h"
+#include "conference/new_files_sink.h"
 #include "conference/records.h"
 #include "conference/summary_sinks.h"
 #include "directory/header_placement.h"
@@ -62,6 +63,18 @@ Failure WhyNoConfiguration(const FileSystem& fs, const std::string& name) {
   return Failure(kNoFailure, err != 0 ? "" : "is empty", name, host, err);
 }
 
+// The run's local moment, as the StartStamp holds it.
+ClockReading StartReading(const StartStamp& start) {
+  ClockReading reading;
+  reading.year = start.year;
+  reading.month = start.month;
+  reading.day = start.day;
+  reading.hour = start.seconds / 3600;
+  reading.minute = start.seconds / 60 % 60;
+  reading.second = start.seconds % 60;
+  return reading;
+}
+
 // Steps 6 to 14 of a run whose configuration file is present.
 void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
   const FileSystem& fs = ctx.fs;
@@ -69,13 +82,21 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
   ctx.screen.ShowTitleScreen();
   ctx.config = ReadConfiguration(fs, ctx.config_file_name);
   const Configuration& config = ctx.config;
-  CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name);
+  const bool new_files = ctx.new_files_days > 0;
+  CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name,
+                              new_files);
 
   // The outputs, in the order each event reaches them.
   BulletinSink bulletin(fs, ctx.clock, config);
   ListingSink listing(fs, config);
   DirListSink dir_list(fs, ctx.clock, config);
-  OutputSinks sinks({&bulletin, &listing, &dir_list});
+  std::vector<OutputSink*> outputs{&bulletin, &listing, &dir_list};
+  std::optional<NewFilesSink> new_files_list;
+  if (new_files) {
+    outputs.push_back(
+        &new_files_list.emplace(fs, config, StartReading(ctx.start), ctx.new_files_days));
+  }
+  OutputSinks sinks(std::move(outputs));
   sinks.BeginRun();
 
   {
@@ -129,6 +150,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
 
   try {
     ctx.start = TakeStartStamp(clock);
+    ctx.new_files_days = options.new_files_days;
     const RunFileNames names = DeriveFileNames(options.tail);
     ctx.command_suffix = names.command_suffix;
     ctx.config_file_name = names.config_file_name;

@@ -1,0 +1,107 @@
+#include "conference/new_files_sink.h"
+
+#include "base/names.h"
+#include "base/text_rules.h"
+#include "conference/listing_join.h"
+#include "directory/listing_line.h"
+#include "report/new_files_text.h"
+
+namespace trelk {
+
+namespace {
+
+// The list's pages go to the disk in steps of this many bytes while the run
+// goes on, so that the sync before its rename finds little left to write.
+constexpr std::uint64_t kWriteBackStep = 4 * 1024 * 1024;
+
+CalendarDate DateOf(const ClockReading& reading) {
+  return CalendarDate{reading.year, reading.month, reading.day};
+}
+
+}  // namespace
+
+NewFilesWindow::NewFilesWindow(const CalendarDate& run_date, int days) {
+  const std::int64_t today = DayNumber(run_date);
+  first_day = today - days;
+  last_day = today + 1;
+  since = DateOfDayNumber(first_day);
+}
+
+bool NewFilesWindow::Holds(std::string_view line) const {
+  return FileLineStatus(line) == Tallies::kOnline && HoldsDateOf(line);
+}
+
+bool NewFilesWindow::HoldsDateOf(std::string_view line) const {
+  const std::optional<CalendarDate> date = ListingDate(line);
+  if (!date) return false;
+  const std::int64_t day = DayNumber(*date);
+  return day >= first_day && day <= last_day;
+}
+
+NewFilesSink::NewFilesSink(const FileSystem& fs, const Configuration& config,
+                           const ClockReading& run_start, int days)
+    : fs_(fs), config_(config), run_start_(run_start), window_(DateOf(run_start), days) {}
+
+void NewFilesSink::BeginRun() {
+  out_.emplace(fs_, names::kNewFilesList, TextWriter::Mode::kReplace);
+  AppendListingPart(fs_, std::string(names::kNewFilesHead), *out_);
+  WriteNewFilesHead(*out_, config_, window_.since, run_start_);
+}
+
+void NewFilesSink::EndRun() {
+  WriteNewFilesClosing(*out_, config_, total_.files, total_.bytes);
+  AppendListingPart(fs_, std::string(names::kNewFilesTail), *out_);
+  out_->Commit();
+  out_.reset();
+}
+
+void NewFilesSink::BeginConference(const ConferenceStart& conference) {
+  conference_name_ = conference.name;
+}
+
+CopiedLines* NewFilesSink::BeginCopy(const DirectoryOutcome& so_far) {
+  if (!RulesFor(so_far.kind).lines_listed) return nullptr;
+  description_ = so_far.description;
+  copying_ = true;
+  heading_written_ = false;
+  taking_ = false;
+  return this;
+}
+
+void NewFilesSink::EndDirectory(const DirectoryOutcome& /*outcome*/) {
+  last_ = copying_ ? directory_ : NewFilesCount{};
+  total_.files += last_.files;
+  total_.bytes += last_.bytes;
+  copying_ = false;
+  taking_ = false;
+  directory_ = NewFilesCount{};
+}
+
+void NewFilesSink::Take(std::string_view line) {
+  // A file line of any status ends the description lines of the one before.
+  if (const int status = FileLineStatus(line); status != 0) {
+    taking_ = status == Tallies::kOnline && window_.HoldsDateOf(line);
+    if (taking_) {
+      ++directory_.files;
+      directory_.bytes = RoundHalfEven64(static_cast<double>(directory_.bytes) +
+                                         FieldValue(LineColumns(line, 15, 7)));
+    }
+  }
+  if (!taking_) return;
+  if (!heading_written_) {
+    WriteNewFilesHeading(*out_, config_, conference_name_, description_);
+    heading_written_ = true;
+  }
+  Write(line);
+}
+
+void NewFilesSink::Write(std::string_view line) {
+  out_->WriteLine(line);
+  unsent_ += line.size() + 2;
+  if (unsent_ >= kWriteBackStep) {
+    out_->StartWriteBack();
+    unsent_ = 0;
+  }
+}
+
+}  // namespace trelk

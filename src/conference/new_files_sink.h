@@ -1,0 +1,87 @@
+// The list of new files (NEWFILES.TXT, --new-files DAYS): every online file
+// line whose date lies within the last DAYS days of the run's date, with the
+// description lines that follow it, grouped under a heading per directory in
+// the run's order. Its lines are picked out of the listing copy as it passes
+// them on, and the list is written straight into the temporary that replaces
+// NEWFILES.TXT at the run's end: the operator's NEWFILES.TKL, the head, the
+// directories' lines, the closing box, NEWFILES.END. A run that stops leaves
+// the old list.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/calendar.h"
+#include "base/config.h"
+#include "directory/output_sink.h"
+#include "fsys/clock.h"
+#include "fsys/file_system.h"
+#include "fsys/text_writer.h"
+
+namespace trelk {
+
+inline constexpr int kMinNewFilesDays = 1;
+inline constexpr int kMaxNewFilesDays = 3650;
+
+// The dates a new file may carry: from the run's date less DAYS days up to
+// one day after the run's date (an upload dated by a clock a little ahead).
+struct NewFilesWindow {
+  NewFilesWindow(const CalendarDate& run_date, int days);
+
+  CalendarDate since;
+  std::int64_t first_day = 0, last_day = 0;  // day numbers, both included
+
+  // Whether the line is an online file line dated within the window.
+  bool Holds(std::string_view line) const;
+  // Whether the line's date lies within the window, whatever its status.
+  bool HoldsDateOf(std::string_view line) const;
+};
+
+// What one directory gave the list.
+struct NewFilesCount {
+  std::int64_t files = 0;
+  std::int64_t bytes = 0;  // the sizes as the tally reads and adds them
+};
+
+class NewFilesSink final : public OutputSink, private CopiedLines {
+ public:
+  NewFilesSink(const FileSystem& fs, const Configuration& config, const ClockReading& run_start,
+               int days);
+
+  void BeginRun() override;
+  void EndRun() override;
+  void BeginConference(const ConferenceStart& conference) override;
+  // Every directory whose lines a listing takes (not the private uploads).
+  CopiedLines* BeginCopy(const DirectoryOutcome& so_far) override;
+  void EndDirectory(const DirectoryOutcome& outcome) override;
+
+  // The directory whose pass ended last (zero when its lines were not
+  // copied), and the totals of the directories ended so far.
+  const NewFilesCount& last_directory() const { return last_; }
+  const NewFilesCount& total() const { return total_; }
+
+ private:
+  void FirstLine(std::string_view line) override { Take(line); }
+  void Line(std::string_view line) override { Take(line); }
+  void EndOfLines() override { taking_ = false; }
+  void Take(std::string_view line);
+  void Write(std::string_view line);
+
+  const FileSystem& fs_;
+  const Configuration& config_;
+  const ClockReading run_start_;
+  const NewFilesWindow window_;
+  std::optional<TextWriter> out_;
+  std::uint64_t unsent_ = 0;  // bytes written since the last write-back began
+
+  std::string conference_name_;
+  std::string description_;  // of the directory being copied
+  bool copying_ = false;
+  bool heading_written_ = false;
+  bool taking_ = false;  // the last file line was new: its description lines follow it
+  NewFilesCount directory_, last_, total_;
+};
+
+}  // namespace trelk
