@@ -35,7 +35,6 @@ namespace trelk {
 // nor the listing of a "Y" conference; its failure comes first.
 void CheckConferenceListingNames(const FileSystem& fs, const Configuration& config,
                                  std::string_view config_file_name,
-                                 std::string_view selection_file_name,
-                                 bool new_files_list = false);
+                                 std::string_view selection_file_name, bool new_files_list = false);
 
 }  // namespace trelk

@@ -8,7 +8,6 @@
 
 namespace trelk {
 
-
 namespace {
 
 // The date and the time are two readings of the clock.

@@ -42,7 +42,6 @@ void WriteNewFilesHead(TextWriter& out, const Configuration& config, const Calen
       frame.Centred(NewFilesPeriod(since), config.ColourCode(15), box::kSingleHorizontal));
   out.WriteLine(frame.Updated(DateText(run_start), TimeText(run_start), config.ColourCode(16)));
   out.WriteLine(frame.Bottom());
-  out.WriteLine();
 }
 
 void WriteNewFilesHeading(TextWriter& out, const Configuration& config,
@@ -67,8 +66,7 @@ void WriteNewFilesHeading(TextWriter& out, const Configuration& config,
 }
 
 std::string NewFilesTotalText(std::int64_t files, std::int64_t bytes) {
-  return Grouped(files) + (files == 1 ? " new file, " : " new files, ") + Grouped(bytes) +
-         " bytes";
+  return Grouped(files) + (files == 1 ? " new file, " : " new files, ") + Grouped(bytes) + " bytes";
 }
 
 void WriteNewFilesClosing(TextWriter& out, const Configuration& config, std::int64_t files,

@@ -19,7 +19,7 @@ namespace trelk {
 // "Files new since MM-DD-YYYY".
 std::string NewFilesPeriod(const CalendarDate& since);
 
-// Six box lines and an empty line: the board title, the period, and the
+// Six box lines: the board title, the period, and the
 // run's date and time.
 void WriteNewFilesHead(TextWriter& out, const Configuration& config, const CalendarDate& since,
                        const ClockReading& run_start);

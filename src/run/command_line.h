@@ -21,7 +21,7 @@ struct CommandLine {
   bool quiet = false;
   bool check = false;
   int new_files_days = 0;  // 0: no list of new files
-  std::string error;  // a usage error, one line; empty when the line is good
+  std::string error;       // a usage error, one line; empty when the line is good
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]

@@ -83,8 +83,7 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
   ctx.config = ReadConfiguration(fs, ctx.config_file_name);
   const Configuration& config = ctx.config;
   const bool new_files = ctx.new_files_days > 0;
-  CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name,
-                              new_files);
+  CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
 
   // The outputs, in the order each event reaches them.
   BulletinSink bulletin(fs, ctx.clock, config);

@@ -15,8 +15,8 @@ namespace trelk {
 
 struct RunOptions {
   DriveMap drives;
-  std::string tail;         // the command-line tail
-  int new_files_days = 0;   // --new-files DAYS; 0: no NEWFILES.TXT
+  std::string tail;        // the command-line tail
+  int new_files_days = 0;  // --new-files DAYS; 0: no NEWFILES.TXT
 };
 
 // Exit statuses.
