@@ -7,12 +7,12 @@ _trelk() {
   _init_completion -n = || return
   case $prev in
     --board) _filedir -d; return ;;
-    --drive) return ;;
+    --drive|--new-files) return ;;
   esac
   case $cur in
     --board=*) cur=${cur#--board=}; _filedir -d; return ;;
     -*)
-      COMPREPLY=($(compgen -W '--board --drive --quiet --check --help --version -q -h -V' -- "$cur"))
+      COMPREPLY=($(compgen -W '--board --drive --new-files --quiet --check --help --version -q -h -V' -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       return ;;
   esac
