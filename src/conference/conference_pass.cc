@@ -6,6 +6,7 @@
 #include "base/text_rules.h"
 #include "conference/records.h"
 #include "directory/directory_pass.h"
+#include "fsys/failure.h"
 #include "fsys/helpers.h"
 
 namespace trelk {
@@ -55,7 +56,15 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conferen
                        int conference_number, char flag) {
   const ConferenceRecord record = ReadConferenceRecord(conference_table, conference_number);
   const Configuration& config = ctx.config;
-  if (FileExists(ctx.fs, record.dir_list_file_path()) != -1) return;
+  if (FileExists(ctx.fs, record.dir_list_file_path()) != -1) {
+    // A missing directory list file passes the conference over; a FIFO or a
+    // device is no file of records, and reading one could wait for ever.
+    if (std::string host; IsSpecialFile(ctx.fs, record.dir_list_file_path(), &host)) {
+      throw Failure(kPathFileAccessError, "open for reading",
+                    std::string(TrimRight(record.dir_list_file_path())), host, kNotRegularFile);
+    }
+    return;
+  }
 
   ConferenceStart conference;
   conference.number = conference_number;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text_rules.h"
+#include "fsys/failure.h"
 #include "fsys/helpers.h"
 
 namespace trelk {
@@ -34,6 +35,13 @@ std::string HeaderFilePath(std::string_view listing_path) {
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
                             std::string_view listing_path) {
   const std::string subdirectory = SubdirectoryPath(listing_path);
+  // The header file would be written wherever the link points: outside the
+  // board, perhaps, or over a file of another listing.
+  if (std::string host; IsSymbolicLink(fs, subdirectory, &host)) {
+    throw Failure(kPathFileAccessError,
+                  "the TRELK folder is a symbolic link; no header file is written through it",
+                  subdirectory, host);
+  }
   if (DirectoryExists(fs, subdirectory) != -1 && MakeDirectory(fs, subdirectory) == 1) {
     screen.WriteMessageLine("Subdirectory could not be created");
   }

@@ -17,7 +17,8 @@ namespace trelk {
 // The HeaderFile path (DOS form) for a listing path: the listing's directory,
 // "TRELK\", the listing's file name and ".TKL". Creates the TRELK
 // subdirectory when missing; when it cannot be made, writes "Subdirectory
-// could not be created" at the screen's cursor and goes on.
+// could not be created" at the screen's cursor and goes on. A TRELK folder
+// that is a symbolic link stops the run (Failure 75, naming it).
 std::string HeaderFilePath(std::string_view listing_path);
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
                             std::string_view listing_path);

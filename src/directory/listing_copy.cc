@@ -46,34 +46,60 @@ std::int64_t FileSize(const FileSystem& fs, const std::string& path) {
 // Makes the BackupFile and proves it a complete copy of the listing; any
 // shortfall stops the run before the listing is touched, since the rewrite
 // reads the listing's lines back from the BackupFile. A second name of the
-// listing is the listing itself and needs no proof.
-std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_path) {
+// listing is the listing itself and needs no proof. *made is the BackupFile
+// as made.
+std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_path,
+                                const FileInfo& listing_file, FileInfo* made) {
   bool linked = false;
   const int result = BackupListing(ctx, listing_path, &linked);
   const std::string backup = BackupFilePath(listing_path);
   if (result != 0) {
     const bool source_failed = result > 0;
     const std::string& path = source_failed ? listing_path : backup;
-    throw Failure(BackupFailureCode(result), "back up the listing", path, ctx.fs.HostPath(path));
+    throw Failure(BackupFailureCode(result),
+                  source_failed ? "back up the listing (it cannot be opened)"
+                                : "back up the listing (the backup cannot be made or written)",
+                  path, ctx.fs.HostPath(path));
   }
-  if (linked) return backup;
+  if (linked) {
+    *made = listing_file;
+    return backup;
+  }
   const std::int64_t listing_size = FileSize(ctx.fs, listing_path);
-  if (listing_size < 0 || FileSize(ctx.fs, backup) != listing_size) {
+  if (listing_size < 0 || FileExists(ctx.fs, backup, made) != -1 || made->size != listing_size) {
     throw Failure(kDeviceIoError, "back up the listing (the copy is incomplete)", backup,
                   ctx.fs.HostPath(backup));
   }
   return backup;
 }
 
+// Whether the listing's BackupFile would replace one that this run made for
+// another listing (whose name the backup's meets in other letters): that
+// backup is kept, and the listing is not rewritten.
+bool BackupWouldReplaceOurs(PassContext& ctx, const std::string& listing_path,
+                            const std::string& listing_host) {
+  bool missing = false;
+  const std::optional<std::string> host =
+      ctx.fs.FindHostPath(BackupFilePath(listing_path), &missing);
+  if (!host || missing) return false;
+  FileInfo existing;
+  return ctx.fs.disk().Stat(*host, &existing) == 0 &&
+         ctx.rewritten.MadeBackupForAnother(existing, listing_host);
+}
+
 // A listing left as it was keeps a BackupFile of its own: as a second name
 // of the listing, the backup would follow every later change made to the
 // listing in place.
-void KeepBackupApart(PassContext& ctx, const std::string& listing_path, const std::string& backup) {
+void KeepBackupApart(PassContext& ctx, const std::string& listing_path, const std::string& backup,
+                     const std::string& listing_host) {
   if (!SameFile(ctx.fs, listing_path, backup)) return;
   DeleteFile(ctx.fs, backup);
   if (CopyFile(ctx.fs, listing_path, backup) != 0) {
     ctx.screen.WriteMessageLine("File Not found");
+    return;
   }
+  FileInfo copy;
+  if (FileExists(ctx.fs, backup, &copy) == -1) ctx.rewritten.RememberBackup(copy, listing_host);
 }
 
 // Reads past the listing's own heading, up to and including its first file
@@ -154,12 +180,19 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
   // the end; until then the listing is untouched, and any failure (or a
   // listing with nothing to keep) leaves it as it was.
   std::optional<TextWriter> rewrite;
-  if (line == include_line) {
+  const FileInfo listing_file = listing.opened();
+  const std::string listing_host = listing.host_path();
+  // A listing this run rewrote already, under another spelling of its name,
+  // carries its include line: it is copied as such a listing is.
+  if (line == include_line || ctx.rewritten.Rewritten(listing_file) ||
+      BackupWouldReplaceOurs(ctx, path, listing_host)) {
     result.state = DirectoryState::kIncludePresent;
   } else {
     listing.Close();
     result.state = DirectoryState::kProcessed;
-    result.backup_path = BackUpBeforeRewrite(ctx, path);
+    FileInfo made;
+    result.backup_path = BackUpBeforeRewrite(ctx, path, listing_file, &made);
+    ctx.rewritten.RememberBackup(made, listing_host);
     input = &backup.emplace(ctx.fs, result.backup_path);
     rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace);
   }
@@ -168,7 +201,7 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
   if (!SkipHeading(ctx.screen, *input, line)) {
     if (rewrite) {
       rewrite->Abandon();
-      KeepBackupApart(ctx, path, result.backup_path);
+      KeepBackupApart(ctx, path, result.backup_path, listing_host);
     }
     return result;
   }
@@ -187,6 +220,7 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
   input->Close();
   if (rewrite) {
     rewrite->Commit();
+    ctx.rewritten.RememberListing(listing_file, rewrite->committed());
     result.rewritten = true;
   }
   return result;

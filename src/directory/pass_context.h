@@ -9,6 +9,7 @@
 #include "base/config.h"
 #include "base/names.h"
 #include "directory/header_registry.h"
+#include "directory/rewritten_listings.h"
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
 #include "screen/status_screen.h"
@@ -34,6 +35,7 @@ struct PassContext {
   Configuration config;
   std::string config_file_name{names::kConfigFile};
   HeaderRegistry headers;
+  RewrittenListings rewritten;           // each listing is rewritten at most once a run
   std::vector<std::string> page_buffer;  // the copy's block of lines, reused
   RunTrail trail;
 };

@@ -16,14 +16,21 @@ struct FileInfo {
   bool exists = false;
   bool is_directory = false;
   bool is_regular = false;
+  bool is_symlink = false;  // StatEntry only: the name itself is a symbolic link
   std::int64_t size = 0;
-  std::int64_t mtime_seconds = 0;  // seconds since the epoch
-  std::uint32_t mode = 0;          // permission bits
-  std::uint64_t device = 0;        // with inode: the identity of the file
+  std::int64_t mtime_seconds = 0;      // seconds since the epoch
+  std::int64_t mtime_nanoseconds = 0;  // and within that second
+  std::uint32_t mode = 0;              // permission bits
+  std::uint64_t device = 0;            // with inode: the identity of the file
   std::uint64_t inode = 0;
   std::uint32_t owner = 0;  // user and group ids
   std::uint32_t group = 0;
 };
+
+// What Open gives for a name that holds something other than a regular file
+// or a directory (a FIFO, a socket, a device): such a thing is never read as
+// a file, since a read of it can wait for ever or never end.
+inline constexpr int kNotRegularFile = 1000;
 
 enum class OpenMode {
   kRead,            // must exist
@@ -47,7 +54,13 @@ class Disk {
  public:
   virtual ~Disk() = default;
 
-  // Opening a directory for reading fails with EISDIR, as it does on DOS.
+  // Opening a directory for reading fails with EISDIR, as it does on DOS, and
+  // anything else that is not a regular file with kNotRegularFile; no open
+  // waits (a FIFO without a writer is refused at once). Reading follows a
+  // symbolic link. Opening for writing never does: a symbolic link, FIFO,
+  // socket or device that stands at the name is removed and a new file made
+  // in its place. A file made new takes the owner and group of its directory
+  // where the process may set them (a run that stays root).
   // With info, the file opened also tells what it is (its size, date and
   // identity), without a second look-up of its name.
   virtual int Open(const std::string& host_path, OpenMode mode, int* fd, FileInfo* info) = 0;
@@ -60,6 +73,8 @@ class Disk {
   virtual int Write(int fd, const char* buffer, std::size_t size) = 0;
   virtual int Seek(int fd, std::int64_t offset) = 0;  // absolute position
   virtual int FileSize(int fd, std::int64_t* size) = 0;
+  // What the open file is now (as Stat tells it).
+  virtual int StatOpen(int fd, FileInfo* info) = 0;
   virtual int Truncate(int fd, std::int64_t size) = 0;
   virtual int Sync(int fd) = 0;
   // Asks the host to start writing the file's changed data to the disk now,
@@ -87,6 +102,8 @@ class Disk {
   // A missing path (ENOENT, or ENOTDIR for a file used as a directory) is no
   // error: info->exists is false and 0 is returned.
   virtual int Stat(const std::string& host_path, FileInfo* info) = 0;
+  // Stat of the name itself: a symbolic link is not followed (is_symlink).
+  virtual int StatEntry(const std::string& host_path, FileInfo* info) = 0;
   // The names of a directory's entries, without "." and "..".
   virtual int ListDirectory(const std::string& host_path, std::vector<std::string>* names) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
@@ -105,6 +122,10 @@ class Disk {
   virtual int CanEnterDirectory(const std::string& host_path) = 0;
   virtual int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) = 0;
   virtual int SetMode(const std::string& host_path, std::uint32_t mode) = 0;
+  // Gives the open file fd the permission bits of like and, where the process
+  // may set them, its owner and group: a file that replaces another, or a
+  // copy of one, is then reached by whoever reached the old one.
+  virtual int Adopt(int fd, const FileInfo& like) = 0;
   // An exclusive advisory lock (flock) on a lock file, created when missing;
   // EWOULDBLOCK when another process holds it. The lock lasts until *fd is closed.
   virtual int LockFile(const std::string& host_path, int* fd) = 0;
@@ -132,6 +153,7 @@ class PosixDisk : public Disk {
   int Write(int fd, const char* buffer, std::size_t size) override;
   int Seek(int fd, std::int64_t offset) override;
   int FileSize(int fd, std::int64_t* size) override;
+  int StatOpen(int fd, FileInfo* info) override;
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
   void StartWriteBack(int fd) override;
@@ -152,6 +174,8 @@ class PosixDisk : public Disk {
   int CanEnterDirectory(const std::string& host_path) override;
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
+  int Adopt(int fd, const FileInfo& like) override;
+  int StatEntry(const std::string& host_path, FileInfo* info) override;
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
   int ChangeDirectory(const std::string& host_path) override;
@@ -159,6 +183,12 @@ class PosixDisk : public Disk {
   int SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) override;
 
  private:
+  // Opens host_path for writing with flags (no O_CREAT), replacing whatever
+  // is not a regular file there and making the file when missing.
+  int OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd);
+  // A new file or directory takes its directory's owner (root only).
+  void TakeDirectoryOwner(const std::string& host_path, int fd);
+  bool root_ = false;  // the process runs as root: owners can be given away
   struct Syncs;
   std::unique_ptr<Syncs> syncs_;  // the set of syncs begun, if any
   int notify_fd_ = -1;            // the host's change notification, made on first use

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "fsys/disk.h"
+#include "fsys/interrupt.h"
+
 namespace trelk {
 
 Failure::Failure(int code, std::string message, std::string dos_path, std::string host_path,
@@ -16,7 +19,7 @@ Failure::Failure(int code, std::string message, std::string dos_path, std::strin
   what_ = "failure " + std::to_string(code_) + ": " + message_;
   if (!dos_path_.empty()) what_ += " " + dos_path_;
   if (!host_path_.empty() && host_path_ != dos_path_) what_ += " (" + host_path_ + ")";
-  if (sys_errno_ != 0) what_ += ": " + std::string(std::strerror(sys_errno_));
+  if (sys_errno_ != 0) what_ += ": " + ErrnoText(sys_errno_);
 }
 
 int FailureCodeForErrno(int err) noexcept {
@@ -48,6 +51,10 @@ int FailureCodeForErrno(int err) noexcept {
     case ENXIO:
     case ENODEV:
       return kDeviceUnavailable;
+    case EINTR:
+      return kInterrupted;
+    case kNotRegularFile:
+      return kPathFileAccessError;
     case EISDIR:
     case EBUSY:
     case ETXTBSY:
@@ -55,6 +62,15 @@ int FailureCodeForErrno(int err) noexcept {
     default:
       return kPathFileAccessError;
   }
+}
+
+}  // namespace trelk
+
+namespace trelk {
+
+std::string ErrnoText(int err) {
+  if (err == kNotRegularFile) return "not a regular file (a FIFO, socket or device)";
+  return std::strerror(err);
 }
 
 }  // namespace trelk

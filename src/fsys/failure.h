@@ -61,4 +61,8 @@ class Failure : public std::exception {
 // use 76 instead (FileSystem::Fail does).
 int FailureCodeForErrno(int err) noexcept;
 
+// The system's reason for errno err, in its own words ("No such file or
+// directory"); also for the Disk's own kNotRegularFile.
+std::string ErrnoText(int err);
+
 }  // namespace trelk

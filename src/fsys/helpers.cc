@@ -115,6 +115,9 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
     disk.Remove(*to);
     return -1;
   };
+  // The copy is reached by whoever reached the source, and by no one else:
+  // it takes the source's permission bits (and owner) before it holds a byte.
+  if (disk.Adopt(out, info) != 0) return give_up();
 
   std::array<char, kCopyBlock> buffer;
   for (;;) {
@@ -236,6 +239,24 @@ int MakeDirectory(const FileSystem& fs, std::string_view name) {
   const std::optional<std::string> host = fs.FindHostPath(name);
   if (!host) return 1;
   return fs.disk().MakeDirectory(*host) == 0 ? 0 : 1;
+}
+
+bool IsSymbolicLink(const FileSystem& fs, std::string_view name, std::string* host_path) {
+  bool missing = false;
+  const std::optional<std::string> host = fs.FindHostPath(name, &missing);
+  if (!host || missing) return false;
+  if (host_path != nullptr) *host_path = *host;
+  FileInfo entry;
+  return fs.disk().StatEntry(*host, &entry) == 0 && entry.is_symlink;
+}
+
+bool IsSpecialFile(const FileSystem& fs, std::string_view name, std::string* host_path) {
+  bool missing = false;
+  const std::optional<std::string> host = fs.FindHostPath(name, &missing);
+  if (!host || missing) return false;
+  if (host_path != nullptr) *host_path = *host;
+  FileInfo info;
+  return fs.disk().Stat(*host, &info) == 0 && info.exists && !info.is_regular && !info.is_directory;
 }
 
 int DirectoryExists(const FileSystem& fs, std::string_view name) {

@@ -18,7 +18,8 @@ namespace trelk {
 void DeleteFile(const FileSystem& fs, std::string_view name);
 
 // Byte-for-byte copy in 4096-byte blocks; the destination takes the source's
-// modification time. 0 = copied; -1 = the destination cannot be created or a
+// modification time, permission bits and (where the process may set them)
+// owner and group. 0 = copied; -1 = the destination cannot be created or a
 // write or read failed (a partly written destination is removed);
 // 2 = source not found, 3 = path not found, 4 = no handle left, 5 = access
 // denied (the source cannot be opened). A destination that is the source
@@ -66,6 +67,15 @@ FileCalendar FileDate(const FileSystem& fs, std::string_view name);
 
 // 0 = created; 1 = not created (parent missing, name exists, read-only).
 int MakeDirectory(const FileSystem& fs, std::string_view name);
+
+// Whether the name itself is a symbolic link (not followed); host_path, when
+// given, gets the host path looked at.
+bool IsSymbolicLink(const FileSystem& fs, std::string_view name, std::string* host_path = nullptr);
+
+// Whether the name stands for something that is neither a regular file nor a
+// directory (a FIFO, a socket, a device), which FileExists finds missing;
+// host_path, when given, gets its host path.
+bool IsSpecialFile(const FileSystem& fs, std::string_view name, std::string* host_path = nullptr);
 
 // -1 when the directory exists and can be entered, else 0. Never changes the
 // process's current directory.

@@ -1,6 +1,7 @@
 // Ctrl-C, Ctrl-\, SIGTERM and SIGHUP: the first one asks the run to stop, and the
-// run stops at its next block of I/O through the abort path (so streams are
-// flushed and the terminal restored). A second one restores the terminal
+// run stops at its next block of I/O or record, or at once where it waits in
+// a system call, through the abort path (so streams are flushed and the
+// terminal restored). A second one restores the terminal
 // with the registered bytes and ends the process at once.
 #pragma once
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fsys/disk.h"
+#include "fsys/interrupt.h"
 
 namespace trelk {
 
@@ -30,12 +31,24 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.is_regular = S_ISREG(st.st_mode);
   info.size = static_cast<std::int64_t>(st.st_size);
   info.mtime_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  info.mtime_nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
   info.mode = static_cast<std::uint32_t>(st.st_mode) & 07777U;
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.inode = static_cast<std::uint64_t>(st.st_ino);
   info.owner = static_cast<std::uint32_t>(st.st_uid);
   info.group = static_cast<std::uint32_t>(st.st_gid);
   return info;
+}
+
+// A call that a signal broke off is tried again, unless the signal asked the
+// run to stop: then the caller gets EINTR and the run ends at once.
+bool Retry(int err) { return err == EINTR && InterruptSignal() == 0; }
+
+std::string ParentOf(const std::string& host_path) {
+  const std::size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host_path.substr(0, slash);
 }
 
 // File systems whose every change passes through this machine's kernel, so
@@ -93,7 +106,7 @@ struct PosixDisk::Syncs {
   }
 };
 
-PosixDisk::PosixDisk() = default;
+PosixDisk::PosixDisk() : root_(::geteuid() == 0) {}
 
 PosixDisk::~PosixDisk() {
   if (syncs_ && syncs_->thread.joinable()) syncs_->thread.join();
@@ -155,28 +168,96 @@ int PosixDisk::ReadNameChanges(std::vector<NameChange>* changes) {
   }
 }
 
+void PosixDisk::TakeDirectoryOwner(const std::string& host_path, int fd) {
+  if (!root_) return;
+  struct stat parent;
+  if (::stat(ParentOf(host_path).c_str(), &parent) != 0) return;
+  // Best effort: the file is made already, and an owner that cannot be set
+  // leaves it as a file of the run's own user.
+  if (fd >= 0) {
+    (void)::fchown(fd, parent.st_uid, parent.st_gid);
+  } else {
+    (void)::lchown(host_path.c_str(), parent.st_uid, parent.st_gid);
+  }
+}
+
+int PosixDisk::OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd) {
+  flags |= O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+  const char* path = host_path.c_str();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int opened = -1;
+    int err = ENOENT;
+    if (!exclusive) {
+      do {
+        opened = ::open(path, flags);
+      } while (opened < 0 && Retry(errno));
+      err = opened < 0 ? errno : 0;
+    }
+    bool in_the_way = false;
+    if (opened >= 0) {
+      struct stat st;
+      if (::fstat(opened, &st) != 0) {
+        err = errno;
+        ::close(opened);
+        return err;
+      }
+      if (S_ISREG(st.st_mode)) {
+        *fd = opened;
+        return 0;
+      }
+      ::close(opened);
+      if (S_ISDIR(st.st_mode)) return EISDIR;
+      in_the_way = true;
+    } else if (err == ELOOP || err == ENXIO || err == EOPNOTSUPP) {
+      // A symbolic link (never followed), or a FIFO without a reader or a
+      // socket: what stands there is replaced.
+      struct stat st;
+      if (::lstat(path, &st) != 0) return errno;
+      if (S_ISDIR(st.st_mode)) return EISDIR;
+      if (S_ISREG(st.st_mode)) return err;
+      in_the_way = true;
+    } else if (err != ENOENT) {
+      return err;
+    }
+    if (in_the_way && ::unlink(path) != 0 && errno != ENOENT) return errno;
+    do {
+      opened = ::open(path, (flags & ~O_TRUNC) | O_CREAT | O_EXCL, 0666);
+    } while (opened < 0 && Retry(errno));
+    if (opened >= 0) {
+      TakeDirectoryOwner(host_path, opened);
+      *fd = opened;
+      return 0;
+    }
+    err = errno;
+    // Made by another meanwhile: look again, unless a new file was wanted.
+    if (err != EEXIST || exclusive) return err;
+  }
+  return EEXIST;
+}
+
 int PosixDisk::Open(const std::string& host_path, OpenMode mode, int* fd, FileInfo* info) {
   *fd = -1;
-  int flags = O_CLOEXEC;
+  int opened = -1;
   switch (mode) {
-    case OpenMode::kRead:
-      flags |= O_RDONLY;
+    case OpenMode::kRead: {
+      do {
+        opened = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      } while (opened < 0 && Retry(errno));
+      if (opened < 0) return errno;
       break;
+    }
     case OpenMode::kWriteTruncate:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      if (int err = OpenForWriting(host_path, O_WRONLY | O_TRUNC, false, &opened); err != 0) {
+        return err;
+      }
       break;
     case OpenMode::kWriteExclusive:
-      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      if (int err = OpenForWriting(host_path, O_WRONLY, true, &opened); err != 0) return err;
       break;
     case OpenMode::kReadWrite:
-      flags |= O_RDWR | O_CREAT;
+      if (int err = OpenForWriting(host_path, O_RDWR, false, &opened); err != 0) return err;
       break;
   }
-  int opened;
-  do {
-    opened = ::open(host_path.c_str(), flags, 0666);
-  } while (opened < 0 && errno == EINTR);
-  if (opened < 0) return errno;
   if (mode == OpenMode::kRead || info != nullptr) {
     // POSIX lets a directory be opened for reading; DOS does not, and neither
     // do the callers (a directory is no file to read).
@@ -190,6 +271,10 @@ int PosixDisk::Open(const std::string& host_path, OpenMode mode, int* fd, FileIn
       ::close(opened);
       return EISDIR;
     }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(opened);
+      return kNotRegularFile;
+    }
     if (info != nullptr) *info = InfoFromStat(st);
   }
   *fd = opened;
@@ -201,7 +286,7 @@ int PosixDisk::Read(int fd, char* buffer, std::size_t size, std::size_t* got) {
   ssize_t n;
   do {
     n = ::read(fd, buffer, size);
-  } while (n < 0 && errno == EINTR);
+  } while (n < 0 && Retry(errno));
   if (n < 0) return errno;
   *got = static_cast<std::size_t>(n);
   return 0;
@@ -211,7 +296,7 @@ int PosixDisk::Write(int fd, const char* buffer, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, buffer, size);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (Retry(errno)) continue;
       return errno;
     }
     if (n == 0) return ENOSPC;
@@ -233,11 +318,18 @@ int PosixDisk::FileSize(int fd, std::int64_t* size) {
   return 0;
 }
 
+int PosixDisk::StatOpen(int fd, FileInfo* info) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  *info = InfoFromStat(st);
+  return 0;
+}
+
 int PosixDisk::Truncate(int fd, std::int64_t size) {
   int rc;
   do {
     rc = ::ftruncate(fd, static_cast<off_t>(size));
-  } while (rc != 0 && errno == EINTR);
+  } while (rc != 0 && Retry(errno));
   return rc == 0 ? 0 : errno;
 }
 
@@ -340,7 +432,9 @@ int PosixDisk::Remove(const std::string& host_path) {
 }
 
 int PosixDisk::MakeDirectory(const std::string& host_path) {
-  return ::mkdir(host_path.c_str(), 0777) == 0 ? 0 : errno;
+  if (::mkdir(host_path.c_str(), 0777) != 0) return errno;
+  TakeDirectoryOwner(host_path, -1);
+  return 0;
 }
 
 int PosixDisk::RemoveDirectory(const std::string& host_path) {
@@ -367,17 +461,39 @@ int PosixDisk::SetMode(const std::string& host_path, std::uint32_t mode) {
   return ::chmod(host_path.c_str(), static_cast<mode_t>(mode & 07777U)) == 0 ? 0 : errno;
 }
 
+int PosixDisk::StatEntry(const std::string& host_path, FileInfo* info) {
+  *info = FileInfo{};
+  struct stat st;
+  if (::lstat(host_path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return 0;
+    return errno;
+  }
+  *info = InfoFromStat(st);
+  info->is_symlink = S_ISLNK(st.st_mode);
+  return 0;
+}
+
+int PosixDisk::Adopt(int fd, const FileInfo& like) {
+  // The owner first: a change of owner clears the set-id bits.
+  if (root_) {
+    if (::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
+      return errno;
+    }
+  } else {
+    // Another user's file keeps its group where this user is a member of it.
+    (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group));
+  }
+  return ::fchmod(fd, static_cast<mode_t>(like.mode & 07777U)) == 0 ? 0 : errno;
+}
+
 int PosixDisk::LockFile(const std::string& host_path, int* fd) {
   *fd = -1;
-  int opened;
-  do {
-    opened = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  } while (opened < 0 && errno == EINTR);
-  if (opened < 0) return errno;
+  int opened = -1;
+  if (int err = OpenForWriting(host_path, O_RDWR, false, &opened); err != 0) return err;
   int rc;
   do {
     rc = ::flock(opened, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
+  } while (rc != 0 && Retry(errno));
   if (rc != 0) {
     int err = errno;
     ::close(opened);

@@ -1,5 +1,6 @@
 #include "fsys/raw_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -70,7 +71,7 @@ bool HostPathExists(Disk& disk, const std::string& host_path) {
   return info.exists;
 }
 
-std::string ReadWholeFile(Disk& disk, const std::string& host_path) {
+std::string ReadWholeFile(Disk& disk, const std::string& host_path, std::int64_t max_size) {
   FileInfo info;
   if (int err = disk.Stat(host_path, &info); err != 0)
     Fail(disk, err, "open for reading", host_path);
@@ -78,19 +79,31 @@ std::string ReadWholeFile(Disk& disk, const std::string& host_path) {
     throw Failure(kPathFileAccessError, "open for reading (a directory)", {}, host_path, EISDIR);
   }
   int fd = -1;
-  if (int err = disk.Open(host_path, OpenMode::kRead, &fd); err != 0) {
+  if (int err = disk.Open(host_path, OpenMode::kRead, &fd, &info); err != 0) {
     Fail(disk, err, "open for reading", host_path);
   }
+  const auto too_large = [&](std::int64_t size) {
+    disk.Close(fd);
+    throw Failure(kPathFileAccessError,
+                  "read (the file is " + std::to_string(size) + " bytes; at most " +
+                      std::to_string(max_size) + " are read)",
+                  {}, host_path);
+  };
+  if (info.size > max_size) too_large(info.size);
   std::string bytes;
   std::size_t have = 0;
   for (;;) {
-    bytes.resize(have + kBlockSize);
+    // A file that grows while it is read is held to the same bound.
+    const auto left = static_cast<std::uint64_t>(max_size) - have;  // one more tells "too large"
+    const std::size_t want = left >= kBlockSize ? kBlockSize : static_cast<std::size_t>(left) + 1;
+    bytes.resize(have + want);
     std::size_t got = 0;
-    if (int err = disk.Read(fd, bytes.data() + have, kBlockSize, &got); err != 0) {
+    if (int err = disk.Read(fd, bytes.data() + have, want, &got); err != 0) {
       disk.Close(fd);
       Fail(disk, err, "read", host_path);
     }
     have += got;
+    if (static_cast<std::int64_t>(have) > max_size) too_large(static_cast<std::int64_t>(have));
     if (got == 0) break;
   }
   bytes.resize(have);

@@ -3,6 +3,8 @@
 // translated: the bytes come and go exactly as they stand.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -15,8 +17,11 @@ namespace trelk {
 bool HostPathExists(Disk& disk, const std::string& host_path);
 
 // The whole content of the file at host_path. A missing file throws Failure 53
-// (76 when its directory is missing), a directory 75.
-std::string ReadWholeFile(Disk& disk, const std::string& host_path);
+// (76 when its directory is missing), a directory or anything else that is
+// not a regular file 75, and a file of more than max_size bytes 75, with its
+// size: nothing is read then.
+std::string ReadWholeFile(Disk& disk, const std::string& host_path,
+                          std::int64_t max_size = std::numeric_limits<std::int64_t>::max());
 
 // Replaces (or creates) the file at host_path with bytes: they go to a
 // temporary beside it, which is synced and renamed over the target, so the

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "fsys/failure.h"
+#include "fsys/interrupt.h"
 
 namespace trelk {
 
@@ -60,6 +61,9 @@ std::string RecordFile::Read(std::int64_t n) {
     throw Failure(kBadRecordNumber, "record " + std::to_string(n) + " of", dos_path_, host_path_);
   }
   if (fd_ < 0) throw Failure(kBadFileNameOrNumber, "read a closed file", dos_path_, host_path_);
+  // A run over a long file of records that need no writing (blank ones, say)
+  // still stops within moments of a signal.
+  CheckInterrupt();
   std::string record(record_size_, '\0');
   const std::int64_t offset = (n - 1) * size;
   if (offset >= length_) return record;

@@ -2,12 +2,11 @@
 
 namespace trelk {
 
-ReplacementResult PrepareReplacement(Disk& disk, const std::string& temp_path,
-                                     const std::string& target_path) {
+ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path) {
   FileInfo target;
-  if (int err = disk.Stat(target_path, &target); err != 0) return {err, "replace"};
-  if (target.exists) {
-    if (int err = disk.SetMode(temp_path, target.mode); err != 0) return {err, "replace"};
+  if (int err = disk.StatEntry(target_path, &target); err != 0) return {err, "replace"};
+  if (target.exists && !target.is_symlink) {
+    if (int err = disk.Adopt(fd, target); err != 0) return {err, "replace"};
   }
   return {};
 }
@@ -26,7 +25,7 @@ ReplacementResult FinishReplacement(Disk& disk, int& fd, const std::string& temp
 
 ReplacementResult CommitReplacement(Disk& disk, int& fd, const std::string& temp_path,
                                     const std::string& target_path) {
-  if (const ReplacementResult prepared = PrepareReplacement(disk, temp_path, target_path);
+  if (const ReplacementResult prepared = PrepareReplacement(disk, fd, target_path);
       prepared.err != 0) {
     return prepared;
   }

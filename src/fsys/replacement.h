@@ -1,6 +1,7 @@
 // The last steps of replacing a file through a temporary beside it, in the
 // order that keeps the target whole whatever happens: the target's permission
-// bits onto the temporary, the temporary synced to the disk and closed, then
+// bits (and its owner and group, where the process may set them) onto the
+// temporary, the temporary synced to the disk and closed, then
 // renamed over the target.
 #pragma once
 
@@ -16,10 +17,11 @@ struct ReplacementResult {
   std::string_view step;  // the step that failed: "replace", "sync" or "close"
 };
 
-// The first step, once the temporary at temp_path is fully written: it takes
-// the permission bits of an existing target.
-ReplacementResult PrepareReplacement(Disk& disk, const std::string& temp_path,
-                                     const std::string& target_path);
+// The first step, once the temporary open as fd is fully written: it takes
+// the permission bits, owner and group of an existing target. A symbolic link
+// at the target's name is not followed: the new file replaces the link, and
+// keeps what it was made with.
+ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path);
 
 // The rest: fd (the open temporary) is synced and closed (and set to -1 once
 // the close is reached; on a failure before that it stays open), then the

@@ -15,22 +15,22 @@ constexpr char kCtrlZ = 26;
 
 TextReader::TextReader(const FileSystem& fs, std::string_view dos_path)
     : fs_(fs), dos_path_(dos_path), host_path_(fs.HostPath(dos_path)) {
-  FileInfo info;
-  if (int err = fs_.disk().Open(host_path_, OpenMode::kRead, &fd_, &info); err != 0) {
+  if (int err = fs_.disk().Open(host_path_, OpenMode::kRead, &fd_, &opened_); err != 0) {
     fd_ = -1;
     fs_.Fail(err, "open for reading", dos_path_, host_path_);
   }
-  file_size_ = info.size;
+  file_size_ = opened_.size;
   buffer_ = std::make_unique_for_overwrite<char[]>(kBlockSize);  // read into, never zeroed
 }
 
 TextReader::TextReader(const FileSystem& fs, std::string_view dos_path, std::string host_path,
-                       int fd, std::int64_t file_size)
+                       int fd, const FileInfo& opened)
     : fs_(fs),
       dos_path_(dos_path),
       host_path_(std::move(host_path)),
       fd_(fd),
-      file_size_(file_size),
+      file_size_(opened.size),
+      opened_(opened),
       buffer_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
 
 std::unique_ptr<TextReader> TextReader::OpenExisting(const FileSystem& fs,
@@ -41,7 +41,7 @@ std::unique_ptr<TextReader> TextReader::OpenExisting(const FileSystem& fs,
   int fd = -1;
   FileInfo info;
   if (fs.disk().Open(*host, OpenMode::kRead, &fd, &info) != 0) return nullptr;
-  return std::unique_ptr<TextReader>(new TextReader(fs, dos_path, std::move(*host), fd, info.size));
+  return std::unique_ptr<TextReader>(new TextReader(fs, dos_path, std::move(*host), fd, info));
 }
 
 TextReader::~TextReader() { Close(); }

@@ -43,6 +43,8 @@ class TextReader {
 
   // The file's size in bytes (the physical size, Ctrl-Z or not).
   std::int64_t FileSize() const { return file_size_; }
+  // What the file opened is (its identity, owner and permission bits).
+  const FileInfo& opened() const { return opened_; }
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
   // Back to the start of the file, as if just opened.
@@ -54,7 +56,7 @@ class TextReader {
  private:
   // Takes over fd, open on host_path.
   TextReader(const FileSystem& fs, std::string_view dos_path, std::string host_path, int fd,
-             std::int64_t file_size);
+             const FileInfo& opened);
 
   bool Fill();  // refills the block buffer; false at the physical end
   // Leaves begin_ at the next byte of the text (NULs skipped, the LF of a
@@ -66,6 +68,7 @@ class TextReader {
   std::string host_path_;
   int fd_ = -1;
   std::int64_t file_size_ = 0;
+  FileInfo opened_;
   // The first NUL or Ctrl-Z at or after begin_ in the block (end_ when there
   // is none); found once per block and after each such byte, so that a line
   // is taken by one search for its CR.

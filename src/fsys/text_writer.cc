@@ -84,10 +84,10 @@ void TextWriter::OpenTemporary() {
   // temporary found here was left by a run that was killed, and the run that
   // next replaces the target clears it.
   temp_path_ = directory + "." + name + ".trelk-tmp-new";
-  int err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_);
+  int err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_, &opened_);
   if (err == EEXIST) {
     disk.Remove(temp_path_);
-    err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_);
+    err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_, &opened_);
   }
   if (err != 0) {
     fd_ = -1;
@@ -104,10 +104,10 @@ void TextWriter::Write(std::string_view piece) {
     buffer_.append(piece);
     return;
   }
-  CheckInterrupt();
   if (int err = fs_.disk().Write(fd_, piece.data(), piece.size()); err != 0) {
     fs_.Fail(err, "write", dos_path_, host_path_);
   }
+  CheckInterrupt();
 }
 
 void TextWriter::WriteLine(std::string_view line) {
@@ -132,8 +132,10 @@ void TextWriter::StartWriteBack() {
 }
 
 void TextWriter::FlushBuffer() {
-  CheckInterrupt();
+  // What the writer holds goes out first, as it would after any failure: a
+  // stop asked for meanwhile then ends the run with the text written so far.
   if (int err = WriteBuffered(); err != 0) fs_.Fail(err, "write", dos_path_, host_path_);
+  CheckInterrupt();
 }
 
 int TextWriter::WriteBuffered() noexcept {
@@ -179,10 +181,11 @@ void TextWriter::Commit() {
     Abandon();
     throw;
   }
-  if (const ReplacementResult prepared = PrepareReplacement(disk, temp_path_, host_path_);
+  if (const ReplacementResult prepared = PrepareReplacement(disk, fd_, host_path_);
       prepared.err != 0) {
     fail(prepared.err, prepared.step);
   }
+  if (int err = disk.StatOpen(fd_, &committed_); err != 0) fail(err, "replace");
   // The file system finishes the replacement, now or with a later batch; the
   // temporary is no longer this writer's to remove.
   const std::string temp = std::move(temp_path_);

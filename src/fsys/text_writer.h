@@ -53,15 +53,18 @@ class TextWriter {
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
   // Create and Append: what the file was when opened (its identity stays);
-  // Replace: nothing (exists is false).
+  // Replace: the temporary, whose identity the target takes at Commit().
   const FileInfo& opened() const { return opened_; }
+  // Replace: the new file as Commit() put it in place (its identity, size
+  // and date), or nothing (exists is false) before.
+  const FileInfo& committed() const { return committed_; }
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
  private:
   void OpenForAppend();
   void OpenTemporary();
-  void FlushBuffer();            // checks for an interrupt first; throws on failure
+  void FlushBuffer();            // writes, then checks for an interrupt; throws on failure
   int WriteBuffered() noexcept;  // errno; the buffer is empty afterwards
 
   const FileSystem& fs_;
@@ -71,6 +74,7 @@ class TextWriter {
   Mode mode_;
   int fd_ = -1;
   FileInfo opened_;
+  FileInfo committed_;
   std::string buffer_;
 };
 

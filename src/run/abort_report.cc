@@ -29,7 +29,7 @@ std::string FailedFile(const Failure* failure) {
   }
   std::string reason = failure->message();
   if (failure->sys_errno() != 0) {
-    reason += (reason.empty() ? "" : ": ") + std::string(std::strerror(failure->sys_errno()));
+    reason += (reason.empty() ? "" : ": ") + ErrnoText(failure->sys_errno());
   }
   if (!reason.empty()) text += text.empty() ? reason : " - " + reason;
   return text;

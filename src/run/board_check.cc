@@ -6,6 +6,7 @@
 #include "base/text_rules.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
+#include "directory/header_placement.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/record_file.h"
@@ -55,6 +56,7 @@ class Checker {
     if (need == Need::kExisting && !found.exists) {
       Report(role, path, "does not exist (" + found.host_path + ")");
     }
+    if (found.exists) CheckEntry(found.host_path, role, path);
     if (need == Need::kParent && !found.exists) {
       const std::size_t slash = found.host_path.find_last_of('/');
       const std::string parent =
@@ -67,9 +69,46 @@ class Checker {
     return found.exists;
   }
 
+  // A listing's folder and its TRELK folder: a symbolic link there takes
+  // the header file (and for the folder, the listing's backup) elsewhere.
+  void CheckFolders(std::string_view listing_path, std::string_view role) {
+    const std::string path(TrimRight(listing_path));
+    std::string host;
+    std::string header;
+    try {
+      host = fs_.HostPath(path);
+      header = fs_.HostPath(HeaderFilePath(path));
+    } catch (const Failure&) {
+      return;  // reported by Check
+    }
+    const auto parent = [](const std::string& file) {
+      const std::size_t slash = file.find_last_of('/');
+      return slash == 0 ? std::string("/") : file.substr(0, slash);
+    };
+    for (const std::string& dir : {parent(host), parent(header)}) {
+      FileInfo entry;
+      if (fs_.disk().StatEntry(dir, &entry) == 0 && entry.is_symlink && links_.insert(dir).second) {
+        Report(role, path, "has its folder " + dir + " on a symbolic link");
+      }
+    }
+  }
+
   std::vector<std::string> problems;
 
  private:
+  // What stands at an existing path's name: a symbolic link, or no file.
+  void CheckEntry(const std::string& host_path, std::string_view role, const std::string& path) {
+    FileInfo entry;
+    if (fs_.disk().StatEntry(host_path, &entry) != 0) return;
+    if (entry.is_symlink) Report(role, path, "is a symbolic link (" + host_path + ")");
+    FileInfo target;
+    if (fs_.disk().Stat(host_path, &target) == 0 && target.exists && !target.is_regular &&
+        !target.is_directory) {
+      Report(role, path,
+             "is not a regular file (a FIFO, socket or device): a run does not read it");
+    }
+  }
+
   bool Exists(const std::string& path) {
     try {
       return fs_.Diagnose(path).exists;
@@ -84,6 +123,7 @@ class Checker {
   const FileSystem& fs_;
   std::set<std::string> seen_;
   std::set<char> unmapped_;
+  std::set<std::string> links_;  // folders reported as symbolic links
 };
 
 }  // namespace
@@ -147,6 +187,7 @@ std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
         const DirListRecord entry = ReadDirListRecord(dirs, d);
         const std::string what = who + " directory " + std::to_string(d) + " listing";
         check.Check(entry.listing_path(), Need::kExisting, what);
+        check.CheckFolders(entry.listing_path(), what);
       }
     }
   } catch (const Failure& failure) {

@@ -15,6 +15,23 @@ bool ParseDrive(std::string_view spec, DriveMap& drives) {
   return drives.Set(spec[0], std::string(spec.substr(3)));
 }
 
+// The value of an option given as "--name VALUE" or "--name=VALUE"; false
+// (with line.error set) when it is missing.
+bool OptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
+                 std::string_view example, CommandLine& line, std::string* value) {
+  const std::string& arg = args[i];
+  if (arg.size() > name.size()) {
+    *value = arg.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 >= args.size()) {
+    line.error = std::string(name) + " needs " + std::string(example);
+    return false;
+  }
+  *value = args[++i];
+  return true;
+}
+
 // A whole number of days from 1 to 3650, digits only; 0 when it is not.
 int ParseDays(std::string_view text) {
   int days = 0;
@@ -74,17 +91,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (arg == "--drive" || arg.starts_with("--drive=")) {
       std::string spec;
-      if (arg == "--drive") {
-        if (i + 1 >= args.size()) {
-          line.error = "--drive needs a mapping such as C:=/srv/bbs";
-          return line;
-        }
-        spec = args[++i];
-      } else {
-        spec = arg.substr(8);
+      if (!OptionValue(args, i, "--drive", "a mapping such as C:=/srv/bbs", line, &spec)) {
+        return line;
+      }
+      // A second mapping of a drive is a mistake in the job, not a choice.
+      if (spec.size() >= 2 && spec[1] == ':' && line.drives.Find(spec[0]) != nullptr) {
+        line.error = "drive " + UpperAscii(spec.substr(0, 1)) + ": is mapped twice";
+        return line;
       }
       if (!ParseDrive(spec, line.drives)) {
         line.error = "malformed drive mapping '" + spec + "' (expected X:=DIR, X a letter)";
+        return line;
+      }
+    } else if (arg == "--user" || arg.starts_with("--user=")) {
+      if (!OptionValue(args, i, "--user", "a user name", line, &line.user)) return line;
+      if (line.user.empty()) {
+        line.error = "--user needs a user name";
         return line;
       }
     } else {
@@ -114,7 +136,8 @@ RunFileNames DeriveFileNames(std::string_view tail) {
 }
 
 std::string UsageText() {
-  return "Usage: trelk [--board DIR] [--drive X:=DIR]... [--new-files DAYS] [--quiet] [--check]\n"
+  return "Usage: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS]\n"
+         "             [--quiet] [--check] [WORD...]\n"
          "             [WORD...]\n"
          "\n"
          "Run from the board's main directory. Counts every selected conference's\n"
@@ -123,10 +146,12 @@ std::string UsageText() {
          "conference listings, and writes the bulletin and directory lists.\n"
          "\n"
          "  --board DIR     the board's main directory (default: the current one)\n"
-         "  --drive X:=DIR  DOS drive X: is the host directory DIR (repeatable)\n"
+         "  --drive X:=DIR  DOS drive X: is the host directory DIR (one per drive)\n"
          "  --new-files DAYS  also write NEWFILES.TXT: the files of the last DAYS days\n"
          "                  (1 to 3650)\n"
          "  -q, --quiet     print nothing when the run succeeds (for cron)\n"
+         "  --user NAME     started as root, work as NAME (default: the owner of the\n"
+         "                  main directory; 'root' stays root)\n"
          "  --check         touch nothing; report every path that does not resolve\n"
          "  -h, --help      this text\n"
          "  -V, --version   the version and licence\n"

@@ -1,5 +1,6 @@
 // The command line:
-//   trelk [--board DIR] [--drive X:=DIR]... [--new-files DAYS] [--quiet] [--check] [WORD...]
+//   trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS] [--quiet]
+//         [--check] [WORD...]
 // The words after the options, joined by single blanks, are the command-line
 // tail that selects TRELK<suffix>.CNF and CONF<suffix>.TKL.
 #pragma once
@@ -20,6 +21,7 @@ struct CommandLine {
   bool version = false;
   bool quiet = false;
   bool check = false;
+  std::string user;        // --user: whom a run started as root works as; empty: the board's owner
   int new_files_days = 0;  // 0: no list of new files
   std::string error;       // a usage error, one line; empty when the line is good
 };

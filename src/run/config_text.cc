@@ -429,9 +429,49 @@ std::string ConfigRecordText(std::string_view stored) {
   return text;
 }
 
+std::string ShownText(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    // The length of a well-formed UTF-8 sequence starting here, or 0.
+    std::size_t length = 0;
+    if (c >= 0x20 && c < 0x7F) {
+      length = 1;
+    } else if (c >= 0xC2 && c <= 0xF4) {
+      const std::size_t want = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      length = want;
+      for (std::size_t k = 1; k < want; ++k) {
+        const auto next = i + k < bytes.size() ? static_cast<unsigned char>(bytes[i + k]) : 0;
+        bool ok = (next & 0xC0) == 0x80;
+        // No overlong forms, no surrogates, nothing past U+10FFFF.
+        if (k == 1 && c == 0xE0) ok = ok && next >= 0xA0;
+        if (k == 1 && c == 0xED) ok = ok && next < 0xA0;
+        if (k == 1 && c == 0xF0) ok = ok && next >= 0x90;
+        if (k == 1 && c == 0xF4) ok = ok && next < 0x90;
+        if (!ok) length = 0;
+      }
+    }
+    if (length == 0) {
+      shown += '{';
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+      shown += '}';
+      ++i;
+    } else {
+      shown.append(bytes.substr(i, length));
+      i += length;
+    }
+  }
+  return shown;
+}
+
 bool ApplyConfigText(std::string_view text, std::string_view base, std::string* out,
                      ConfigTextError* error) {
   std::string record = FullRecord(base);
+  // Editors that save UTF-8 may put a byte-order mark first; it is no text.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::map<std::string_view, int> seen;  // setting name -> line
   int line_number = 0;
   std::size_t pos = 0;
@@ -444,7 +484,7 @@ bool ApplyConfigText(std::string_view text, std::string_view base, std::string* 
     if (line.empty() || line[0] == '#') continue;
 
     const auto fail = [&](std::string message) {
-      *error = ConfigTextError{line_number, std::move(message)};
+      *error = ConfigTextError{line_number, ShownText(message)};
       return false;
     };
     const std::size_t equals = line.find('=');

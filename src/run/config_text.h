@@ -36,9 +36,15 @@ struct ConfigTextError {
 // and bytes no setting covers, keep base's bytes. Returns false, with error
 // set and *record untouched, for text that cannot be stored: an unknown or
 // repeated setting, a line without "=", a text longer than its field, a
-// character outside code page 437, a colour outside the 16-bit range.
+// character outside code page 437, a colour outside the 16-bit range. A UTF-8
+// byte-order mark at the start is passed over; the error's message shows any
+// byte that is not well-formed UTF-8 text as {NN}.
 bool ApplyConfigText(std::string_view text, std::string_view base, std::string* record,
                      ConfigTextError* error);
+
+// Text as it may be shown on a terminal: well-formed UTF-8 stays, every other
+// byte (a control code, a byte of a broken sequence) becomes {NN}.
+std::string ShownText(std::string_view bytes);
 
 // A starting record for a new board: all outputs on except the TITLE include
 // line, the board's files on C:\BBS, readable colours; reserved bytes blank.

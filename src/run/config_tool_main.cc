@@ -5,6 +5,7 @@
 //                                     standard input); other bytes are kept
 //   trelk-config init [--force] FILE  a starting record for a new board
 //                                     (--force before or after FILE)
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
+#include "fsys/standard_descriptors.h"
 #include "run/config_text.h"
 #include "run/version.h"
 #include "screen/standard_streams.h"
@@ -22,6 +24,12 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
+
+// A configuration file is one record, perhaps followed by a few bytes that
+// write keeps; anything larger is no configuration file, and a text of
+// settings is far smaller than this too.
+constexpr std::int64_t kMaxConfigFile = 64 * 1024;
+constexpr std::int64_t kMaxConfigText = 1024 * 1024;
 
 constexpr const char* kUsageLine =
     "usage: trelk-config show FILE | write FILE [TEXT] | init [--force] FILE\n";
@@ -53,7 +61,7 @@ int Usage(const std::string& problem) {
 }
 
 int Show(trelk::Disk& disk, const std::string& file, trelk::StreamErrors& errors) {
-  const std::string record = trelk::ReadWholeFile(disk, file);
+  const std::string record = trelk::ReadWholeFile(disk, file, kMaxConfigFile);
   // trelk reads the first 214 bytes whatever the size; another size is
   // likely another file, or a record cut short.
   if (record.size() != trelk::kConfigRecordSize) {
@@ -73,15 +81,22 @@ int Write(trelk::Disk& disk, const std::string& file, const std::string* text_fi
   std::string text;
   std::string text_name = "standard input";
   if (text_file != nullptr) {
-    text = trelk::ReadWholeFile(disk, *text_file);
+    text = trelk::ReadWholeFile(disk, *text_file, kMaxConfigText);
     text_name = *text_file;
   } else {
     char block[64 * 1024];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;)
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;) {
       text.append(block, got);
+      if (static_cast<std::int64_t>(text.size()) > kMaxConfigText) {
+        std::fprintf(stderr,
+                     "trelk-config: standard input holds more than %lld bytes; %s not changed\n",
+                     static_cast<long long>(kMaxConfigText), file.c_str());
+        return kRefused;
+      }
+    }
   }
   const bool exists = trelk::HostPathExists(disk, file);
-  const std::string old = exists ? trelk::ReadWholeFile(disk, file) : std::string();
+  const std::string old = exists ? trelk::ReadWholeFile(disk, file, kMaxConfigFile) : std::string();
   // A new file starts from the starting record, so that settings the text
   // leaves out have sensible values.
   const std::string base = exists ? old : trelk::InitialConfigRecord();
@@ -153,6 +168,7 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  trelk::OpenClosedStandardStreams();
   trelk::StreamErrors errors;
   const int status = Main(argc, argv, errors);
   return trelk::FinishStandardStreams("trelk-config", status, kRefused, errors);

@@ -8,6 +8,8 @@
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/interrupt.h"
+#include "fsys/run_user.h"
+#include "fsys/standard_descriptors.h"
 #include "run/board_check.h"
 #include "run/command_line.h"
 #include "run/run.h"
@@ -17,6 +19,7 @@
 
 int main(int argc, char** argv) {
   using namespace trelk;
+  OpenClosedStandardStreams();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(args);
   if (!line.error.empty()) {
@@ -32,6 +35,15 @@ int main(int argc, char** argv) {
     return FinishStandardStreams("trelk", kExitCompleted, kExitOutputFailed);
   }
 
+  // Before anything of the board is opened: a run started as root works as
+  // the board's own user.
+  RunUser user;
+  if (const std::string problem =
+          BecomeRunUser(line.board.empty() ? "." : line.board, line.user, &user);
+      !problem.empty()) {
+    std::fprintf(stderr, "trelk: %s; nothing was touched\n", problem.c_str());
+    return kExitAborted;
+  }
   PosixDisk disk;
   // The run works as if started in the board's directory: relative record
   // paths, the lock and the current drive all start there.

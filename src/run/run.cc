@@ -10,6 +10,7 @@
 #include "conference/conference_pass.h"
 #include "conference/listing_sink.h"
 #include "conference/new_files_sink.h"
+#include "conference/output_collisions.h"
 #include "conference/records.h"
 #include "conference/summary_sinks.h"
 #include "directory/header_placement.h"
@@ -84,6 +85,7 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
   const Configuration& config = ctx.config;
   const bool new_files = ctx.new_files_days > 0;
   CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
+  CheckOutputsOverInputs(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
 
   // The outputs, in the order each event reaches them.
   BulletinSink bulletin(fs, ctx.clock, config);
@@ -156,6 +158,10 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     ctx.selection_file_name = names.selection_file_name;
 
     if (ProbeFile(fs, ctx.config_file_name) != 1) {
+      if (std::string host; IsSpecialFile(fs, ctx.config_file_name, &host)) {
+        throw Failure(kPathFileAccessError, "open for reading", ctx.config_file_name, host,
+                      kNotRegularFile);
+      }
       const Failure why = WhyNoConfiguration(fs, ctx.config_file_name);
       return report(kNoFailure, &why);
     }

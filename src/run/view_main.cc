@@ -12,6 +12,7 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/raw_file.h"
+#include "fsys/standard_descriptors.h"
 #include "report/view.h"
 #include "run/version.h"
 #include "screen/colour_choice.h"
@@ -101,15 +102,13 @@ class PlainTextSink : public trelk::ViewSink {
 // directory like those of any other file.
 constexpr std::string_view kStandardInput = "-";
 
-std::string ReadStandardInput() {
-  std::string text;
-  char block[64 * 1024];
-  for (std::size_t got; (got = std::fread(block, 1, sizeof block, stdin)) > 0;)
-    text.append(block, got);
-  if (std::ferror(stdin)) {
+// Standard input in blocks, as it comes.
+std::size_t ReadStandardInput(char* buffer, std::size_t size) {
+  const std::size_t got = std::fread(buffer, 1, size, stdin);
+  if (got == 0 && std::ferror(stdin)) {
     throw trelk::Failure(trelk::kDeviceIoError, "read", {}, "standard input");
   }
-  return text;
+  return got;
 }
 
 int Main(int argc, char** argv, trelk::StreamErrors& errors) {
@@ -190,24 +189,32 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
     }
     return kOk;
   }
-  const IncludeResolver includes = FileSystemIncludes(fs);
+  const IncludeResolver includes = StreamingFileSystemIncludes(fs);
 
   int status = kOk;
   std::vector<std::string> notes;
   const auto render = [&](ViewSink& sink, const std::string& file, auto&& begin) {
-    std::string bytes;
+    // Each file is shown as it is read: a file of any size needs a block.
     const bool from_stdin = file == kStandardInput;
-    try {
-      bytes = from_stdin ? ReadStandardInput() : ReadWholeFile(disk, file);
-    } catch (const Failure& failure) {
+    const auto failed = [&](const Failure& failure) {
       std::fprintf(stderr, "trelk-view: %s: %s\n", file.c_str(), failure.what());
       status = kUnreadable;
+    };
+    ReadBlock read = ReadStandardInput;
+    try {
+      if (!from_stdin) read = HostFileBlocks(disk, file);
+    } catch (const Failure& failure) {
+      failed(failure);
       return;
     }
     begin();
     BoardTextRenderer renderer(includes, sink);
-    renderer.Render(file, from_stdin ? std::string(kStandardInput) : FileIdentity(disk, file),
-                    bytes);
+    try {
+      renderer.Render(file, from_stdin ? std::string(kStandardInput) : FileIdentity(disk, file),
+                      read);
+    } catch (const Failure& failure) {
+      failed(failure);
+    }
     notes.insert(notes.end(), renderer.notes().begin(), renderer.notes().end());
   };
 
@@ -236,6 +243,7 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  trelk::OpenClosedStandardStreams();
   trelk::StreamErrors errors;
   const int status = Main(argc, argv, errors);
   return trelk::FinishStandardStreams("trelk-view", status, kUnreadable, errors);

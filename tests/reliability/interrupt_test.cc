@@ -66,6 +66,16 @@ class Interrupted : public ::testing::Test {
     TempDir work;
     testing::CopyTree(pristine_.path(), work.path());
     const pid_t pid = testing::Start(work.path(), layout_);
+    // SIGINT and SIGTERM are the run's to handle once it is under way: the
+    // delay counts from its lock, taken after its handlers are in place, so
+    // that a slow start (a busy machine, a sanitizer's set-up) cannot let the
+    // signal reach a program that has not begun.
+    if (signo != SIGKILL) {
+      const auto give_up = Clock::now() + std::chrono::seconds(20);
+      while (!work.Exists(layout_.main_directory + "/TRELK.LCK") && Clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
     std::this_thread::sleep_for(delay);
     ::kill(pid, signo);
     const Ending ending = testing::Wait(pid);

@@ -33,7 +33,7 @@ const std::string kTool = ListingLine("TOOL.ZIP", "42", "10-10-92", "Old tool");
 // Conference 1 "MAIN" names FILES\DIR1 twice (both handled in full, as the
 // MasterListing holds it twice); conference 2 "GAMES" ("Y": its own listing)
 // names it a third time (counted only); conference 3 "UTILS" has nothing new.
-void WriteBoard(const TempDir& dir, char make_all_files) {
+ConfigValues BoardConfig(char make_all_files) {
   ConfigValues config;
   config.make_all_files = make_all_files;
   config.make_bulletin = 'Y';
@@ -41,7 +41,11 @@ void WriteBoard(const TempDir& dir, char make_all_files) {
   config.recent_uploads = 'Y';
   config.private_uploads = 'Y';
   config.keep_backups = 'Y';
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  return config;
+}
+
+void WriteBoard(const TempDir& dir, char make_all_files) {
+  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(BoardConfig(make_all_files)));
   dir.Write("CNAMES.TKL",
             testing::ConferenceRecordBytes(
                 {"MAIN", "FILES\\UPLOADS", "FILES\\PRIVATE", "DIRS1.TXT", "MAIN.DIR"}) +
@@ -156,8 +160,9 @@ TEST(NewFilesRun, ListingNamedByTwoDirectories) {
 }
 
 // The list's name must not be a file of the board: a listing named
-// NEWFILES.TXT, or a "Y" conference whose own listing would be it. The run
-// stops before it writes anything; without the option the same board runs.
+// NEWFILES.TXT, or a "Y" conference whose own listing would be it; and no
+// other output may replace the list's head or end file. The run stops before
+// it writes anything; without the option the same board runs.
 TEST(NewFilesRun, NameCollisionsStopTheRunFirst) {
   struct Case {
     const char* what;
@@ -184,6 +189,12 @@ TEST(NewFilesRun, NameCollisionsStopTheRunFirst) {
                  {"NEWFILES", "GAMEDIR\\UPLOADS", "GAMEDIR\\PRIVATE", "DIRS2.TXT", "GAMES.DIR"}));
          dir.Write("CNAMES.TKL", table);
          dir.Write("CONF.TKL", "YYY");
+       }},
+      {"the Bulletin over the list's end file",
+       [](const TempDir& dir) {
+         ConfigValues config = BoardConfig('Y');
+         config.bulletin_path = "NEWFILES.END";
+         dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
        }},
   };
   for (const Case& c : cases) {

@@ -218,6 +218,21 @@ int FaultyDisk::SetModificationTime(const std::string& host_path, std::int64_t m
   return inner_.SetModificationTime(host_path, mtime_seconds);
 }
 
+int FaultyDisk::StatOpen(int fd, FileInfo* info) {
+  if (int err = Count(DiskOp::kFileSize, fd)) return err;
+  return inner_.StatOpen(fd, info);
+}
+
+int FaultyDisk::Adopt(int fd, const FileInfo& like) {
+  if (int err = Count(DiskOp::kSetMode, fd)) return err;
+  return inner_.Adopt(fd, like);
+}
+
+int FaultyDisk::StatEntry(const std::string& host_path, FileInfo* info) {
+  if (int err = Count(DiskOp::kStat, host_path)) return err;
+  return inner_.StatEntry(host_path, info);
+}
+
 int FaultyDisk::SetMode(const std::string& host_path, std::uint32_t mode) {
   if (int err = Count(DiskOp::kSetMode, host_path)) return err;
   if (int err = Denied(host_path)) return err;

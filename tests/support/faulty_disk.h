@@ -78,6 +78,7 @@ class FaultyDisk : public Disk {
   int Write(int fd, const char* buffer, std::size_t size) override;
   int Seek(int fd, std::int64_t offset) override;
   int FileSize(int fd, std::int64_t* size) override;
+  int StatOpen(int fd, FileInfo* info) override;  // counted as a FileSize
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
   void StartWriteBack(int fd) override;  // not counted: advice cannot fail
@@ -99,6 +100,8 @@ class FaultyDisk : public Disk {
   int CanEnterDirectory(const std::string& host_path) override;
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
+  int Adopt(int fd, const FileInfo& like) override;                      // counted as a SetMode
+  int StatEntry(const std::string& host_path, FileInfo* info) override;  // counted as a Stat
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
   int ChangeDirectory(const std::string& host_path) override;
