@@ -101,16 +101,28 @@ say "board: $conferences x $dirs x $lines, $(du -sh "$work/board" | cut -f1)"
 copies=0
 fresh() {
   copies=$((copies + 1))
-  if [ "$fstype" = tmpfs ] && [ "$copies" -gt 1 ]; then rm -rf "$work/run.$((copies - 1))"; fi
+  # On tmpfs the copy two runs back goes (the last one is compared after
+  # the first round); on ext4 they stay, as run_bench.sh explains.
+  if [ "$fstype" = tmpfs ] && [ "$copies" -gt 2 ]; then rm -rf "$work/run.$((copies - 2))"; fi
   cp -a "$work/board" "$work/run.$copies"
   sync
 }
 
+gnu_time=
+if [ -x /usr/bin/time ] && /usr/bin/time -f %U true >/dev/null 2>&1; then gnu_time=/usr/bin/time; fi
+
 # time_run [ARGS...]: one plain run on the newest copy; prints the seconds.
+# The processor time (user and system, GNU time) goes to $work/cpu.
 time_run() {
   local start end dir=$work/run.$copies
   start=$EPOCHREALTIME
-  (cd "$dir" && "$trelk" "$@" </dev/null >"$work/out" 2>"$work/err")
+  if [ -n "$gnu_time" ]; then
+    (cd "$dir" && "$gnu_time" -f '%U %S' -o "$work/cpu.txt" "$trelk" "$@" </dev/null >"$work/out" 2>"$work/err")
+    awk '{ printf "%.2f", $1 + $2 }' "$work/cpu.txt" >"$work/cpu"
+  else
+    (cd "$dir" && "$trelk" "$@" </dev/null >"$work/out" 2>"$work/err")
+    printf 0 >"$work/cpu"
+  fi
   end=$EPOCHREALTIME
   if ! grep -q "Thank you for using" "$work/out"; then
     echo "newfiles_bench.sh: trelk did not complete:" >&2
@@ -120,14 +132,14 @@ time_run() {
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
 }
 
-declare -a t_plain=() t_list=()
+declare -a t_plain=() t_list=() c_plain=() c_list=()
 for ((round = 1; round <= rounds; round++)); do
   if ((round % 2)); then order="list plain"; else order="plain list"; fi
   for kind in $order; do
     fresh
     case "$kind" in
-      plain) t_plain+=("$(time_run)"); plain_dir=$work/run.$copies ;;
-      list) t_list+=("$(time_run --new-files "$days")"); list_dir=$work/run.$copies ;;
+      plain) t_plain+=("$(time_run)"); c_plain+=("$(cat "$work/cpu")"); plain_dir=$work/run.$copies ;;
+      list) t_list+=("$(time_run --new-files "$days")"); c_list+=("$(cat "$work/cpu")"); list_dir=$work/run.$copies ;;
     esac
   done
   if [ "$round" = 1 ]; then
@@ -135,10 +147,15 @@ for ((round = 1; round <= rounds; round++)); do
       { echo "newfiles_bench.sh: ALLFILES.TXT differs with the option" >&2; exit 1; }
     say "NEWFILES.TXT: $(wc -c <"$list_dir/NEWFILES.TXT") bytes, $(tail -c 300 "$list_dir/NEWFILES.TXT" | grep -ao '[0-9,]* new files\{0,1\}, [0-9,]* bytes')"
   fi
-  say "round $round: without ${t_plain[-1]} s, with --new-files $days ${t_list[-1]} s"
+  say "round $round: without ${t_plain[-1]} s (cpu ${c_plain[-1]} s), with --new-files $days ${t_list[-1]} s (cpu ${c_list[-1]} s)"
 done
 
 m_plain=$(printf '%s\n' "${t_plain[@]}" | median)
 m_list=$(printf '%s\n' "${t_list[@]}" | median)
 say ""
 say "medians of $rounds rounds: without $m_plain s, with --new-files $days $m_list s: $(ratio "$m_list" "$m_plain")"
+if [ -n "$gnu_time" ]; then
+  mc_plain=$(printf '%s\n' "${c_plain[@]}" | median)
+  mc_list=$(printf '%s\n' "${c_list[@]}" | median)
+  say "processor time (user + system): without $mc_plain s, with $mc_list s: $(ratio "$mc_list" "$mc_plain")"
+fi

@@ -14,6 +14,11 @@ namespace {
 // goes on, so that the sync before its rename finds little left to write.
 constexpr std::uint64_t kWriteBackStep = 4 * 1024 * 1024;
 
+// The codes a file line may start with ("0" to "y").
+constexpr unsigned char kFirstFileLineCode = 48, kLastFileLineCode = 121;
+
+int DateKey(const CalendarDate& date) { return date.year * 10000 + date.month * 100 + date.day; }
+
 CalendarDate DateOf(const ClockReading& reading) {
   return CalendarDate{reading.year, reading.month, reading.day};
 }
@@ -22,20 +27,14 @@ CalendarDate DateOf(const ClockReading& reading) {
 
 NewFilesWindow::NewFilesWindow(const CalendarDate& run_date, int days) {
   const std::int64_t today = DayNumber(run_date);
-  first_day = today - days;
-  last_day = today + 1;
-  since = DateOfDayNumber(first_day);
+  since = DateOfDayNumber(today - days);
+  first_key = DateKey(since);
+  last_key = DateKey(DateOfDayNumber(today + 1));
 }
 
-bool NewFilesWindow::Holds(std::string_view line) const {
-  return FileLineStatus(line) == Tallies::kOnline && HoldsDateOf(line);
-}
-
-bool NewFilesWindow::HoldsDateOf(std::string_view line) const {
-  const std::optional<CalendarDate> date = ListingDate(line);
-  if (!date) return false;
-  const std::int64_t day = DayNumber(*date);
-  return day >= first_day && day <= last_day;
+bool NewFilesWindow::Holds(const CalendarDate& date) const {
+  const int key = DateKey(date);
+  return key >= first_key && key <= last_key && IsValidDate(date);
 }
 
 NewFilesSink::NewFilesSink(const FileSystem& fs, const Configuration& config,
@@ -79,12 +78,20 @@ void NewFilesSink::EndDirectory(const DirectoryOutcome& /*outcome*/) {
 
 void NewFilesSink::Take(std::string_view line) {
   // A file line of any status ends the description lines of the one before.
-  if (const int status = FileLineStatus(line); status != 0) {
-    taking_ = status == Tallies::kOnline && window_.HoldsDateOf(line);
-    if (taking_) {
-      ++directory_.files;
-      directory_.bytes = RoundHalfEven64(static_cast<double>(directory_.bytes) +
-                                         FieldValue(LineColumns(line, 15, 7)));
+  // Most lines are decided without the full test: a line that cannot start
+  // a file line, or one whose columns 24 to 31 hold the digits of a date,
+  // which read as its month (1 or more) and so make an online file line.
+  const auto first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
+  if (first >= kFirstFileLineCode && first <= kLastFileLineCode) {
+    if (const std::optional<CalendarDate> date = ListingDateField(line); date && date->month >= 1) {
+      taking_ = window_.Holds(*date);
+      if (taking_) {
+        ++directory_.files;
+        directory_.bytes = RoundHalfEven64(static_cast<double>(directory_.bytes) +
+                                           FieldValue(LineColumns(line, 15, 7)));
+      }
+    } else if (FileLineStatus(line) != 0) {
+      taking_ = false;
     }
   }
   if (!taking_) return;

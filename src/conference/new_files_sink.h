@@ -31,12 +31,13 @@ struct NewFilesWindow {
   NewFilesWindow(const CalendarDate& run_date, int days);
 
   CalendarDate since;
-  std::int64_t first_day = 0, last_day = 0;  // day numbers, both included
+  // The first and the last date as year * 10000 + month * 100 + day: dates
+  // compare as these numbers do.
+  int first_key = 0, last_key = 0;
 
-  // Whether the line is an online file line dated within the window.
-  bool Holds(std::string_view line) const;
-  // Whether the line's date lies within the window, whatever its status.
-  bool HoldsDateOf(std::string_view line) const;
+  // Whether a date read from a listing (not yet checked against the
+  // calendar) is a date of the window.
+  bool Holds(const CalendarDate& date) const;
 };
 
 // What one directory gave the list.

@@ -230,19 +230,24 @@ int FileLineStatus(std::string_view line) {
 }
 
 std::optional<CalendarDate> ListingDate(std::string_view line) {
-  const std::string_view field = LineColumns(line, 24, 8);
-  if (field.size() != 8 || field[2] != '-' || field[5] != '-') return std::nullopt;
-  const auto digit = [&](std::size_t i) { return IsDigit(field[i]) ? field[i] - '0' : -1; };
-  const int month_tens = field[0] == ' ' ? 0 : digit(0);
-  const int digits[] = {month_tens, digit(1), digit(3), digit(4), digit(6), digit(7)};
-  for (int d : digits) {
-    if (d < 0) return std::nullopt;
-  }
-  const int year = digits[4] * 10 + digits[5];
-  const CalendarDate date{year >= 80 ? 1900 + year : 2000 + year, digits[0] * 10 + digits[1],
-                          digits[2] * 10 + digits[3]};
-  if (!IsValidDate(date)) return std::nullopt;
+  const std::optional<CalendarDate> date = ListingDateField(line);
+  if (!date || !IsValidDate(*date)) return std::nullopt;
   return date;
+}
+
+std::optional<CalendarDate> ListingDateField(std::string_view line) {
+  // Columns 24 to 31: positions 23 to 30 of the line.
+  if (line.size() < 31 || line[25] != '-' || line[28] != '-') return std::nullopt;
+  const auto digit = [&](std::size_t i) { return static_cast<unsigned>(line[i]) - '0'; };
+  const unsigned month_tens = line[23] == ' ' ? 0 : digit(23);
+  const unsigned month = digit(24), day_tens = digit(26), day = digit(27), year_tens = digit(29),
+                 year = digit(30);
+  // Any byte other than a digit gives a difference above 9.
+  if (std::max({month_tens, month, day_tens, day, year_tens, year}) > 9) return std::nullopt;
+  const int two_digit_year = static_cast<int>(year_tens * 10 + year);
+  return CalendarDate{two_digit_year >= 80 ? 1900 + two_digit_year : 2000 + two_digit_year,
+                      static_cast<int>(month_tens * 10 + month),
+                      static_cast<int>(day_tens * 10 + day)};
 }
 
 bool IsFirstFileLine(std::string_view line) {

@@ -40,5 +40,8 @@ bool IsFirstFileLine(std::string_view line);
 // to 2079. Nothing when the columns hold no such date of the calendar (a
 // status word, a size that pushed the date aside, 02-30-95).
 std::optional<CalendarDate> ListingDate(std::string_view line);
+// The same reading without the calendar's test: any digits in the MM-DD-YY
+// form (13-45-99 reads as month 13, day 45 of 1999).
+std::optional<CalendarDate> ListingDateField(std::string_view line);
 
 }  // namespace trelk
