@@ -15,7 +15,8 @@ path, so trelk runs in that directory without drive mappings:
   DISPLAY\\               include files named by the generated boxes
   ALLFILES.TKL/.END      head and end of the MasterListing
   AREA004.TKL/.END ...   head and end of each "Y" conference's listing
-  MANIFEST               what a run does to each listing (for the baseline)
+  MANIFEST               what a run does to each listing, its conference's flag and
+                         number (for the baseline and the floor)
 
 Every listing has realistic lines: a heading before the first file line
 (box lines, colour lines, an old include line, column heads), file lines with
@@ -321,10 +322,10 @@ def make_board(root, conferences, dirs, lines, seed, spread):
                 count = None
             if flag != "N":
                 if path in done:
-                    manifest.append("TALLY " + path)
+                    manifest.append("TALLY %s %s %d" % (path, flag, c))
                 else:
                     done.add(path)
-                    manifest.append("FULL " + path)
+                    manifest.append("FULL %s %s %d" % (path, flag, c))
             if count is not None and flag != "N":
                 total_lines += count
         write(host(root, dir_list_file), bytes(records))
@@ -333,7 +334,8 @@ def make_board(root, conferences, dirs, lines, seed, spread):
             write(host(root, path), listing_bytes(lines_of, count, name + " uploads"))
             if flag != "N":
                 total_lines += count
-                manifest.append(("FULL " if path == upload else "PRIVATE ") + path)
+                manifest.append("%s %s %s %d" % ("FULL" if path == upload else "PRIVATE",
+                                                 path, flag, c))
     write(host(root, "CNAMES.TKL"), bytes(names))
 
     header = ["# conferences=%d dirs=%d lines=%d seed=%d spread=%g" %

@@ -2,13 +2,14 @@
 # Times trelk on a synthetic board against a baseline that does the run's
 # unavoidable I/O with standard tools, on one machine in one sitting.
 #
-#   bench/run_bench.sh [--smoke | --quick | --big] [options]
+#   bench/run_bench.sh [--smoke | --quick | --big | --small-dirs] [options]
 #
 # Sizes (conferences x directories x mean lines per listing):
 #   --smoke   3 x 6 x 120, one round, no timing verdict: fails only when trelk
 #             fails (CI).
 #   --quick   8 x 40 x 400 (about 0.1 million listing lines), the default.
 #   --big     24 x 100 x 1200 (over 2 million listing lines), by hand.
+#   --small-dirs  30 x 100 x 12: 3,000 small directories, by hand.
 #   --conferences N --dirs N --lines N   any other size.
 # Options:
 #   --rounds N     timed rounds of each kind (default 5; --smoke 1)
@@ -20,6 +21,12 @@
 #                  dirs (directories per conference) or lines (per listing)
 #   --no-double    skip the run on the doubled board
 #   --no-pty       skip the status-screen runs
+#   --drain RATE   bytes a second the pseudo-terminal takes in the
+#                  status-screen runs (default 50000, 0 for as fast as it can)
+#   --no-night     skip the nightly runs (a second run on a board that had one)
+#   --compare DIR  also time the trelk of build directory DIR (first and
+#                  nightly runs), alternating with the others: a before and
+#                  after in one sitting
 #   --keep         keep the work directory
 #
 # Every timed run starts on a fresh copy of the generated board, after a sync,
@@ -42,6 +49,15 @@
 # ALLFILES, since trelk flushes each file it replaces (the rewritten listings,
 # ALLFILES.TXT, each conference's listing) to the disk before it renames it
 # over the old one.
+#
+# The fair floor does the run's durable I/O with standard tools, file for
+# file as the run does it (see bench/README.md): every listing read as often
+# as the run reads it, each rewritten listing backed up by a hard link and
+# written to a temporary beside it, the MasterListing's and each "Y"
+# conference's body written and joined with head and end into temporaries,
+# one `sync` of all the temporaries, then each renamed into place. It is
+# timed on the board as generated (a first run) and on a board that had one
+# run already (a nightly run: the listings carry their include line).
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -57,9 +73,12 @@ keep=0
 double=1
 double_by=conferences
 pty=1
+drain=50000
+night=1
+other=
 while [ $# -gt 0 ]; do
   case "$1" in
-    --smoke|--quick|--big) mode=${1#--} ;;
+    --smoke|--quick|--big|--small-dirs) mode=${1#--} ;;
     --conferences) conferences=$2; shift ;;
     --dirs) dirs=$2; shift ;;
     --lines) lines=$2; shift ;;
@@ -70,6 +89,9 @@ while [ $# -gt 0 ]; do
     --no-double) double=0 ;;
     --double-by) double_by=$2; shift ;;
     --no-pty) pty=0 ;;
+    --drain) drain=$2; shift ;;
+    --no-night) night=0 ;;
+    --compare) other=$2; shift ;;
     -h|--help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "run_bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -80,6 +102,7 @@ case "$mode" in
   smoke) : "${conferences:=3}" "${dirs:=6}" "${lines:=120}" "${rounds:=1}"; double=0 ;;
   quick) : "${conferences:=8}" "${dirs:=40}" "${lines:=400}" ;;
   big) : "${conferences:=24}" "${dirs:=100}" "${lines:=1200}" ;;
+  small-dirs) : "${conferences:=30}" "${dirs:=100}" "${lines:=12}" ;;
 esac
 : "${rounds:=5}"
 
@@ -94,6 +117,12 @@ if [ -z "$trelk" ] || [ ! -x "$trelk" ]; then
   exit 1
 fi
 trelk=$(cd "$(dirname "$trelk")" && pwd)/trelk
+
+other_trelk=
+if [ -n "$other" ]; then
+  if [ ! -x "$other/trelk" ]; then echo "run_bench.sh: no trelk in $other" >&2; exit 1; fi
+  other_trelk=$(cd "$other" && pwd)/trelk
+fi
 
 if [ -n "$work" ]; then mkdir -p "$work"; fi
 work=$(mktemp -d "${work:-${TMPDIR:-/tmp}}/trelk-bench.XXXXXX")
@@ -149,8 +178,9 @@ check_run() {
 # noflush, fsync, fdatasync, syncfs and sync_file_range return at once (a preloaded library): what
 # the run costs without waiting for the disk to confirm its replaced files.
 time_trelk() {
-  local start end status=0 preload=
+  local start end status=0 preload= trelk=$trelk
   if [ "${1:-}" = noflush ]; then preload=$work/no_flush.so; fi
+  if [ "${1:-}" = other ]; then trelk=$other_trelk; fi
   start=$(now)
   if [ -n "$gnu_time" ]; then
     (cd "$work/run" && LD_PRELOAD=$preload "$gnu_time" -v -o "$work/time.txt" "$trelk" </dev/null >"$work/trelk.out" 2>"$work/trelk.err") || status=$?
@@ -172,8 +202,9 @@ time_trelk() {
 
 # time_pty: one run on $work/run with stdout on an 80x25 pseudo-terminal.
 time_pty() {
-  local result status seconds shown screen
-  result=$(python3 "$here/pty_run.py" --rows 25 --cols 80 --cwd "$work/run" -- "$trelk")
+  local result status seconds shown screen trelk=$trelk
+  if [ "${1:-}" = other ]; then trelk=$other_trelk; fi
+  result=$(python3 "$here/pty_run.py" --rows 25 --cols 80 --drain "$drain" --cwd "$work/run" -- "$trelk")
   read -r status seconds shown screen <<<"$result"
   if [ "$status" != 0 ]; then
     echo "run_bench.sh: trelk on a terminal exited with status $status" >&2
@@ -192,8 +223,52 @@ manifest_lists() {
   local board=$work/$1
   awk '{ gsub(/\\/, "/", $2) }
        $1 == "FULL" || $1 == "PRIVATE" || $1 == "TALLY" { print $2 > "'"$work"'/read.list" }
-       $1 == "FULL" || $1 == "PRIVATE" { print $2 > "'"$work"'/copy.list" }' "$board/MANIFEST"
+       $1 == "FULL" || $1 == "PRIVATE" { print $2 > "'"$work"'/copy.list" }
+       $1 == "FULL" || $1 == "PRIVATE" { print $2, $3, $4 > "'"$work"'/floor.list" }' "$board/MANIFEST"
 }
+
+# The floor's copy, in one process for all listings (a process a listing
+# would cost more than the run spends on a small one): for each rewritten
+# listing ("PATH FLAG CONFERENCE" on stdin), a hard link NAME.BAK (replacing
+# an old one), then NAME read once in 1 MiB blocks into NAME.TMP and into its
+# body: the MasterListing's for "X", the conference's own for "Y".
+cat >"$work/floor_copy.pl" <<'PERL'
+use strict;
+use warnings;
+my %body;    # body file name -> [handle, buffered bytes]
+sub put {
+  my ($b, $bytes, $last) = @_;
+  $b->[1] .= $bytes;
+  if ($last || length($b->[1]) >= (1 << 20)) {
+    my $n = syswrite($b->[0], $b->[1]);
+    die "body: $!" unless defined $n && $n == length($b->[1]);
+    $b->[1] = "";
+  }
+}
+my $buffer;
+while (my $line = <STDIN>) {
+  chomp $line;
+  my ($path, $flag, $conference) = split / /, $line;
+  my $name = $flag eq "Y" ? sprintf(".bench/AREA%03d.BODY", $conference) : ".bench/ALLFILES.BODY";
+  my $b = $body{$name} //= do {
+    open(my $fh, ">", $name) or die "$name: $!";
+    [$fh, ""];
+  };
+  unlink "$path.BAK";
+  link($path, "$path.BAK") or die "link $path: $!";
+  open(my $in, "<", $path) or die "$path: $!";
+  open(my $out, ">", "$path.TMP") or die "$path.TMP: $!";
+  while (my $n = sysread($in, $buffer, 1 << 20)) {
+    my $w = syswrite($out, $buffer, $n);
+    die "$path.TMP: $!" unless defined $w && $w == $n;
+    put($b, $buffer, 0);
+  }
+  close($out) or die "$path.TMP: $!";
+  close($in);
+}
+put($_, "", 1) for values %body;
+close($_->[0]) or die "body: $!" for values %body;
+PERL
 
 # time_baseline [durable]: the baseline on $work/run.
 time_baseline() {
@@ -214,6 +289,35 @@ time_baseline() {
   elapsed "$start" "$end"
 }
 
+# time_floor: the fair floor on $work/run.
+time_floor() {
+  local start end
+  start=$(now)
+  (
+    set -e
+    cd "$work/run"
+    mkdir -p .bench
+    # The count: every listing the run reads.
+    xargs -d '\n' cat <"$work/read.list" >/dev/null
+    # The copy: backups, temporaries, bodies.
+    perl "$work/floor_copy.pl" <"$work/floor.list"
+    # The joins: head, body and end of each listing into its temporary.
+    : >.bench/joined
+    for body in .bench/*.BODY; do
+      base=$(basename "$body" .BODY)
+      cat "$base.TKL" "$body" "$base.END" >"$base.TXT.TMP"
+      printf '%s\n' "$base.TXT" >>.bench/joined
+    done
+    # One sync of every temporary, then each into place.
+    { sed 's/$/.TMP/' "$work/copy.list"; sed 's/$/.TMP/' .bench/joined; } | xargs -d '\n' sync
+    { cat "$work/copy.list" .bench/joined; } |
+      perl -ne 'chomp; rename("$_.TMP", $_) or die "rename $_: $!"'
+    rm -f .bench/*.BODY
+  )
+  end=$(now)
+  elapsed "$start" "$end"
+}
+
 listing_lines() { awk '/^# listing_lines=/ { sub(/.*=/, "", $2); print $2 }' "$work/$1/MANIFEST"; }
 
 say "trelk benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
@@ -228,8 +332,11 @@ say "board: $conferences conferences x $dirs directories x $lines lines: $(listi
 # Each copy ends up about four times the board (backups, header files, the
 # listings joined); the copies stay until the end.
 board_kb=$(du -sk "$work/main" | cut -f1)
-runs=$((3 * rounds))
+runs=$((4 * rounds))
+if [ "$night" = 1 ]; then runs=$((runs + 2 * rounds + 1)); fi
+if [ -n "$other" ]; then runs=$((runs + 2 * rounds)); fi
 if [ "$can_pty" = 1 ]; then runs=$((runs + 2 * rounds)); fi
+if [ "$can_pty" = 1 ] && [ -n "$other" ]; then runs=$((runs + 2 * rounds)); fi
 if [ "$double" = 1 ]; then runs=$((runs + 3 * rounds)); fi
 if command -v cc >/dev/null; then runs=$((runs + rounds)); fi
 if [ "$mode" = smoke ]; then runs=3; fi
@@ -249,6 +356,8 @@ if [ "$mode" = smoke ]; then
   # The baseline and the terminal run are informative only here.
   fresh main
   if seconds=$(time_baseline 2>/dev/null); then say "baseline: ${seconds} s"; fi
+  fresh main
+  if seconds=$(time_floor 2>/dev/null); then say "fair floor: ${seconds} s"; fi
   if [ "$can_pty" = 1 ]; then
     fresh main
     seconds=$(time_pty)
@@ -270,42 +379,76 @@ if command -v cc >/dev/null; then
 fi
 
 declare -a t_trelk=() t_base=() t_durable=() t_noflush=() t_pty=() t_plain2=() peaks=()
-kinds="trelk base durable"
-if [ "$noflush" = 1 ]; then kinds="trelk base noflush durable"; fi
+declare -a t_floor=() t_night=() t_nightfloor=() t_other=() t_othernight=()
+declare -a t_otherpty=() t_otherplain=()
+kinds="trelk base durable floor"
+if [ "$noflush" = 1 ]; then kinds="trelk base noflush durable floor"; fi
+# The nightly board: the generated one after one run.
+if [ "$night" = 1 ]; then
+  fresh main
+  time_trelk >/dev/null
+  cp -a "$work/run/." "$work/night"
+  kinds="$kinds night nightfloor"
+fi
+if [ -n "$other" ]; then
+  kinds="$kinds other"
+  if [ "$night" = 1 ]; then kinds="$kinds othernight"; fi
+fi
 for ((round = 1; round <= rounds; round++)); do
   if ((round % 2)); then order=$kinds; else order=$(printf '%s\n' $kinds | tac | tr '\n' ' '); fi
   for kind in $order; do
-    fresh main
+    case "$kind" in night|nightfloor|othernight) ;; *) fresh main ;; esac
     case "$kind" in
       trelk) t_trelk+=("$(time_trelk)"); peaks+=("$(cat "$work/peak" 2>/dev/null || echo 0)") ;;
       noflush) t_noflush+=("$(time_trelk noflush)") ;;
       base) t_base+=("$(time_baseline)") ;;
       durable) t_durable+=("$(time_baseline durable)") ;;
+      floor) t_floor+=("$(time_floor)") ;;
+      other) t_other+=("$(time_trelk other)") ;;
+    esac
+    case "$kind" in
+      night) fresh night; t_night+=("$(time_trelk)"); peaks+=("$(cat "$work/peak" 2>/dev/null || echo 0)") ;;
+      nightfloor) fresh night; t_nightfloor+=("$(time_floor)") ;;
+      othernight) fresh night; t_othernight+=("$(time_trelk other)") ;;
     esac
   done
-  say "round $round: trelk ${t_trelk[-1]} s, baseline ${t_base[-1]} s, durable baseline ${t_durable[-1]} s${t_noflush:+, trelk without flushes ${t_noflush[-1]} s}"
+  say "round $round: trelk ${t_trelk[-1]} s, baseline ${t_base[-1]} s, durable baseline ${t_durable[-1]} s, floor ${t_floor[-1]} s${t_noflush:+, trelk without flushes ${t_noflush[-1]} s}${t_night:+, nightly trelk ${t_night[-1]} s, nightly floor ${t_nightfloor[-1]} s}${t_other:+, compared: ${t_other[-1]} s${t_othernight:+, nightly ${t_othernight[-1]} s}}"
 done
 
 m_trelk=$(printf '%s\n' "${t_trelk[@]}" | median)
 m_base=$(printf '%s\n' "${t_base[@]}" | median)
 m_durable=$(printf '%s\n' "${t_durable[@]}" | median)
+m_floor=$(printf '%s\n' "${t_floor[@]}" | median)
+if [ "$night" = 1 ]; then
+  m_night=$(printf '%s\n' "${t_night[@]}" | median)
+  m_nightfloor=$(printf '%s\n' "${t_nightfloor[@]}" | median)
+fi
+directories=$(wc -l <"$work/copy.list")
 if [ "$noflush" = 1 ]; then m_noflush=$(printf '%s\n' "${t_noflush[@]}" | median); fi
 peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
 
 if [ "$can_pty" = 1 ]; then
   for ((round = 1; round <= rounds; round++)); do
-    if ((round % 2)); then order="pty plain"; else order="plain pty"; fi
+    pty_kinds="pty plain"
+    if [ -n "$other" ]; then pty_kinds="pty plain otherpty otherplain"; fi
+    if ((round % 2)); then order=$pty_kinds; else order=$(printf '%s\n' $pty_kinds | tac | tr '\n' ' '); fi
     for kind in $order; do
       fresh main
       case "$kind" in
-        pty) t_pty+=("$(time_pty)") ;;
+        pty) t_pty+=("$(time_pty)"); shown_trelk=$(cat "$work/shown") ;;
         plain) t_plain2+=("$(time_trelk)") ;;
+        otherpty) t_otherpty+=("$(time_pty other)"); shown_other=$(cat "$work/shown") ;;
+        otherplain) t_otherplain+=("$(time_trelk other)") ;;
       esac
     done
-    say "round $round: status screen ${t_pty[-1]} s ($(cat "$work/shown") bytes shown), plain ${t_plain2[-1]} s"
+    say "round $round: status screen ${t_pty[-1]} s ($shown_trelk bytes shown), plain ${t_plain2[-1]} s${t_otherpty:+; compared: status screen ${t_otherpty[-1]} s ($shown_other bytes shown), plain ${t_otherplain[-1]} s}"
   done
   m_pty=$(printf '%s\n' "${t_pty[@]}" | median)
   m_plain2=$(printf '%s\n' "${t_plain2[@]}" | median)
+  if [ -n "$other" ]; then
+    m_otherpty=$(printf '%s\n' "${t_otherpty[@]}" | median)
+    m_otherplain=$(printf '%s\n' "${t_otherplain[@]}" | median)
+  fi
 fi
 
 if [ "$double" = 1 ]; then
@@ -341,9 +484,26 @@ say "  durable baseline:        $m_durable s   trelk / durable baseline = $(rati
 if [ "$noflush" = 1 ]; then
   say "  trelk without flushes:   $m_noflush s   against the baseline = $(ratio "$m_noflush" "$m_base")"
 fi
+say "  fair floor (first run):  $m_floor s   trelk / floor = $(ratio "$m_trelk" "$m_floor")"
+if [ "$night" = 1 ]; then
+  say "  nightly run:             $m_night s   fair floor $m_nightfloor s   trelk / floor = $(ratio "$m_night" "$m_nightfloor")"
+fi
+if [ -n "$other" ]; then
+  m_other=$(printf '%s\n' "${t_other[@]}" | median)
+  say "  compared ($other_trelk): first run $m_other s (trelk / it = $(ratio "$m_trelk" "$m_other"))"
+  if [ "$night" = 1 ]; then
+    m_othernight=$(printf '%s\n' "${t_othernight[@]}" | median)
+    say "  compared, nightly run: $m_othernight s (trelk / it = $(ratio "$m_night" "$m_othernight"))"
+  fi
+fi
+per_dir() { awk -v t="$1" -v n="$directories" 'BEGIN { printf "%.3f", 1000 * t / n }'; }
+say "  per directory ($directories listings rewritten): first run $(per_dir "$m_trelk") ms${m_night:+, nightly run $(per_dir "$m_night") ms}"
 say "  peak memory of trelk:    ${peak:-?} KiB"
 if [ "$can_pty" = 1 ]; then
-  say "  status screen (pty):     $m_pty s   against plain $m_plain2 s: $(ratio "$m_pty" "$m_plain2")"
+  say "  status screen (pty$([ "$drain" = 0 ] || printf ' draining %s B/s' "$drain")): $m_pty s   against plain $m_plain2 s: $(ratio "$m_pty" "$m_plain2")"
+  if [ -n "$other" ]; then
+    say "  compared, status screen: $m_otherpty s   against plain $m_otherplain s: $(ratio "$m_otherpty" "$m_otherplain")"
+  fi
 fi
 if [ "$double" = 1 ]; then
   say "  doubled board ($d_conferences x $d_dirs x $d_lines, $(listing_lines double) lines): $m_double s   against $m_single s: $(ratio "$m_double" "$m_single"), peak memory ${double_peak:-?} KiB"

@@ -66,4 +66,11 @@ std::string_view Cp437Glyph(unsigned char c) {
   return std::string_view(glyph.bytes.data(), glyph.size);
 }
 
+std::string Cp437ToUtf8Text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) out += Cp437Glyph(static_cast<unsigned char>(c));
+  return out;
+}
+
 }  // namespace trelk

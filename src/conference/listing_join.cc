@@ -10,7 +10,8 @@ namespace trelk {
 
 namespace {
 
-constexpr std::size_t kBlock = 64 * 1024;
+// The parts are read in the bulk streams' blocks.
+constexpr std::size_t kBlock = TextWriter::kBulkBufferSize;
 constexpr char kCtrlZ = 26;
 // The joined listing is synced before it replaces the old one; its pages go
 // to the disk in steps of this many bytes while the join goes on, so that the
@@ -68,7 +69,7 @@ void AppendPart(const FileSystem& fs, const std::string& part, Out& out, char* b
 void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
                  std::string_view target) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
-  JoinOut out{TextWriter(fs, target, TextWriter::Mode::kReplace)};
+  JoinOut out{TextWriter(fs, target, TextWriter::Mode::kReplace, TextWriter::kBulkBufferSize)};
   for (const std::string& part : parts) AppendPart(fs, part, out, buffer.get());
   out.writer.Commit();
 }

@@ -33,7 +33,8 @@ void ListingSink::EndRun() {
 void ListingSink::BeginConference(const ConferenceStart& conference) {
   if (!config_.MakeAllFiles()) return;
   if (conference.flag == 'X') {
-    listing_out_.emplace(fs_, names::kMasterBody, TextWriter::Mode::kAppend);
+    listing_out_.emplace(fs_, names::kMasterBody, TextWriter::Mode::kAppend,
+                         TextWriter::kBulkBufferSize);
     pages_.page_number = master_page_number_;
     index_out_.emplace(fs_, names::kMasterIndex, TextWriter::Mode::kAppend);
     if (conference.number == 1) {
@@ -42,7 +43,8 @@ void ListingSink::BeginConference(const ConferenceStart& conference) {
       WriteIndexConferenceLine(*index_out_, conference.name_field);
     }
   } else {
-    listing_out_.emplace(fs_, conference.listing_base, TextWriter::Mode::kCreate);
+    listing_out_.emplace(fs_, conference.listing_base, TextWriter::Mode::kCreate,
+                         TextWriter::kBulkBufferSize);
     index_out_.emplace(fs_, conference.listing_base + ".NDX", TextWriter::Mode::kCreate);
     WriteConferenceIndexHead(*index_out_);
   }

@@ -30,6 +30,10 @@ class ListingSink final : public OutputSink {
   // A "Y" conference's listing is joined and its parts deleted.
   void EndConference(const ConferenceStart& conference) override;
 
+  // The page number the index line of the directory being indexed names
+  // (read from IndexDirectory on, until its copy begins).
+  float IndexedPage() const { return pages_.page_number + 1; }
+
  private:
   const FileSystem& fs_;
   const Configuration& config_;

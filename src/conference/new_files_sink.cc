@@ -69,11 +69,22 @@ CopiedLines* NewFilesSink::BeginCopy(const DirectoryOutcome& so_far) {
 
 void NewFilesSink::EndDirectory(const DirectoryOutcome& /*outcome*/) {
   last_ = copying_ ? directory_ : NewFilesCount{};
+  last_copied_ = copying_;
   total_.files += last_.files;
   total_.bytes += last_.bytes;
   copying_ = false;
   taking_ = false;
   directory_ = NewFilesCount{};
+}
+
+void NewFilesSink::AddFigures(const DirectoryOutcome& /*outcome*/, SummaryDirectory& entry) const {
+  if (!last_copied_) return;
+  entry.more.emplace_back("new_files", last_.files);
+  entry.more.emplace_back("new_bytes", last_.bytes);
+}
+
+std::vector<std::string> NewFilesSink::FilesWritten() const {
+  return {std::string(names::kNewFilesList)};
 }
 
 void NewFilesSink::Take(std::string_view line) {

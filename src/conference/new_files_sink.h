@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/calendar.h"
 #include "base/config.h"
+#include "conference/run_record_sink.h"
 #include "directory/output_sink.h"
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
@@ -46,7 +48,9 @@ struct NewFilesCount {
   std::int64_t bytes = 0;  // the sizes as the tally reads and adds them
 };
 
-class NewFilesSink final : public OutputSink, private CopiedLines {
+// For the run's summary it gives each directory whose lines it took its
+// "new_files" and "new_bytes", and names NEWFILES.TXT among the files written.
+class NewFilesSink final : public OutputSink, public SummaryContributor, private CopiedLines {
  public:
   NewFilesSink(const FileSystem& fs, const Configuration& config, const ClockReading& run_start,
                int days);
@@ -57,6 +61,9 @@ class NewFilesSink final : public OutputSink, private CopiedLines {
   // Every directory whose lines a listing takes (not the private uploads).
   CopiedLines* BeginCopy(const DirectoryOutcome& so_far) override;
   void EndDirectory(const DirectoryOutcome& outcome) override;
+
+  void AddFigures(const DirectoryOutcome& outcome, SummaryDirectory& entry) const override;
+  std::vector<std::string> FilesWritten() const override;
 
   // The directory whose pass ended last (zero when its lines were not
   // copied), and the totals of the directories ended so far.
@@ -80,6 +87,7 @@ class NewFilesSink final : public OutputSink, private CopiedLines {
   std::string conference_name_;
   std::string description_;  // of the directory being copied
   bool copying_ = false;
+  bool last_copied_ = false;  // the directory whose pass ended last gave its lines
   bool heading_written_ = false;
   bool taking_ = false;  // the last file line was new: its description lines follow it
   NewFilesCount directory_, last_, total_;

@@ -2,6 +2,7 @@
 // its paths, its state, its counts, its backup and what it wrote.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/tallies.h"
@@ -59,6 +60,7 @@ struct DirectoryOutcome {
   std::string listing_description;  // the banner's: trimmed, the conference named after 1
   std::string header_path;          // the HeaderFile's DOS path
 
+  bool empty = false;  // not found: the listing is there but holds nothing
   bool found = false;  // the listing is there, with content; nothing below is set otherwise
   DirectoryState state = DirectoryState::kProcessed;
   Tallies tallies;  // entries online, deleted and off-line
@@ -66,6 +68,9 @@ struct DirectoryOutcome {
   bool rewritten = false;    // the listing was rewritten with its include line
   std::string backup_path;   // the BackupFile made, empty when none
   bool backup_kept = false;  // and whether it stays after the directory
+  // The lines the copy passed on, from the first file line to the end (0
+  // when it passed none: no file line, or nothing wanted them).
+  std::int64_t lines_copied = 0;
 
   // Fresh: not handled before in this run, so processed now.
   bool Fresh() const { return state != DirectoryState::kHandled; }

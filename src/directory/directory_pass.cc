@@ -38,6 +38,7 @@ void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing,
   CopyResult copy = CopyListing(ctx, lines, listing, entry.listing_path, outcome.header_path);
   outcome.state = copy.state;
   outcome.rewritten = copy.rewritten;
+  outcome.lines_copied = copy.lines_copied;
   outcome.backup_path = std::move(copy.backup_path);
   outcome.backup_kept = !outcome.backup_path.empty();
   if (outcome.state == DirectoryState::kProcessed && !ctx.config.KeepBackups()) {
@@ -60,7 +61,8 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
     outcome.state = TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path);
   }
   if (outcome.Fresh() && rules.indexed_when_missing) sinks.IndexDirectory(outcome);
-  const std::unique_ptr<TextReader> listing = ProbeListing(ctx.fs, entry.listing_path);
+  const std::unique_ptr<TextReader> listing =
+      ProbeListing(ctx.fs, entry.listing_path, &outcome.empty);
   if (listing == nullptr) return outcome;
   outcome.found = true;
   if (outcome.Fresh() && !rules.indexed_when_missing) sinks.IndexDirectory(outcome);

@@ -59,8 +59,10 @@ int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info) {
   return info->size > 0 ? 1 : -1;
 }
 
-std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path) {
-  std::unique_ptr<TextReader> listing = TextReader::OpenExisting(fs, TrimRight(path));
+std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path, bool* empty) {
+  std::unique_ptr<TextReader> listing =
+      TextReader::OpenExisting(fs, TrimRight(path), TextReader::kBulkBlockSize);
+  if (empty != nullptr) *empty = listing != nullptr && listing->FileSize() <= 0;
   if (listing != nullptr && listing->FileSize() <= 0) listing.reset();
   return listing;
 }

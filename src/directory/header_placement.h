@@ -31,8 +31,10 @@ std::string HeaderFileBeside(std::string_view listing_path);
 int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info = nullptr);
 
 // The listing at path (trailing blanks do not matter) opened for reading
-// where ProbeFile finds it with content (1), else nullptr.
-std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path);
+// where ProbeFile finds it with content (1), else nullptr. *empty (when
+// given) tells whether a listing that is there holds nothing (-1).
+std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path,
+                                         bool* empty = nullptr);
 
 // kHandled when this run itself wrote the HeaderFile (and it is not empty),
 // else kProcessed.

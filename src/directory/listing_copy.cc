@@ -160,7 +160,7 @@ int BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked)
 
 CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, std::string_view listing_path,
                        std::string_view header_path) {
-  TextReader listing(ctx.fs, TrimRight(listing_path));
+  TextReader listing(ctx.fs, TrimRight(listing_path), TextReader::kBulkBlockSize);
   return CopyListing(ctx, lines, listing, listing_path, header_path);
 }
 
@@ -193,8 +193,8 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
     FileInfo made;
     result.backup_path = BackUpBeforeRewrite(ctx, path, listing_file, &made);
     ctx.rewritten.RememberBackup(made, listing_host);
-    input = &backup.emplace(ctx.fs, result.backup_path);
-    rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace);
+    input = &backup.emplace(ctx.fs, result.backup_path, TextReader::kBulkBlockSize);
+    rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace, TextWriter::kBulkBufferSize);
   }
   if (!rewrite && lines == nullptr) return result;
 
@@ -212,6 +212,7 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
     rewrite->WriteLine(line);
   }
   const std::int64_t passed = PassBlocks(ctx, *input, lines, rewrite ? &*rewrite : nullptr);
+  result.lines_copied = passed + 1;
 
   // Every directory closes its last page, the private uploads too (whose
   // lines stay out of the listing).

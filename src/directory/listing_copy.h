@@ -3,6 +3,7 @@
 // to the outputs that take them (the listing being assembled, among others).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,7 @@ struct CopyResult {
   DirectoryState state = DirectoryState::kProcessed;
   std::string backup_path;  // the BackupFile made, empty when none
   bool rewritten = false;
+  std::int64_t lines_copied = 0;  // from the first file line to the end
 };
 
 // Rewrites the listing (when its first line is not the include line) and

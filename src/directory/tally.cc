@@ -10,7 +10,7 @@ namespace trelk {
 
 void TallyListing(const FileSystem& fs, StatusScreen& screen, std::string_view listing_path,
                   Tallies& tallies) {
-  TextReader reader(fs, TrimRight(listing_path));
+  TextReader reader(fs, TrimRight(listing_path), TextReader::kBulkBlockSize);
   TallyListing(reader, screen, tallies);
   reader.Close();
 }

@@ -18,6 +18,7 @@ ClockReading SystemClock::Now() {
   // A leap second (60) is shown as the last second of its minute.
   reading.second = local.tm_sec > 59 ? 59 : local.tm_sec;
   reading.hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
+  reading.utc_offset_seconds = static_cast<int>(local.tm_gmtoff);
   return reading;
 }
 
@@ -32,6 +33,7 @@ ClockReading LocalTimeOf(std::int64_t epoch_seconds) {
   reading.hour = local.tm_hour;
   reading.minute = local.tm_min;
   reading.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  reading.utc_offset_seconds = static_cast<int>(local.tm_gmtoff);
   return reading;
 }
 

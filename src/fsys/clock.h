@@ -9,6 +9,7 @@ namespace trelk {
 struct ClockReading {
   int year = 1980, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0, hundredths = 0;
+  int utc_offset_seconds = 0;  // local time less UTC (east of Greenwich positive)
 };
 
 // The local date and time of a moment given in seconds since the epoch (a

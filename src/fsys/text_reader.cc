@@ -1,5 +1,6 @@
 #include "fsys/text_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -13,35 +14,45 @@ namespace {
 constexpr char kCtrlZ = 26;
 }  // namespace
 
-TextReader::TextReader(const FileSystem& fs, std::string_view dos_path)
+std::size_t TextReader::BlockFor(std::int64_t file_size, std::size_t block_size) {
+  std::size_t block = kBlockSize;
+  while (block < block_size && static_cast<std::int64_t>(block) <= file_size) block *= 2;
+  return std::min(block, std::max(block_size, kBlockSize));
+}
+
+TextReader::TextReader(const FileSystem& fs, std::string_view dos_path, std::size_t block_size)
     : fs_(fs), dos_path_(dos_path), host_path_(fs.HostPath(dos_path)) {
   if (int err = fs_.disk().Open(host_path_, OpenMode::kRead, &fd_, &opened_); err != 0) {
     fd_ = -1;
     fs_.Fail(err, "open for reading", dos_path_, host_path_);
   }
   file_size_ = opened_.size;
-  buffer_ = std::make_unique_for_overwrite<char[]>(kBlockSize);  // read into, never zeroed
+  block_size_ = BlockFor(file_size_, block_size);
+  buffer_ = std::make_unique_for_overwrite<char[]>(block_size_);  // read into, never zeroed
 }
 
 TextReader::TextReader(const FileSystem& fs, std::string_view dos_path, std::string host_path,
-                       int fd, const FileInfo& opened)
+                       int fd, const FileInfo& opened, std::size_t block_size)
     : fs_(fs),
       dos_path_(dos_path),
       host_path_(std::move(host_path)),
       fd_(fd),
       file_size_(opened.size),
       opened_(opened),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+      block_size_(BlockFor(opened.size, block_size)),
+      buffer_(std::make_unique_for_overwrite<char[]>(block_size_)) {}
 
 std::unique_ptr<TextReader> TextReader::OpenExisting(const FileSystem& fs,
-                                                     std::string_view dos_path) {
+                                                     std::string_view dos_path,
+                                                     std::size_t block_size) {
   bool missing = false;
   std::optional<std::string> host = fs.FindHostPath(dos_path, &missing);
   if (!host || missing) return nullptr;
   int fd = -1;
   FileInfo info;
   if (fs.disk().Open(*host, OpenMode::kRead, &fd, &info) != 0) return nullptr;
-  return std::unique_ptr<TextReader>(new TextReader(fs, dos_path, std::move(*host), fd, info));
+  return std::unique_ptr<TextReader>(
+      new TextReader(fs, dos_path, std::move(*host), fd, info, block_size));
 }
 
 TextReader::~TextReader() { Close(); }
@@ -61,7 +72,7 @@ void TextReader::Close() {
 bool TextReader::Fill() {
   CheckInterrupt();
   std::size_t got = 0;
-  if (int err = fs_.disk().Read(fd_, buffer_.get(), kBlockSize, &got); err != 0) {
+  if (int err = fs_.disk().Read(fd_, buffer_.get(), block_size_, &got); err != 0) {
     fs_.Fail(err, "read", dos_path_, host_path_);
   }
   begin_ = 0;

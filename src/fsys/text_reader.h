@@ -25,13 +25,21 @@ class TextReader {
  public:
   static constexpr std::size_t kMaxLine = 32766;
 
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+  // For the bulk streams (listings): a big file is read in blocks of up to
+  // this size, which lets the file system hand over large folios; a file
+  // smaller than a block gets the smallest doubling of kBlockSize that holds
+  // it, so small files keep memory low.
+  static constexpr std::size_t kBulkBlockSize = 1024 * 1024;
+
   // Opens dos_path for reading; a missing file fails with code 53 (76 when a
   // directory of the path is missing). Opening a directory fails with code 75.
-  TextReader(const FileSystem& fs, std::string_view dos_path);
+  TextReader(const FileSystem& fs, std::string_view dos_path, std::size_t block_size = kBlockSize);
   // The file opened for reading, or nullptr where FileExists finds none (a
   // name that cannot be resolved, a missing file, a directory, no access).
   // An unmapped drive still throws (68).
-  static std::unique_ptr<TextReader> OpenExisting(const FileSystem& fs, std::string_view dos_path);
+  static std::unique_ptr<TextReader> OpenExisting(const FileSystem& fs, std::string_view dos_path,
+                                                  std::size_t block_size = kBlockSize);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -51,12 +59,13 @@ class TextReader {
   void Rewind();
   void Close();
 
-  static constexpr std::size_t kBlockSize = 64 * 1024;
-
  private:
   // Takes over fd, open on host_path.
   TextReader(const FileSystem& fs, std::string_view dos_path, std::string host_path, int fd,
-             const FileInfo& opened);
+             const FileInfo& opened, std::size_t block_size);
+  // The block for a file of file_size bytes: kBlockSize doubled while it is
+  // below block_size and no larger than the file.
+  static std::size_t BlockFor(std::int64_t file_size, std::size_t block_size);
 
   bool Fill();  // refills the block buffer; false at the physical end
   // Leaves begin_ at the next byte of the text (NULs skipped, the LF of a
@@ -74,6 +83,7 @@ class TextReader {
   // is taken by one search for its CR.
   std::size_t NextStop(std::size_t from) const;
 
+  std::size_t block_size_ = kBlockSize;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -18,8 +18,13 @@ constexpr std::int64_t kCtrlZWindow = 128;
 
 }  // namespace
 
-TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mode)
-    : fs_(fs), dos_path_(dos_path), host_path_(fs.HostPath(dos_path)), mode_(mode) {
+TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mode,
+                       std::size_t buffer_size)
+    : fs_(fs),
+      dos_path_(dos_path),
+      host_path_(fs.HostPath(dos_path)),
+      mode_(mode),
+      buffer_size_(buffer_size) {
   switch (mode_) {
     case Mode::kCreate:
       if (int err = fs_.disk().Open(host_path_, OpenMode::kWriteTruncate, &fd_, &opened_);
@@ -35,7 +40,7 @@ TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mod
       OpenTemporary();
       break;
   }
-  buffer_.reserve(kBufferSize);
+  buffer_.reserve(buffer_size_);
 }
 
 TextWriter::~TextWriter() { CloseQuietly(); }
@@ -99,8 +104,8 @@ void TextWriter::OpenTemporary() {
 
 void TextWriter::Write(std::string_view piece) {
   if (fd_ < 0) throw Failure(kBadFileNameOrNumber, "write to a closed file", dos_path_, host_path_);
-  if (buffer_.size() + piece.size() > kBufferSize) FlushBuffer();
-  if (piece.size() < kBufferSize) {
+  if (buffer_.size() + piece.size() > buffer_size_) FlushBuffer();
+  if (piece.size() < buffer_size_) {
     buffer_.append(piece);
     return;
   }
@@ -112,7 +117,7 @@ void TextWriter::Write(std::string_view piece) {
 
 void TextWriter::WriteLine(std::string_view line) {
   // Nearly every line fits the buffer with its line end: one test for both.
-  if (fd_ >= 0 && buffer_.size() + line.size() + 2 <= kBufferSize) {
+  if (fd_ >= 0 && buffer_.size() + line.size() + 2 <= buffer_size_) {
     buffer_.append(line);
     buffer_.append("\r\n", 2);
     return;

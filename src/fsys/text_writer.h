@@ -25,7 +25,15 @@ class TextWriter {
  public:
   enum class Mode { kCreate, kAppend, kReplace };
 
-  TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mode);
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+  // For the bulk streams (rewritten listings, the listing bodies, the
+  // joins): fewer, larger writes, which the file system keeps in large
+  // folios. Only the bytes written take memory, so a small file costs no
+  // more than with kBufferSize.
+  static constexpr std::size_t kBulkBufferSize = 1024 * 1024;
+
+  TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mode,
+             std::size_t buffer_size = kBufferSize);
   // Best effort: flushes and closes (a Replace writer removes its temporary);
   // never throws. Call Close() or Commit() to see failures.
   ~TextWriter();
@@ -59,8 +67,6 @@ class TextWriter {
   // and date), or nothing (exists is false) before.
   const FileInfo& committed() const { return committed_; }
 
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
  private:
   void OpenForAppend();
   void OpenTemporary();
@@ -75,6 +81,7 @@ class TextWriter {
   int fd_ = -1;
   FileInfo opened_;
   FileInfo committed_;
+  std::size_t buffer_size_;
   std::string buffer_;
 };
 

@@ -1,11 +1,13 @@
 #include "report/board_text_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 #include "base/cp437.h"
+#include "report/byte_scan.h"
 
 namespace trelk {
 
@@ -17,6 +19,24 @@ constexpr int kTabWidth = 8;
 // Include files nest this deep at most (each file is shown once anyway; the
 // limit only keeps a long chain of distinct files from running away).
 constexpr int kMaxIncludeDepth = 32;
+constexpr char kBlanks[kTabWidth + 1] = "        ";
+
+// The bytes shown as themselves: printable ASCII but the "@" that may begin
+// a colour code.
+constexpr std::array<bool, 256> MakePlainAscii() {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != '@';
+  return plain;
+}
+constexpr std::array<bool, 256> kPlainAscii = MakePlainAscii();
+
+// The bytes that end a line's text: CR, LF and Ctrl-Z.
+constexpr std::array<bool, 256> MakeLineStops() {
+  std::array<bool, 256> stops{};
+  stops['\r'] = stops['\n'] = stops[static_cast<unsigned char>(kCtrlZ)] = true;
+  return stops;
+}
+constexpr std::array<bool, 256> kLineStop = MakeLineStops();
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -49,9 +69,14 @@ class LinePieces {
         }
       }
       const char* const start = buffer_.get() + begin_;
-      const char* stop = start;
       const char* const limit = buffer_.get() + end_;
-      while (stop < limit && *stop != '\r' && *stop != '\n' && *stop != kCtrlZ) ++stop;
+      const char* const stop = SkipClean(
+          start, limit,
+          [](std::uint64_t word) {
+            return !(byte_scan::HasByte(word, '\r') | byte_scan::HasByte(word, '\n') |
+                     byte_scan::HasByte(word, kCtrlZ));
+          },
+          [](unsigned char c) { return !kLineStop[c]; });
       const auto length = static_cast<std::size_t>(stop - start);
       if (stop < limit) {
         const std::string_view line(start, length);
@@ -186,8 +211,13 @@ void BoardTextRenderer::RenderFile(std::string_view name, const ReadBlock& read,
 void BoardTextRenderer::Include(std::string_view name, int line_number, std::string_view path,
                                 int depth) {
   const auto note = [&](std::string_view why) {
-    notes_.push_back(std::string(name) + " line " + std::to_string(line_number) + ": %" +
-                     std::string(path) + ": " + std::string(why));
+    std::string text = std::string(name) + " line " + std::to_string(line_number) + ": %" +
+                       std::string(path) + ": " + std::string(why);
+    if (note_sink_) {
+      note_sink_(text);
+    } else {
+      notes_.push_back(std::move(text));
+    }
   };
   if (depth >= kMaxIncludeDepth) {
     note("include files nest too deep; not shown");
@@ -211,17 +241,35 @@ void BoardTextRenderer::Include(std::string_view name, int line_number, std::str
 }
 
 void BoardTextRenderer::RenderPiece(std::string_view line) {
-  for (std::size_t i = 0; i < line.size();) {
+  const char* const data = line.data();
+  const std::size_t size = line.size();
+  for (std::size_t i = 0; i < size;) {
+    // A stretch of printable ASCII is its own UTF-8, one cell a byte: it
+    // goes into the run whole.
+    const std::size_t plain = static_cast<std::size_t>(
+        SkipClean(
+            data + i, data + size,
+            [](std::uint64_t word) {
+              return !(byte_scan::HasByteBelow(word, 0x20) | (word & byte_scan::kHighBits) |
+                       byte_scan::HasByte(word, 0x7F) | byte_scan::HasByte(word, '@'));
+            },
+            [](unsigned char c) { return kPlainAscii[c]; }) -
+        data);
+    if (plain > i) {
+      AddText(std::string_view(data + i, plain - i), static_cast<int>(plain - i));
+      i = plain;
+      if (i == size) break;
+    }
     if (std::optional<CellColour> code = ColourCodeAt(line, i)) {
       colour_ = *code;
       i += kColourCodeLength;
       continue;
     }
-    const char c = line[i++];
+    const char c = data[i++];
     if (c == '\0') continue;
     if (c == '\t') {
       const int blanks = kTabWidth - column_ % kTabWidth;
-      AddText(std::string(static_cast<std::size_t>(blanks), ' '), blanks);
+      AddText(std::string_view(kBlanks, static_cast<std::size_t>(blanks)), blanks);
     } else if (c == kFormFeed) {
       FlushRun();
       if (column_ > 0) sink_.LineEnd();

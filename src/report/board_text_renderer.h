@@ -4,6 +4,7 @@
 // a ViewSink.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -42,6 +43,10 @@ class BoardTextRenderer {
 
   // Things not shown and why ("NAME line 3: C:\X: file not found"), in order.
   const std::vector<std::string>& notes() const { return notes_; }
+  // Hands each note on as it comes instead of keeping it for notes(), so
+  // that a file with any number of them takes bounded memory.
+  using NoteSink = std::function<void(const std::string& note)>;
+  void set_note_sink(NoteSink sink) { note_sink_ = std::move(sink); }
 
   // The size of the blocks a file is read in.
   static constexpr std::size_t kBlockSize = 64 * 1024;
@@ -58,6 +63,7 @@ class BoardTextRenderer {
   ViewSink& sink_;
   std::unordered_set<std::string> shown_;
   std::vector<std::string> notes_;
+  NoteSink note_sink_;
   CellColour colour_;
   CellColour run_colour_;
   std::string run_;  // UTF-8 of the current run of one colour

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/cp437.h"
 #include "report/ansi_sink.h"
 
 namespace trelk {
@@ -79,6 +81,55 @@ TEST(BoardTextRenderer, AnIncludedFileMayBeReadInBlocksToo) {
   const std::string text = "%HEAD\r\n%HEAD\r\nbody\r\n";
   EXPECT_EQ(Shown(Trickle(text, 5), includes),
             "\x1b[0;93;44mhead\x1b[0m\n\x1b[0;93;44mbody\x1b[0m\n");
+}
+
+// The text as runs of one colour: "[back,fore]text" for each run, "|" for
+// each line end.
+class RunSink : public ViewSink {
+ public:
+  void Text(std::string_view utf8, CellColour colour) override {
+    shown += "[" + std::to_string(colour.back) + "," + std::to_string(colour.fore) + "]";
+    shown += utf8;
+  }
+  void LineEnd() override { shown += "|"; }
+  void PageBreak() override { shown += "<FF>"; }
+  std::string shown;
+};
+
+TEST(BoardTextRenderer, EveryByteShowsAsItsCharacterWhereverItIsInARun) {
+  for (int value = 1; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    if (c == '\r' || c == '\n' || c == '\x1A' || c == '\f' || c == '\t' || c == '@') continue;
+    for (std::size_t at = c == '%' ? 1 : 0; at < 19; ++at) {  // (a "%" first is an include)
+      std::string line(19, 'a');
+      line[at] = c;
+      RunSink sink;
+      BoardTextRenderer renderer(NoFile, sink);
+      renderer.Render("T", "T", line + "@X1Exyz\r\n");
+      std::string expected = "[0,7]" + line.substr(0, at) +
+                             std::string(Cp437Glyph(static_cast<unsigned char>(c))) +
+                             line.substr(at + 1) + "[1,14]xyz|";
+      EXPECT_EQ(sink.shown, expected) << value << " at " << at;
+    }
+  }
+  // NULs are dropped, tabs fill to the next multiple of 8, a lone "@" shows.
+  RunSink sink;
+  BoardTextRenderer renderer(NoFile, sink);
+  static constexpr char kText[] = "ab\0c\tde@Xf@x12@X1@X0Fg\r\n";
+  renderer.Render("T", "T", std::string_view(kText, sizeof kText - 1));
+  EXPECT_EQ(sink.shown, "[0,7]abc     de@Xf@x12@X1[0,15]g|");
+}
+
+TEST(BoardTextRenderer, NotesGoToTheirSinkAsTheyComeWhenOneIsSet) {
+  RunSink sink;
+  BoardTextRenderer renderer(NoFile, sink);
+  std::vector<std::string> notes;
+  renderer.set_note_sink([&notes](const std::string& note) { notes.push_back(note); });
+  renderer.Render("TOP", "TOP", "one\r\n%C:\\A.TXT\r\ntwo\r\n%C:\\B.TXT\r\n");
+  EXPECT_EQ(notes, (std::vector<std::string>{"TOP line 2: %C:\\A.TXT: not here",
+                                             "TOP line 4: %C:\\B.TXT: not here"}));
+  EXPECT_TRUE(renderer.notes().empty());
+  EXPECT_EQ(sink.shown, "[0,7]one|[0,7]two|");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "report/html_text.h"
 
+#include <array>
 #include <cstdint>
+
+#include "report/byte_scan.h"
 
 namespace trelk {
 
@@ -13,33 +16,67 @@ std::string HexColour(std::uint32_t rgb) {
   return text;
 }
 
+// The entity of each byte that needs one in content and attribute values.
+constexpr std::array<const char*, 256> MakeEntities() {
+  std::array<const char*, 256> entities{};
+  entities['&'] = "&amp;";
+  entities['<'] = "&lt;";
+  entities['>'] = "&gt;";
+  entities['"'] = "&quot;";
+  return entities;
+}
+constexpr std::array<const char*, 256> kEntities = MakeEntities();
+
+// The opening tag of a run in each pair of colours, by background * 16 +
+// foreground: <span class="fF bB">.
+struct SpanTag {
+  std::array<char, 24> text{};
+  std::size_t size = 0;
+};
+
+constexpr std::array<SpanTag, 256> MakeSpanTags() {
+  std::array<SpanTag, 256> tags{};
+  for (int back = 0; back < 16; ++back) {
+    for (int fore = 0; fore < 16; ++fore) {
+      SpanTag& tag = tags[static_cast<std::size_t>(back * 16 + fore)];
+      const auto put = [&tag](std::string_view text) {
+        for (char c : text) tag.text[tag.size++] = c;
+      };
+      const auto number = [&](int n) {
+        if (n >= 10) put("1");
+        tag.text[tag.size++] = static_cast<char>('0' + n % 10);
+      };
+      put("<span class=\"f");
+      number(fore);
+      put(" b");
+      number(back);
+      put("\">");
+    }
+  }
+  return tags;
+}
+constexpr std::array<SpanTag, 256> kSpanTags = MakeSpanTags();
+
 }  // namespace
 
 void AppendHtmlEscaped(std::string& out, std::string_view utf8) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const char* entity = nullptr;
-    switch (utf8[i]) {
-      case '&':
-        entity = "&amp;";
-        break;
-      case '<':
-        entity = "&lt;";
-        break;
-      case '>':
-        entity = "&gt;";
-        break;
-      case '"':
-        entity = "&quot;";
-        break;
-      default:
-        continue;
-    }
-    out.append(utf8.substr(from, i - from));
-    out += entity;
-    from = i + 1;
+  const char* const data = utf8.data();
+  const std::size_t size = utf8.size();
+  const char* const end = data + size;
+  const char* from = data;
+  for (;;) {
+    const char* const at = SkipClean(
+        from, end,
+        [](std::uint64_t word) {
+          return !(byte_scan::HasByte(word, '&') | byte_scan::HasByte(word, '<') |
+                   byte_scan::HasByte(word, '>') | byte_scan::HasByte(word, '"'));
+        },
+        [](unsigned char c) { return kEntities[c] == nullptr; });
+    out.append(from, static_cast<std::size_t>(at - from));
+    if (at == end) return;
+    out += kEntities[static_cast<unsigned char>(*at)];
+    from = at + 1;
   }
-  out.append(utf8.substr(from));
 }
 
 std::string HtmlEscaped(std::string_view utf8) {
@@ -67,11 +104,9 @@ std::string BoardStyleRules() {
 }
 
 void AppendColouredRun(std::string& out, std::string_view utf8, CellColour colour) {
-  out += "<span class=\"f";
-  out += std::to_string(colour.fore);
-  out += " b";
-  out += std::to_string(colour.back);
-  out += "\">";
+  const SpanTag& tag =
+      kSpanTags[static_cast<std::size_t>((colour.back & 15) * 16 + (colour.fore & 15))];
+  out.append(tag.text.data(), tag.size);
   AppendHtmlEscaped(out, utf8);
   out += "</span>";
 }

@@ -27,15 +27,20 @@ std::string FailedFile(const Failure* failure) {
   if (!failure->host_path().empty() && failure->host_path() != failure->dos_path()) {
     text += text.empty() ? failure->host_path() : " (" + failure->host_path() + ")";
   }
-  std::string reason = failure->message();
-  if (failure->sys_errno() != 0) {
-    reason += (reason.empty() ? "" : ": ") + ErrnoText(failure->sys_errno());
-  }
+  const std::string reason = FailureReason(*failure);
   if (!reason.empty()) text += text.empty() ? reason : " - " + reason;
   return text;
 }
 
 }  // namespace
+
+std::string FailureReason(const Failure& failure) {
+  std::string reason = failure.message();
+  if (failure.sys_errno() != 0) {
+    reason += (reason.empty() ? "" : ": ") + ErrnoText(failure.sys_errno());
+  }
+  return reason;
+}
 
 std::vector<std::string> AbortReportLines(const RunContext& ctx, int code, const Failure* failure) {
   return {

@@ -13,4 +13,8 @@ namespace trelk {
 // failure (code 0: the configuration file is missing or empty).
 std::vector<std::string> AbortReportLines(const RunContext& ctx, int code, const Failure* failure);
 
+// What failed and why, as line 8 of the report gives it after the file:
+// the failure's message and the system's reason ("create: Permission denied").
+std::string FailureReason(const Failure& failure);
+
 }  // namespace trelk

@@ -63,6 +63,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.quiet = true;
     } else if (arg == "--check") {
       line.check = true;
+    } else if (arg == "--stats") {
+      line.stats = true;
+    } else if (arg == "--summary" || arg.starts_with("--summary=")) {
+      if (arg == "--summary") {
+        if (i + 1 >= args.size()) {
+          line.error = "--summary needs the file to write the run's summary to";
+          return line;
+        }
+        line.summary = args[++i];
+      } else {
+        line.summary = arg.substr(10);
+      }
+      if (line.summary.empty()) {
+        line.error = "--summary needs the file to write the run's summary to";
+        return line;
+      }
     } else if (arg == "--board" || arg.starts_with("--board=")) {
       if (arg == "--board") {
         if (i + 1 >= args.size()) {
@@ -137,8 +153,7 @@ RunFileNames DeriveFileNames(std::string_view tail) {
 
 std::string UsageText() {
   return "Usage: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS]\n"
-         "             [--quiet] [--check] [WORD...]\n"
-         "             [WORD...]\n"
+         "             [--quiet] [--check] [--summary FILE] [--stats] [WORD...]\n"
          "\n"
          "Run from the board's main directory. Counts every selected conference's\n"
          "listings, writes the directory header files, puts the include line at the\n"
@@ -153,6 +168,8 @@ std::string UsageText() {
          "  --user NAME     started as root, work as NAME (default: the owner of the\n"
          "                  main directory; 'root' stays root)\n"
          "  --check         touch nothing; report every path that does not resolve\n"
+         "  --summary FILE  write the run's record as JSON to FILE (also when it stops)\n"
+         "  --stats         a line of figures after the closing line\n"
          "  -h, --help      this text\n"
          "  -V, --version   the version and licence\n"
          "  WORD...         a configuration suffix: 'trelk west' uses TRELKWEST.CNF\n"

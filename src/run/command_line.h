@@ -1,6 +1,6 @@
 // The command line:
 //   trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS] [--quiet]
-//         [--check] [WORD...]
+//         [--check] [--summary FILE] [--stats] [WORD...]
 // The words after the options, joined by single blanks, are the command-line
 // tail that selects TRELK<suffix>.CNF and CONF<suffix>.TKL.
 #pragma once
@@ -22,7 +22,9 @@ struct CommandLine {
   bool quiet = false;
   bool check = false;
   std::string user;        // --user: whom a run started as root works as; empty: the board's owner
-  int new_files_days = 0;  // 0: no list of new files
+  std::string summary;     // --summary FILE: the JSON summary's path; empty for none
+  bool stats = false;      // --stats
+  int new_files_days = 0;  // --new-files DAYS; 0: no list of new files
   std::string error;       // a usage error, one line; empty when the line is good
 };
 

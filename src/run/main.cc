@@ -45,6 +45,16 @@ int main(int argc, char** argv) {
     return kExitAborted;
   }
   PosixDisk disk;
+  RunOptions options{line.drives, line.tail};
+  options.stats = line.stats;
+  options.new_files_days = line.new_files_days;
+  // A relative summary path is the caller's, from where trelk was started,
+  // also with --board.
+  options.summary_path = line.summary;
+  if (!line.summary.empty() && line.summary.front() != '/') {
+    std::string here;
+    if (disk.CurrentDirectory(&here) == 0) options.summary_path = here + "/" + line.summary;
+  }
   // The run works as if started in the board's directory: relative record
   // paths, the lock and the current drive all start there.
   if (!line.board.empty()) {
@@ -55,7 +65,7 @@ int main(int argc, char** argv) {
     }
   }
   if (line.check) {
-    const auto problems = CheckBoard(RunOptions{line.drives, line.tail}, disk);
+    const auto problems = CheckBoard(options, disk);
     for (const std::string& problem : problems)
       std::fprintf(stderr, "trelk: %s\n", problem.c_str());
     return FinishStandardStreams("trelk", problems.empty() ? kExitCompleted : kExitAborted,
@@ -66,9 +76,8 @@ int main(int argc, char** argv) {
   ScreenOptions screen_options;
   screen_options.quiet = line.quiet;
   auto output = MakeScreenOutput(screen_options, clock);
-  std::string lock_message;
-  const int status = RunBoard(RunOptions{line.drives, line.tail, line.new_files_days}, disk, clock,
-                              *output, &lock_message);
-  if (!lock_message.empty()) std::fprintf(stderr, "%s\n", lock_message.c_str());
+  std::string notice;
+  const int status = RunBoard(options, disk, clock, *output, &notice);
+  if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
   return FinishStandardStreams("trelk", status, kExitOutputFailed, output->FinishErrors());
 }

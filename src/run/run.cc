@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "base/names.h"
 #include "base/version.h"
@@ -12,6 +13,7 @@
 #include "conference/new_files_sink.h"
 #include "conference/output_collisions.h"
 #include "conference/records.h"
+#include "conference/run_record_sink.h"
 #include "conference/summary_sinks.h"
 #include "directory/header_placement.h"
 #include "directory/output_sink.h"
@@ -20,14 +22,14 @@
 #include "fsys/record_file.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
+#include "run/summary_file.h"
 #include "screen/status_screen.h"
 
 namespace trelk {
 
 namespace {
 
-StartStamp TakeStartStamp(Clock& clock) {
-  const ClockReading now = clock.Now();
+StartStamp StartStampOf(const ClockReading& now) {
   return StartStamp{now.hour * 3600 + now.minute * 60 + now.second, now.day, now.month, now.year};
 }
 
@@ -64,6 +66,16 @@ Failure WhyNoConfiguration(const FileSystem& fs, const std::string& name) {
   return Failure(kNoFailure, err != 0 ? "" : "is empty", name, host, err);
 }
 
+// What --summary and --stats keep of a run; the sink fills them as the run
+// goes, and they outlive it to be written after the abort report too.
+struct RunRecord {
+  bool summary_kept = false;
+  bool figures_kept = false;
+  RunSummary summary;
+  RunFigures figures;
+  std::int64_t start_ms = 0;
+};
+
 // The run's local moment, as the StartStamp holds it.
 ClockReading StartReading(const StartStamp& start) {
   ClockReading reading;
@@ -76,8 +88,8 @@ ClockReading StartReading(const StartStamp& start) {
   return reading;
 }
 
-// Steps 6 to 14 of a run whose configuration file is present.
-void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
+// Steps 6 to 13 of a run whose configuration file is present.
+void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& record) {
   const FileSystem& fs = ctx.fs;
   output.Begin();
   ctx.screen.ShowTitleScreen();
@@ -91,12 +103,17 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
   BulletinSink bulletin(fs, ctx.clock, config);
   ListingSink listing(fs, config);
   DirListSink dir_list(fs, ctx.clock, config);
-  std::vector<OutputSink*> outputs{&bulletin, &listing, &dir_list};
+  std::vector<OutputSink*> outputs = {&bulletin, &listing, &dir_list};
   std::optional<NewFilesSink> new_files_list;
   if (new_files) {
     outputs.push_back(
         &new_files_list.emplace(fs, config, StartReading(ctx.start), ctx.new_files_days));
   }
+  // The record goes last: it notes what the others have written.
+  RunRecordSink run_record(config, &listing, record.summary_kept ? &record.summary : nullptr,
+                           record.figures_kept ? &record.figures : nullptr);
+  if (new_files_list) run_record.AddContributor(&*new_files_list);
+  if (record.summary_kept || record.figures_kept) outputs.push_back(&run_record);
   OutputSinks sinks(std::move(outputs));
   sinks.BeginRun();
 
@@ -119,7 +136,6 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output) {
   fs.BeginWaitingSyncs();
   sinks.EndRun();
   fs.FinishWaitingReplacements();
-  ctx.screen.ShowClosingScreen(kVersionText);
 }
 
 }  // namespace
@@ -132,7 +148,7 @@ Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_fi
 }
 
 int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& output,
-             std::string* lock_message) {
+             std::string* notice) {
   std::string start_directory;
   if (int err = disk.CurrentDirectory(&start_directory); err != 0) start_directory = ".";
   FileSystem fs(disk, options.drives, start_directory);
@@ -143,19 +159,56 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   // Rewritten listings wait to be put in place a batch at a time; a run that
   // stops still puts in place those it finished.
   fs.DeferReplacements(true);
+
+  RunRecord record;
+  record.summary_kept = !options.summary_path.empty();
+  record.figures_kept = options.stats;
+  // The run's end in the record, and the summary written. Throws Failure.
+  const auto finish_record = [&](int exit_status, bool aborted, int code, const Failure* failure) {
+    RunEnding ending;
+    ending.exit_status = exit_status;
+    ending.aborted = aborted;
+    ending.code = code;
+    ending.failure = failure;
+    ending.finished = clock.Now();
+    ending.seconds = static_cast<double>(clock.MonotonicMilliseconds() - record.start_ms) / 1000.0;
+    record.figures.seconds = ending.seconds;
+    if (!record.summary_kept) return;
+    CompleteRunSummary(record.summary, fs, ending);
+    WriteRunSummary(disk, options.summary_path, record.summary);
+  };
+
   const auto report = [&](int code, const Failure* failure) {
     fs.FinishWaitingReplacementsQuietly();
+    // The summary says how the run stopped; one that cannot be written
+    // leaves the report as it is and is said apart.
+    const auto unwritten = [&](const std::string& why) {
+      if (notice != nullptr) {
+        *notice = "trelk: the summary " + options.summary_path + " could not be written: " + why;
+      }
+    };
+    try {
+      finish_record(kExitAborted, true, code, failure);
+    } catch (const Failure& e) {
+      unwritten(FailureReason(e));
+    } catch (const std::exception& e) {
+      unwritten(e.what());
+    }
     screen.ShowAbortReport(AbortReportLines(ctx, code, failure));
     return kExitAborted;
   };
 
   try {
-    ctx.start = TakeStartStamp(clock);
+    const ClockReading started = clock.Now();
+    record.start_ms = clock.MonotonicMilliseconds();
+    record.summary.started = started;
+    ctx.start = StartStampOf(started);
     ctx.new_files_days = options.new_files_days;
     const RunFileNames names = DeriveFileNames(options.tail);
     ctx.command_suffix = names.command_suffix;
     ctx.config_file_name = names.config_file_name;
     ctx.selection_file_name = names.selection_file_name;
+    record.summary.configuration = ctx.config_file_name;
 
     if (ProbeFile(fs, ctx.config_file_name) != 1) {
       if (std::string host; IsSpecialFile(fs, ctx.config_file_name, &host)) {
@@ -166,13 +219,17 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
       return report(kNoFailure, &why);
     }
     if (!lock.Take(fs)) {
-      if (lock_message != nullptr) {
-        *lock_message = "trelk: another run is working on this board (" +
-                        std::string(names::kLockFile) + " is locked); nothing was touched";
+      if (notice != nullptr) {
+        *notice = "trelk: another run is working on this board (" + std::string(names::kLockFile) +
+                  " is locked); nothing was touched";
       }
       return kExitLocked;
     }
-    RunSelectedConferences(ctx, output);
+    RunSelectedConferences(ctx, output, record);
+    finish_record(kExitCompleted, false, kNoFailure, nullptr);
+    std::vector<std::string> after;
+    if (record.figures_kept) after.push_back(RunFiguresLine(record.figures));
+    ctx.screen.ShowClosingScreen(kVersionText, after);
     return kExitCompleted;
   } catch (const Failure& failure) {
     return report(failure.code(), &failure);

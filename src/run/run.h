@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "base/config.h"
 #include "fsys/clock.h"
@@ -14,8 +15,17 @@
 namespace trelk {
 
 struct RunOptions {
+  RunOptions() = default;
+  RunOptions(DriveMap drive_map, std::string command_tail)
+      : drives(std::move(drive_map)), tail(std::move(command_tail)) {}
+
   DriveMap drives;
-  std::string tail;        // the command-line tail
+  std::string tail;  // the command-line tail
+  // --summary: the host path of the run's JSON summary, written at the end
+  // and after the abort report (not when another run holds the lock);
+  // empty for none.
+  std::string summary_path;
+  bool stats = false;      // --stats: a line of figures after the closing line
   int new_files_days = 0;  // --new-files DAYS; 0: no NEWFILES.TXT
 };
 
@@ -29,10 +39,11 @@ inline constexpr int kExitLocked = 3;
 inline constexpr int kExitOutputFailed = 4;
 
 // Runs the board in the current directory. Every failure ends in the abort
-// report through output; the result is the exit status. lock_message gets a
-// one-line message when another run holds the board's lock.
+// report through output; the result is the exit status. notice gets a
+// one-line message for stderr: another run holds the board's lock, or the
+// summary could not be written after the abort report.
 int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& output,
-             std::string* lock_message);
+             std::string* notice);
 
 // Reads and decodes the configuration record (the file must exist).
 Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_file_name);

@@ -176,14 +176,25 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
   }
   const FileSystem fs(disk, drives, start);
   if (site_dir) {
+    // The notes go to standard error in blocks as they come: a big board
+    // may have thousands.
+    std::string notes;
+    const auto flush_notes = [&notes] {
+      std::fputs(notes.c_str(), stderr);
+      notes.clear();
+    };
+    const auto note = [&](const std::string& text) {
+      notes += "trelk-view: " + text + "\n";
+      if (notes.size() >= 64 * 1024) flush_notes();
+    };
     try {
-      const SiteResult site = BuildSite(fs, SiteOptions{*site_dir, site_title});
-      for (const std::string& note : site.notes) {
-        std::fprintf(stderr, "trelk-view: %s\n", note.c_str());
-      }
+      const SiteResult site = BuildSite(fs, SiteOptions{*site_dir, site_title, note});
+      flush_notes();
       write_out("trelk-view: " + std::to_string(site.files) + " files as " +
-                std::to_string(site.pages) + " pages in " + site.site_dir + "\n");
+                std::to_string(site.pages) + " pages (" + std::to_string(site.html_files) +
+                " HTML files) in " + site.site_dir + "\n");
     } catch (const Failure& failure) {
+      flush_notes();
       std::fprintf(stderr, "trelk-view: the site was not built: %s\n", failure.what());
       return kUnreadable;
     }

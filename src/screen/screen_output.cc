@@ -1,7 +1,9 @@
 #include "screen/screen_output.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +23,26 @@ namespace trelk {
 
 namespace {
 
-// Minimum time between two paced frames: about 30 frames a second.
+// Frames go out at most about 30 times a second, whatever changed: each
+// frame spends kFrameIntervalMs of a budget that grows with the clock and
+// holds at most kFrameBurst frames. Per-line changes (counters, the copy's
+// marks) also wait kFrameIntervalMs after the frame before; the few changes
+// of a directory (its panel, the scan mark) may use the budget saved up, so
+// on a board of big listings they show at once, while on a board of many
+// small directories they are merged like the counters.
 constexpr std::int64_t kFrameIntervalMs = 33;
+constexpr std::int64_t kFrameBurst = 4;
+
+// After the terminal said it could not take more, how long until it is asked
+// again: a counter calls once per line, and a poll per line would cost more
+// than the frames.
+constexpr std::int64_t kTerminalRetryMs = 8;
+
+// A frame write that the terminal does not take whole within this time is
+// cut off; the rest goes out before the next frame, once the terminal can
+// take more. The terminal's open file is shared with the shell that started
+// the run, so it stays blocking: a timer signal ends the wait instead.
+constexpr long kWriteWaitNs = 2'000'000;
 
 // Back to the terminal's normal state: end of a synchronised update, default
 // attributes, line wrapping on, cursor shown, normal screen. The same bytes
@@ -54,6 +74,83 @@ int WriteAll(int fd, std::string_view bytes) noexcept {
   }
   return 0;
 }
+
+// Whether the terminal can take more bytes now. A terminal that went away
+// says so too (POLLERR, POLLHUP): the next write then fails at once.
+bool TerminalTakesMore(int fd) noexcept {
+  pollfd ready{fd, POLLOUT, 0};
+  int n;
+  do {
+    n = ::poll(&ready, 1, 0);
+  } while (n < 0 && errno == EINTR);
+  return n != 0;
+}
+
+extern "C" void OnWriteTimer(int) {}
+
+// A write that waits at most about kWriteWaitNs for a terminal that takes
+// the bytes slower than they come: a thread timer sends a signal whose
+// handler does nothing and is installed without SA_RESTART, so the blocked
+// write returns what the terminal took. The timer repeats until disarmed,
+// in case its first signal came before the write began.
+class BoundedWriter {
+ public:
+  BoundedWriter() = default;
+  ~BoundedWriter() { Stop(); }
+  BoundedWriter(const BoundedWriter&) = delete;
+  BoundedWriter& operator=(const BoundedWriter&) = delete;
+
+  // Without a timer (none left, or no signal free) a write waits for the
+  // terminal: poll said it can take more, so that wait is short.
+  void Start() noexcept {
+    if (started_) return;
+    signal_ = SIGRTMIN;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = OnWriteTimer;
+    action.sa_flags = 0;
+    if (::sigaction(signal_, &action, &saved_) != 0) return;
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = signal_;
+    event._sigev_un._tid = ::gettid();
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) {
+      ::sigaction(signal_, &saved_, nullptr);
+      return;
+    }
+    started_ = true;
+  }
+
+  void Stop() noexcept {
+    if (!started_) return;
+    started_ = false;
+    ::timer_delete(timer_);
+    ::sigaction(signal_, &saved_, nullptr);
+  }
+
+  // Writes a prefix of bytes; returns its length. A failed write (the
+  // terminal went away) counts as written: nobody is watching.
+  std::size_t Write(int fd, std::string_view bytes) noexcept {
+    if (bytes.empty()) return 0;
+    if (!started_) return WriteAll(fd, bytes), bytes.size();
+    itimerspec arm{};
+    arm.it_value.tv_nsec = kWriteWaitNs;
+    arm.it_interval.tv_nsec = kWriteWaitNs;
+    ::timer_settime(timer_, 0, &arm, nullptr);
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const int write_errno = errno;
+    const itimerspec disarm{};
+    ::timer_settime(timer_, 0, &disarm, nullptr);
+    if (written >= 0) return static_cast<std::size_t>(written);
+    return write_errno == EINTR || write_errno == EAGAIN ? 0 : bytes.size();
+  }
+
+ private:
+  bool started_ = false;
+  int signal_ = 0;
+  timer_t timer_{};
+  struct sigaction saved_ {};
+};
 
 // Ctrl-Z, `fg` and a resized terminal while the status screen is up. The
 // process stops with the terminal in its normal state, so the shell is
@@ -164,31 +261,59 @@ class TerminalOutput final : public ScreenOutput {
     active_ = true;
     SetEmergencyRestore(kRestoreSequence, sizeof kRestoreSequence - 1);
     InstallHandlers();
+    writer_.Start();
+    budget_ms_ = kFrameBurst * kFrameIntervalMs;
+    budget_read_ms_ = clock_.MonotonicMilliseconds();
     WriteAll(out_fd_, kEnterSequence);
   }
 
+  // A paced change: sent when the frame before is kFrameIntervalMs old, the
+  // budget allows a frame and the terminal can take more; otherwise it goes
+  // out with a later frame.
   void Update(const ScreenModel& model) override {
     TakeRedraw();
-    if (!active_ || (shown_valid_ && model.generation() == shown_generation_)) return;
+    if (!active_ || Shown(model.generation())) return;
     const std::int64_t now = clock_.MonotonicMilliseconds();
     if (shown_valid_ && now - last_frame_ms_ < kFrameIntervalMs) return;
-    SendFrame(model);
-    last_frame_ms_ = now;
+    if (TrySend(CellsOf(model), model.generation(), now)) pending_valid_ = false;
   }
 
   bool FrameDue() override {
-    return active_ && (g_redraw != 0 || !shown_valid_ ||
-                       clock_.MonotonicMilliseconds() - last_frame_ms_ >= kFrameIntervalMs);
+    if (!active_) return false;
+    const std::int64_t now = clock_.MonotonicMilliseconds();
+    if (now < retry_ms_) return false;
+    if (g_redraw != 0 || !shown_valid_) return true;
+    return now - last_frame_ms_ >= kFrameIntervalMs && Budget(now) >= kFrameIntervalMs;
   }
 
+  // An urgent change: sent as soon as the budget and the terminal allow. A
+  // change held back is kept, so that Finish can send it when no later
+  // frame did.
   void Flush(const ScreenModel& model) override {
     TakeRedraw();
-    if (!active_ || (shown_valid_ && model.generation() == shown_generation_)) return;
-    SendFrame(model);
-    last_frame_ms_ = clock_.MonotonicMilliseconds();
+    if (!active_ || Shown(model.generation())) return;
+    if (TrySend(CellsOf(model), model.generation(), clock_.MonotonicMilliseconds())) {
+      pending_valid_ = false;
+      return;
+    }
+    std::memcpy(pending_.data(), CellsOf(model), sizeof pending_);
+    pending_generation_ = model.generation();
+    pending_valid_ = true;
   }
 
+  // The last frame, then the terminal's normal state, then the lines: each
+  // written whole, however long the terminal takes.
   void Finish(const std::vector<std::string>& lines, bool failed) override {
+    if (active_) {
+      TakeRedraw();
+      WriteAll(out_fd_, unsent_);
+      unsent_.clear();
+      unsent_frame_ = false;
+      if (pending_valid_ && BuildFrame(pending_.data(), pending_generation_)) {
+        WriteAll(out_fd_, frame_);
+      }
+      pending_valid_ = false;
+    }
     Restore();
     if (failed) {
       errors_.err = WriteAll(err_fd_, TextLines(lines));
@@ -199,15 +324,88 @@ class TerminalOutput final : public ScreenOutput {
 
   StreamErrors FinishErrors() const override { return errors_; }
 
+  // The restore sequence is safe after a frame cut off anywhere, so the rest
+  // of a cut-off frame is left out.
   void Restore() noexcept override {
     if (!active_) return;
     active_ = false;
     RemoveHandlers();
+    writer_.Stop();
+    unsent_.clear();
+    unsent_frame_ = false;
     WriteAll(out_fd_, kRestoreSequence);
     SetEmergencyRestore(nullptr, 0);
   }
 
  private:
+  using CellGrid = std::array<Cell, ScreenModel::kRows * ScreenModel::kColumns>;
+
+  static const Cell* CellsOf(const ScreenModel& model) { return &model.At(1, 1); }
+
+  bool Shown(std::uint64_t generation) const {
+    return shown_valid_ && generation == shown_generation_ && unsent_.empty();
+  }
+
+  // The frame budget at now: it grows by one millisecond a millisecond up
+  // to kFrameBurst frames.
+  std::int64_t Budget(std::int64_t now) {
+    budget_ms_ = std::min(kFrameBurst * kFrameIntervalMs, budget_ms_ + (now - budget_read_ms_));
+    budget_read_ms_ = now;
+    return budget_ms_;
+  }
+
+  // One frame of cells if the budget allows; false when the change must
+  // wait. A frame the terminal cannot take now is kept to go out first when
+  // it can (so that the screen the run started with shows, however soon the
+  // run ends), and while the terminal has not taken it no new frame is
+  // made: the changes merge into the next one.
+  bool TrySend(const Cell* cells, std::uint64_t generation, std::int64_t now) {
+    if (now < retry_ms_ || Budget(now) < kFrameIntervalMs) return false;
+    const bool takes = TerminalTakesMore(out_fd_) && SendUnsent();
+    if (!takes) {
+      retry_ms_ = now + kTerminalRetryMs;
+      if (unsent_frame_) return false;
+    }
+    if (shown_valid_ && generation == shown_generation_) return true;
+    budget_ms_ -= kFrameIntervalMs;
+    last_frame_ms_ = now;
+    if (!BuildFrame(cells, generation)) return true;
+    if (!started_) {
+      // The screen the run starts with goes out whole, before any work: a
+      // terminal takes that much at once unless its output was stopped
+      // (Ctrl-S), and then the run waits for it like any program.
+      started_ = true;
+      WriteAll(out_fd_, frame_);
+    } else if (takes) {
+      const std::size_t taken = writer_.Write(out_fd_, frame_);
+      if (taken < frame_.size()) unsent_.assign(frame_, taken);
+    } else {
+      unsent_ += frame_;
+    }
+    unsent_frame_ = !unsent_.empty();
+    return true;
+  }
+
+  // Writes what the terminal takes of unsent_; true when it took it all.
+  bool SendUnsent() noexcept {
+    if (unsent_.empty()) return true;
+    const std::size_t taken = writer_.Write(out_fd_, unsent_);
+    unsent_.erase(0, taken);
+    if (!unsent_.empty()) return false;
+    unsent_frame_ = false;
+    return true;
+  }
+
+  // After a stop or a resize the terminal shows something else: the next
+  // frame sends every cell, and the rest of a frame cut off is not needed.
+  void TakeRedraw() noexcept {
+    if (g_redraw == 0 || !active_) return;
+    g_redraw = 0;
+    shown_valid_ = false;
+    unsent_.clear();
+    unsent_frame_ = false;
+  }
+
   // Ctrl-Z, continuing and resizing, as OnTerminalStop describes; a stop
   // signal that was ignored when the run started stays ignored.
   void InstallHandlers() noexcept {
@@ -231,19 +429,12 @@ class TerminalOutput final : public ScreenOutput {
     g_terminal_fd.store(-1);
   }
 
-  // After a stop or a resize the terminal shows something else: the next
-  // frame sends every cell.
-  void TakeRedraw() noexcept {
-    if (g_redraw == 0 || !active_) return;
-    g_redraw = 0;
-    shown_valid_ = false;
-  }
-
-  // The cells that differ from what the terminal shows, in one write. The
-  // cursor position and colours of the terminal are taken as unknown at the
-  // start of every frame, so that anything else written to the terminal in
-  // between (a message on stderr) cannot throw the frame off.
-  void SendFrame(const ScreenModel& model) {
+  // The cells that differ from what the terminal shows, into frame_, and
+  // shown_ updated as if the terminal took it; false when no cell differs.
+  // The cursor position and colours of the terminal are taken as unknown at
+  // the start of every frame, so that anything else written to the terminal
+  // in between (a message on stderr) cannot throw the frame off.
+  bool BuildFrame(const Cell* cells, std::uint64_t generation) {
     frame_.clear();
     frame_ += kFrameStart;
     int cursor_row = 0;  // 0: unknown
@@ -254,13 +445,14 @@ class TerminalOutput final : public ScreenOutput {
       // Most frames change a counter or a mark: a row as shown is passed whole.
       const auto row_start = static_cast<std::size_t>((row - 1) * ScreenModel::kColumns);
       static_assert(sizeof(Cell) == 2, "cells compare as bytes");
-      if (shown_valid_ && std::memcmp(&model.At(row, 1), &shown_[row_start],
+      if (shown_valid_ && std::memcmp(&cells[row_start], &shown_[row_start],
                                       ScreenModel::kColumns * sizeof(Cell)) == 0) {
         continue;
       }
       for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-        const Cell& cell = model.At(row, column);
-        Cell& shown = shown_[row_start + static_cast<std::size_t>(column - 1)];
+        const std::size_t index = row_start + static_cast<std::size_t>(column - 1);
+        const Cell& cell = cells[index];
+        Cell& shown = shown_[index];
         if (shown_valid_ && cell == shown) continue;
         shown = cell;
         any = true;
@@ -276,10 +468,10 @@ class TerminalOutput final : public ScreenOutput {
       }
     }
     shown_valid_ = true;
-    shown_generation_ = model.generation();
-    if (!any) return;
+    shown_generation_ = generation;
+    if (!any) return false;
     frame_ += kFrameEnd;
-    WriteAll(out_fd_, frame_);
+    return true;
   }
 
   bool quiet_;
@@ -287,12 +479,22 @@ class TerminalOutput final : public ScreenOutput {
   int err_fd_;
   Clock& clock_;
   bool begun_ = false;
-  bool active_ = false;  // the alternate screen is up
-  std::array<Cell, ScreenModel::kRows * ScreenModel::kColumns> shown_{};
-  bool shown_valid_ = false;  // shown_ is what the terminal shows
+  bool active_ = false;   // the alternate screen is up
+  bool started_ = false;  // the first frame went out
+  CellGrid shown_{};
+  bool shown_valid_ = false;  // shown_ is what the terminal shows (or will, with unsent_)
   std::uint64_t shown_generation_ = 0;
   std::int64_t last_frame_ms_ = 0;
-  std::string frame_;  // reused, so a frame allocates nothing once warm
+  std::int64_t budget_ms_ = 0;  // see Budget
+  std::int64_t budget_read_ms_ = 0;
+  std::int64_t retry_ms_ = 0;  // no frame before this: the terminal was full
+  CellGrid pending_{};         // an urgent change held back
+  std::uint64_t pending_generation_ = 0;
+  bool pending_valid_ = false;
+  std::string frame_;          // reused, so a frame allocates nothing once warm
+  std::string unsent_;         // what the terminal has not taken yet: the start, the last frame
+  bool unsent_frame_ = false;  // unsent_ holds (the rest of) a frame
+  BoundedWriter writer_;
   StreamErrors errors_;
   struct sigaction saved_stop_ {};
   struct sigaction saved_continue_ {};
@@ -308,12 +510,7 @@ bool LargeEnoughTerminal(int fd) {
 
 }  // namespace
 
-std::string Cp437ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) out += Cp437Glyph(static_cast<unsigned char>(c));
-  return out;
-}
+std::string Cp437ToUtf8(std::string_view text) { return Cp437ToUtf8Text(text); }
 
 std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd) {
   return std::make_unique<PlainOutput>(quiet, out_fd, err_fd);

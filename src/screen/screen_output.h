@@ -26,14 +26,17 @@ class ScreenOutput {
   // The run starts drawing (a terminal switches to its alternate screen).
   // Calls after the first do nothing.
   virtual void Begin() {}
-  // The model changed; an output may defer sending it (pacing). A deferred
-  // change goes out with a later Update or Flush.
+  // The model changed; an output may defer sending it (pacing, a terminal
+  // that has not taken the last frame). A deferred change goes out with a
+  // later Update or Flush.
   virtual void Update(const ScreenModel& /*model*/) {}
   // Whether an Update now would send a frame; the status screen holds back
   // per-line changes while it is false.
   virtual bool FrameDue() { return true; }
-  // The model changed and must be shown now: a long stretch without screen
-  // calls (a listing being scanned) may follow.
+  // The model changed and should be shown as soon as the pacing allows: a
+  // long stretch without screen calls (a listing being scanned) may follow.
+  // A change held back goes out with a later call, at the latest with
+  // Finish.
   virtual void Flush(const ScreenModel& model) { Update(model); }
   // The run is over. lines (code page 437) are the closing line or the abort
   // report; they stay readable after the program ends. Restores the terminal.
@@ -61,10 +64,15 @@ std::unique_ptr<ScreenOutput> MakeScreenOutput(const ScreenOptions& options, Clo
 std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd);
 
 // The terminal output on out_fd, whatever it is: the model drawn on the
-// alternate screen at most about 30 times a second (clock paces it), changed
-// cells only, each frame in one write; the closing line then on out_fd
-// (unless quiet) or the abort report on err_fd, on the normal screen. While
-// it is up, Ctrl-Z stops the process with the terminal in its normal state,
+// alternate screen at most about 30 times a second whatever changed (clock
+// paces it), changed cells only, each frame in one write. The first frame
+// is written whole (only a terminal whose output is stopped does not take it
+// at once); after it, writing never holds the run back: while the terminal
+// has not taken the last frame the changes merge, and only the newest state
+// is sent when it can take more. The last frame, the terminal's restore and
+// then the closing line on out_fd (unless quiet) or the abort report on
+// err_fd, on the normal screen, are always written whole. While it is up,
+// Ctrl-Z stops the process with the terminal in its normal state,
 // and after continuing or a change of the terminal's size the next frame
 // sends every cell.
 std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock);

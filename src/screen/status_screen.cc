@@ -129,8 +129,9 @@ void StatusScreen::MarkStep(Mark row18, Mark row19, Mark row20) {
     model_.Write(marks[i] == Mark::kMark ? std::string_view("\xFE") : std::string_view(" "), true);
   }
   // The scan mark is followed by a whole listing scan without screen calls,
-  // so it must show at once. The other marks come twice per block of the
-  // listing copy, between the paced counters, and are paced with them.
+  // so it goes out as soon as the pacing allows. The other marks come twice
+  // per block of the listing copy, between the paced counters, and are paced
+  // with them.
   Changed(row18 == Mark::kMark);
 }
 
@@ -173,14 +174,17 @@ void StatusScreen::WriteMessageLine(std::string_view text) {
   Changed(true);
 }
 
-void StatusScreen::ShowClosingScreen(std::string_view version_text) {
+void StatusScreen::ShowClosingScreen(std::string_view version_text,
+                                     const std::vector<std::string>& after) {
   WriteHeldCounts();
   model_.SetColours(kPlainForeground, kPlainBackground);
   model_.Clear();
   std::string line = " Thank you for using ";
   if (!version_text.empty()) line += version_text.substr(1);
   model_.Write(line, true);
-  Finish({line}, false);
+  std::vector<std::string> lines = {line};
+  lines.insert(lines.end(), after.begin(), after.end());
+  Finish(lines, false);
 }
 
 void StatusScreen::ShowAbortReport(const std::vector<std::string>& lines) {

@@ -44,8 +44,9 @@ class StatusScreen {
   void WriteMessageLine(std::string_view text);
 
   // The closing screen: plain colours, cleared, " Thank you for using " and
-  // the version text without its leading blank. Then hands it to the output.
-  void ShowClosingScreen(std::string_view version_text);
+  // the version text without its leading blank. Then hands it to the output,
+  // followed by the lines after (not on the screen itself).
+  void ShowClosingScreen(std::string_view version_text, const std::vector<std::string>& after = {});
   // The abort report's lines on a cleared plain screen, then to the output.
   // Only the first of these two reaches the output; the screen is not
   // handed on after it.
@@ -54,9 +55,10 @@ class StatusScreen {
  private:
   // Hands the model to the output: paced (at most about 30 frames a second)
   // for what changes per line or per block of a listing copy (the counters
-  // and the reading and writing marks), at once (urgent) for the few changes
-  // per directory, since a long stretch without screen calls (a listing
-  // scan, a join) may follow them.
+  // and the reading and writing marks), urgent for the few changes per
+  // directory, since a long stretch without screen calls (a listing scan, a
+  // join) may follow them: the output sends those as soon as its frame
+  // budget allows, and keeps the newest for its last frame otherwise.
   void Changed(bool urgent);
   void Finish(const std::vector<std::string>& lines, bool failed);
 

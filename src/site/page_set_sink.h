@@ -1,7 +1,7 @@
 // One board text file as a set of web pages: the text before its first page
-// break (a listing's head and page index) on the set's first page, and each
-// page of a listing on a page of its own, with links to the previous and the
-// next page and to the site's index.
+// break (a listing's head and page index) in the set's first file, and the
+// pages of a listing a few hundred to a file, each an anchor with links to
+// the previous and the next page and to the site's index.
 //
 // A listing's page N ends with its footer line ("... listing. ... Page : N");
 // the next page begins with what follows (a form feed line, or the fill
@@ -10,6 +10,7 @@
 // last page.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,8 +22,10 @@
 namespace trelk {
 
 // The file names of a page set, inside the site's folder: stem.html (the
-// text before the first page break), stem-N.html (page N) and stem-N-J.html
-// (part J of page N, for a page too large for one file).
+// text before the first page break), stem-N.html (the file whose first page
+// is N, holding the pages up to the next such file) and stem-N-J.html (part
+// J of page N, for a page too large for one file; stem-0-J.html for the
+// text before the first page break).
 std::string PageFileName(std::string_view stem, int page, int part);
 
 // The page a line of a listing's page index points to: the line ends with
@@ -34,9 +37,20 @@ int IndexLinePage(std::string_view line);
 // with "Page :", a blank and the page number (trailing blanks aside).
 bool IsPageFooter(std::string_view line);
 
-// The footer lines in a file's text (before its first Ctrl-Z), read in
-// large blocks: the number of pages its page index may point to.
-int CountPageFooters(Disk& disk, const std::string& host_path);
+// What a file's text (before its first Ctrl-Z) holds, read in large blocks:
+// the footer lines (the pages its page index may point to) and its bytes.
+struct PageCount {
+  int footers = 0;
+  std::uint64_t bytes = 0;
+};
+PageCount CountPageFooters(Disk& disk, const std::string& host_path);
+
+// How many pages go into one file: as many as make about kFileText bytes
+// of the board's text (at least 1, at most kMaxPagesPerFile), judged by the
+// file's mean bytes per footer; one page a file when there are no footers.
+int PagesPerFile(const PageCount& count);
+inline constexpr std::uint64_t kFileText = 512 * 1024;
+inline constexpr int kMaxPagesPerFile = 256;
 
 struct PageSetHeading {
   std::string site_title;  // the board's name, on every page (UTF-8)
@@ -46,11 +60,20 @@ struct PageSetHeading {
   // sure to come, so index lines before the first page break that name one
   // become links to it.
   int footers = 0;
+  // Pages 1 to N go into the first file, N+1 to 2N into the next, and so on:
+  // where a page is known before it is written.
+  int pages_per_file = 1;
 };
 
+// Where page N of a set is: its file and the page's anchor ("#pN"); page 0
+// is the file of the text before the first page break.
+std::string PageHref(const PageSetHeading& heading, int page);
+
 // Writes the pages as the text comes, so that memory stays bounded whatever
-// the file's size; a page's file is continued in a further part once it has
-// grown past kPartLimit. The files are created new in folder.
+// the file's size. Each page is an anchor in its file; a page that finds its
+// file grown past kPartLimit goes on in files of its own (its parts), each
+// ending at about that size, and the page after it comes back to the file
+// it belongs in. The files are created new in folder.
 class PageSetSink : public ViewSink {
  public:
   PageSetSink(Disk& disk, std::string folder, PageSetHeading heading);
@@ -64,24 +87,34 @@ class PageSetSink : public ViewSink {
 
   // Pages begun so far (the text before the first page break not counted).
   int pages() const { return page_; }
+  // HTML files written so far.
+  int files() const { return files_; }
 
   static constexpr std::size_t kPartLimit = 2 * 1024 * 1024;
 
  private:
-  void Open(int page, int part);
-  // Ends the file open, linking on to the file named next (none when empty).
-  void Close(const std::string& next, std::string_view next_label);
-  void Emit(std::string_view html) { file_->Write(html); }
+  HostFileWriter& Out() { return part_ ? *part_ : *file_; }
+  void Emit(std::string_view html) { Out().Write(html); }
+  std::unique_ptr<HostFileWriter> OpenFile(const std::string& name, std::string_view where);
+  void CloseFile(HostFileWriter& file);
+  void BeginPage(int page);
+  // Ends the page being written, linking on to page next (none when 0).
+  void EndPage(int next);
+  // Goes on with the page in a new part.
+  void NextPart();
   void EndFrontLine();
   void EnsureOpen();
+  std::string Where(int page, int part) const;
 
   Disk& disk_;
   std::string folder_;
   PageSetHeading heading_;
-  std::unique_ptr<HostFileWriter> file_;
-  std::string file_name_;
+  std::unique_ptr<HostFileWriter> file_;  // the file the page being written begins in
+  std::unique_ptr<HostFileWriter> part_;  // the part it goes on in, if any
+  bool page_open_ = false;
   int page_ = 0;
-  int part_ = 1;
+  int part_number_ = 1;
+  int files_ = 0;
   // The line being shown, held back in the text before the first page
   // break, where it may be an index line that becomes a link.
   std::string line_html_;

@@ -68,9 +68,12 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     heading.site_title = index.title;
     heading.name = source.name;
     heading.stem = StemFor(source.name, stems);
-    heading.footers = CountPageFooters(disk, source.host_path);
+    const PageCount count = CountPageFooters(disk, source.host_path);
+    heading.footers = count.footers;
+    heading.pages_per_file = PagesPerFile(count);
     PageSetSink sink(disk, folder.path(), heading);
     BoardTextRenderer renderer(includes, sink);
+    if (options.note) renderer.set_note_sink(options.note);
     renderer.Render(source.name, FileIdentity(disk, source.host_path),
                     HostFileBlocks(disk, source.host_path));
     sink.Finish();
@@ -86,6 +89,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     newest = std::max(newest, source.mtime_seconds);
     ++result.files;
     result.pages += 1 + sink.pages();
+    result.html_files += sink.files();
   }
   if (newest > 0) {
     const ClockReading when = LocalTimeOf(newest);
@@ -93,6 +97,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   }
   WriteSiteIndex(disk, folder.path(), index);
   ++result.pages;
+  ++result.html_files;
   folder.Commit();
   return result;
 }

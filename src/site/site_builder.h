@@ -3,6 +3,7 @@
 // built beside the site's folder and put in its place when complete.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,13 +15,18 @@ namespace trelk {
 struct SiteOptions {
   std::string site_dir;              // host path; relative to the start directory
   std::optional<std::string> title;  // instead of the configuration's BoardTitle (UTF-8)
+  // Where the notes on include lines go as they come; when empty, they are
+  // kept in SiteResult::notes.
+  std::function<void(const std::string& note)> note = nullptr;
 };
 
 struct SiteResult {
-  std::string site_dir;            // the site's host path
-  int files = 0;                   // board files shown
-  int pages = 0;                   // HTML pages written, index.html included
-  std::vector<std::string> notes;  // include lines passed over, and why
+  std::string site_dir;  // the site's host path
+  int files = 0;         // board files shown
+  int pages = 0;         // pages shown, index.html included
+  int html_files = 0;    // HTML files written, index.html included
+  std::vector<std::string>
+      notes;  // include lines passed over, and why (without a SiteOptions::note)
 };
 
 // Builds the site of the board whose main directory is the file system's

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -69,11 +70,13 @@ void WriteBoard(const TempDir& dir, char make_all_files) {
   dir.Write("NEWFILES.END", "That is all\r\n");
 }
 
-void RunWith(const TempDir& dir, BoardRun& run, int new_files_days) {
+void RunWith(const TempDir& dir, BoardRun& run, int new_files_days,
+             const std::string& summary_path = "") {
   testing::BoardDisk disk(dir.path());
   FixedClock clock(testing::TestMoment());
   RunOptions options;
   options.new_files_days = new_files_days;
+  options.summary_path = summary_path;
   run.status = RunBoard(options, disk, clock, run.output, nullptr);
 }
 
@@ -216,6 +219,50 @@ TEST(NewFilesRun, NameCollisionsStopTheRunFirst) {
     RunWith(plain, without, 0);
     EXPECT_EQ(without.status, 0) << c.what << ": " << without.report_line(9);
   }
+}
+
+// The run's JSON summary gives each directory whose lines the list took its
+// count of new files and their bytes, and names NEWFILES.TXT among the files
+// written; without the option it has neither.
+TEST(NewFilesRun, SummaryGivesEachDirectorysNewFiles) {
+  TempDir board, outside;
+  WriteBoard(board, 'Y');
+  BoardRun run;
+  RunWith(board, run, 14, outside.Path("summary.json"));
+  ASSERT_EQ(run.status, 0) << run.report_line(9);
+  const nlohmann::json summary = nlohmann::json::parse(outside.Read("summary.json"));
+  std::map<std::string, std::pair<std::int64_t, std::int64_t>> figures;
+  for (const auto& conference : summary.at("conferences")) {
+    for (const auto& directory : conference.at("directories")) {
+      const std::string key = std::to_string(conference.at("number").get<int>()) + " " +
+                              directory.at("description").get<std::string>();
+      if (directory.contains("new_files")) {
+        figures[key] = {directory.at("new_files").get<std::int64_t>(),
+                        directory.at("new_bytes").get<std::int64_t>()};
+      }
+    }
+  }
+  const std::map<std::string, std::pair<std::int64_t, std::int64_t>> expected = {
+      {"1 Utilities", {1, 1024}},
+      {"1 Utilities again", {1, 1024}},
+      {"1 MAIN Recent Uploads", {1, 100}},
+      {"2 Arcade", {1, 5000}},
+      {"3 Tools", {0, 0}},
+  };
+  EXPECT_EQ(figures, expected);
+  bool named = false;
+  for (const auto& output : summary.at("outputs")) {
+    named = named || output.at("dos_path") == "NEWFILES.TXT";
+  }
+  EXPECT_TRUE(named);
+
+  TempDir plain_board, plain_outside;
+  WriteBoard(plain_board, 'Y');
+  BoardRun plain;
+  RunWith(plain_board, plain, 0, plain_outside.Path("summary.json"));
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_EQ(plain_outside.Read("summary.json").find("new_files"), std::string::npos);
+  EXPECT_EQ(plain_outside.Read("summary.json").find("NEWFILES.TXT"), std::string::npos);
 }
 
 }  // namespace

@@ -248,6 +248,10 @@ TEST_P(ScreenRunStopped, AbortReportOnTheNormalScreenAndTerminalRestored) {
   EXPECT_TRUE(CatchesSignal(pid, signo));
   if (signo == SIGINT) {
     ASSERT_EQ(::write(pty.master(), "\x03", 1), 1);  // Ctrl-C typed on the terminal
+    // The terminal's input is handled by the kernel a moment later, not in
+    // the write: give it that moment before the output goes on, or a busy
+    // machine lets the small run end first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
   } else {
     ::kill(pid, signo);
   }
@@ -283,13 +287,14 @@ INSTANTIATE_TEST_SUITE_P(Signals, ScreenRunStopped, ::testing::Values(SIGINT, SI
 // needs it; after `fg` (SIGCONT) the whole status screen is drawn again and
 // the run ends as usual. The program runs in a process group of its own in
 // the foreground of the terminal, as a shell with job control starts it; a
-// long listing keeps it busy, and the terminal's output is held before the
-// Ctrl-Z so that the run cannot end first.
+// long listing keeps it busy, and the terminal's output is held from the
+// start until the Ctrl-Z so that the run cannot end first.
 TEST(ScreenRun, CtrlZShowsTheNormalScreenUntilTheRunGoesOn) {
   TempDir dir;
   WriteBoard(dir, 1000000);
   Pty pty(25, 80);
   QuietModes(pty);
+  ASSERT_EQ(::tcflow(pty.slave(), TCOOFF), 0);
   int pid_pipe[2];
   ASSERT_EQ(::pipe(pid_pipe), 0);
   std::vector<std::string> args = {testing::BuiltProgram("trelk"), "--drive", "C:=" + dir.path()};
@@ -329,18 +334,18 @@ TEST(ScreenRun, CtrlZShowsTheNormalScreenUntilTheRunGoesOn) {
   ::close(pid_pipe[0]);
   NoneLeftBehind guard{pty, {job, session}};
 
-  // The first frame is out: hold the terminal's output, type Ctrl-Z, and
-  // let the output go on.
+  // The terminal's output is held from the start, so the run waits on its
+  // first write to the terminal with all its work before it: Ctrl-Z is typed
+  // once the run catches it, and the output goes on a moment later, when the
+  // kernel has handled the typed key.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  std::string before_stop;
-  while (before_stop.find("\x1b[?2026l") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    before_stop += ReadPty(pty.master(), 5);
+  while (!CatchesSignal(job, SIGTSTP) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_TRUE(CatchesSignal(job, SIGTSTP)) << testing::Escaped(before_stop);
-  ASSERT_EQ(::tcflow(pty.slave(), TCOOFF), 0);
-  before_stop += ReadPty(pty.master(), 20);
+  ASSERT_TRUE(CatchesSignal(job, SIGTSTP));
+  std::string before_stop;
   ASSERT_EQ(::write(pty.master(), "\x1a", 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
   ASSERT_EQ(::tcflow(pty.slave(), TCOON), 0);
   auto stopped = [job] {
     const std::string text = testing::ReadHostFile("/proc/" + std::to_string(job) + "/stat");
@@ -363,13 +368,13 @@ TEST(ScreenRun, CtrlZShowsTheNormalScreenUntilTheRunGoesOn) {
   guard.pids.clear();
   EXPECT_EQ(run.exit_status, 0) << testing::Escaped(run.bytes);
   // What the terminal shows from the continuing on: a fresh alternate
-  // screen, on which a frame draws the whole status screen again.
+  // screen, on which a frame draws the whole status screen.
   VtScreen resumed;
   resumed.Feed(run.bytes);
-  const VtScreen::Grid* redrawn = FrameShowing(resumed, 2, 32, "T.R.E.L.K. v: 3.55");
+  const VtScreen::Grid* redrawn = FrameShowing(resumed, 9, 5, "Configuration file in use :");
   ASSERT_NE(redrawn, nullptr) << testing::Escaped(run.bytes);
+  EXPECT_EQ(resumed.Text(*redrawn, 2, 32, 18), "T.R.E.L.K. v: 3.55");
   EXPECT_EQ(resumed.Text(*redrawn, 1, 4, 2), "\u2553\u2500");
-  EXPECT_EQ(resumed.Text(*redrawn, 9, 5, 27), "Configuration file in use :");
   EXPECT_EQ(resumed.Text(*redrawn, 20, 50, 15), "Writing Line #:");
 
   vt.Feed(run.bytes);

@@ -48,7 +48,8 @@ frame.onload = () => {
     line.click();
   } else if (step === 3) {
     say('landed: ' + doc.location.pathname.split('/').pop() + doc.location.hash);
-    say('page text: ' + doc.querySelector('pre').textContent.split('\n').slice(0, 3).join('|'));
+    const page = doc.getElementById(doc.location.hash.slice(1));
+    say('page text: ' + page.textContent.split('\n').slice(0, 3).join('|'));
     frame.src = 'site/maindirs.html';
   } else if (step === 4) {
     const cell = [...doc.querySelectorAll('pre span')].find((s) => s.textContent.startsWith('\u2554'));
@@ -81,7 +82,7 @@ TEST(SiteBrowser, AnIndexLineLeadsToItsDirectorysPageAndFramesKeepTheirColours) 
   ASSERT_NE(dom.find("done"), std::string::npos) << dom;
   EXPECT_NE(dom.find("index title: THE TRELK SAMPLE BOARD\n"), std::string::npos) << dom;
   EXPECT_NE(dom.find("index line: Utilities......"), std::string::npos) << dom;
-  EXPECT_NE(dom.find("landed: allfiles-2.html#p2\n"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("landed: allfiles-1.html#p2\n"), std::string::npos) << dom;
   // The banner of the utilities directory tops the page it lands on.
   EXPECT_NE(dom.find("Utilities───"), std::string::npos) << dom;
   const std::size_t text = dom.find("page text: ");

@@ -36,6 +36,18 @@ class SampleSite : public ::testing::Test {
   std::map<std::string, std::string> files_;
 };
 
+// The markup of one page of a set, by its link (file#pN): from its anchor to
+// the end of its text; the whole file for a link without an anchor.
+std::string PageAt(const std::map<std::string, std::string>& files, const std::string& href) {
+  const std::size_t hash = href.find('#');
+  const auto file = files.find(href.substr(0, hash));
+  if (file == files.end()) return "";
+  if (hash == std::string::npos) return file->second;
+  const std::size_t at = file->second.find("id=\"" + href.substr(hash + 1) + "\"");
+  if (at == std::string::npos) return "";
+  return file->second.substr(at, file->second.find("</pre>", at) - at);
+}
+
 // The plain text of a page: tags dropped, the few entities put back.
 std::string TextOf(std::string html) {
   html = std::regex_replace(html, std::regex("<[^>]*>"), "");
@@ -51,6 +63,7 @@ TEST_F(SampleSite, EveryLinkFromTheIndexLeadsToAFileAndAnchorThatAreThere) {
   ASSERT_FALSE(Page("index.html").empty());
   const std::regex href("href=\"([^\"#]*)(#([^\"]*))?\"");
   std::set<std::string> reached = {"index.html"};
+  std::set<std::string> anchors_reached;
   std::vector<std::string> to_visit = {"index.html"};
   int links = 0;
   while (!to_visit.empty()) {
@@ -65,6 +78,7 @@ TEST_F(SampleSite, EveryLinkFromTheIndexLeadsToAFileAndAnchorThatAreThere) {
       if (!anchor.empty()) {
         EXPECT_NE(Page(target).find("id=\"" + anchor + "\""), std::string::npos)
             << from << " links to " << target << "#" << anchor;
+        anchors_reached.insert(target + "#" + anchor);
       }
       if (target.ends_with(".html") && reached.insert(target).second) to_visit.push_back(target);
     }
@@ -77,9 +91,22 @@ TEST_F(SampleSite, EveryLinkFromTheIndexLeadsToAFileAndAnchorThatAreThere) {
     }
   }
   for (const char* page :
-       {"allfiles-5.html", "support-2.html", "bulletin.html", "maindirs.html", "supdirs.html"}) {
+       {"allfiles-1.html", "support-1.html", "bulletin.html", "maindirs.html", "supdirs.html"}) {
     EXPECT_TRUE(reached.count(page)) << page;
   }
+  // Every page after a set's first is linked by its anchor.
+  const std::regex page_anchor("id=\"(p[1-9][0-9]*)\"");
+  int pages = 0;
+  for (const auto& [name, html] : files_) {
+    for (std::sregex_iterator it(html.begin(), html.end(), page_anchor), end; it != end; ++it) {
+      ++pages;
+      EXPECT_TRUE(anchors_reached.count(name + "#" + std::string((*it)[1])))
+          << name << "#" << (*it)[1] << " is not linked";
+    }
+  }
+  EXPECT_EQ(pages, 5 + 2);  // ALLFILES.TXT and SUPPORT.TXT
+  EXPECT_TRUE(anchors_reached.count("allfiles-1.html#p5"));
+  EXPECT_TRUE(anchors_reached.count("support-1.html#p2"));
 }
 
 TEST_F(SampleSite, IndexLinesLeadToThePagesOfTheirDirectories) {
@@ -87,20 +114,19 @@ TEST_F(SampleSite, IndexLinesLeadToThePagesOfTheirDirectories) {
   const struct {
     const char* directory;
     const char* page;
-  } kLines[] = {{"Games and demos", "allfiles-1.html"},
-                {"Utilities", "allfiles-2.html"},
-                {"Old files", "allfiles-3.html"},
-                {"MAIN BOARD Recent Uploads", "allfiles-4.html"},
-                {"MAIN BOARD Private Uploads", "allfiles-5.html"}};
+  } kLines[] = {{"Games and demos", "allfiles-1.html#p1"},
+                {"Utilities", "allfiles-1.html#p2"},
+                {"Old files", "allfiles-1.html#p3"},
+                {"MAIN BOARD Recent Uploads", "allfiles-1.html#p4"},
+                {"MAIN BOARD Private Uploads", "allfiles-1.html#p5"}};
   for (const auto& line : kLines) {
-    const std::regex link("<a href=\"([^\"#]*)[^\"]*\">" + std::string(line.directory) +
-                          "\\.\\.\\.");
+    const std::regex link("<a href=\"([^\"]*)\">" + std::string(line.directory) + "\\.\\.\\.");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(front, found, link)) << line.directory;
     EXPECT_EQ(found[1], line.page) << line.directory;
     if (std::string(line.directory).find("Private") == std::string::npos) {
       // The page holds the directory's banner: its title framed by ─.
-      EXPECT_NE(TextOf(Page(line.page)).find("─" + std::string(line.directory) + "─"),
+      EXPECT_NE(TextOf(PageAt(files_, line.page)).find("─" + std::string(line.directory) + "─"),
                 std::string::npos)
           << line.page;
     }
@@ -109,12 +135,14 @@ TEST_F(SampleSite, IndexLinesLeadToThePagesOfTheirDirectories) {
             std::string::npos)
       << Page("index.html");
   // The end file stays on the last page.
-  EXPECT_NE(TextOf(Page("allfiles-5.html")).find("End of the list of all files."),
+  EXPECT_NE(TextOf(PageAt(files_, "allfiles-1.html#p5")).find("End of the list of all files."),
             std::string::npos);
+  // A page holds its own directory's banner and not the next one's.
+  EXPECT_EQ(TextOf(PageAt(files_, "allfiles-1.html#p1")).find("─Utilities─"), std::string::npos);
 }
 
 TEST_F(SampleSite, NoPageNamesAPathOfThisMachineOrLoadsAnything) {
-  ASSERT_GT(files_.size(), 10u);
+  ASSERT_GT(files_.size(), 6u);
   for (const auto& [name, bytes] : files_) {
     EXPECT_EQ(bytes.find(dir_.path()), std::string::npos) << name;
     EXPECT_EQ(bytes.find("/tmp"), std::string::npos) << name;

@@ -1,0 +1,127 @@
+#include "conference/run_record_sink.h"
+
+#include <cmath>
+
+#include "base/names.h"
+#include "base/text_rules.h"
+
+namespace trelk {
+
+namespace {
+
+const char* StateName(const DirectoryOutcome& outcome) {
+  if (!outcome.found) return outcome.empty ? "empty" : "missing";
+  return outcome.Fresh() ? "counted" : "already_handled";
+}
+
+SummaryFigures Figures(const TallyEntry& entry) {
+  return {static_cast<std::int64_t>(std::llround(entry.file_count)), entry.byte_sum};
+}
+
+SummaryDirectory Entry(const DirectoryOutcome& outcome, std::optional<float> first_page) {
+  SummaryDirectory entry;
+  entry.number = outcome.number;
+  entry.description = std::string(TrimRight(outcome.description));
+  entry.listing = std::string(TrimRight(outcome.listing_path));
+  entry.header = outcome.header_path;
+  entry.state = StateName(outcome);
+  entry.rewritten = outcome.rewritten;
+  if (outcome.backup_kept) entry.backup = outcome.backup_path;
+  entry.online = Figures(outcome.tallies[Tallies::kOnline]);
+  entry.deleted = Figures(outcome.tallies[Tallies::kDeleted]);
+  entry.offline = Figures(outcome.tallies[Tallies::kOffLine]);
+  entry.lines_copied = outcome.lines_copied;
+  if (first_page) entry.first_page = static_cast<std::int64_t>(std::llround(*first_page));
+  return entry;
+}
+
+}  // namespace
+
+void RunRecordSink::Wrote(std::string_view dos_path) {
+  if (summary_ == nullptr) return;
+  std::string path(TrimRight(dos_path));
+  if (path.empty() || !written_.insert(path).second) return;
+  SummaryOutput output;
+  output.dos_path = std::move(path);
+  summary_->outputs.push_back(std::move(output));
+}
+
+void RunRecordSink::BeginRun() {
+  if (summary_ != nullptr) {
+    summary_->options = {
+        {"MakeBulletin", config_.MakeBulletin()},     {"MakeDirList", config_.MakeDirList()},
+        {"TitleInclude", config_.TitleInclude()},     {"RecentUploads", config_.RecentUploads()},
+        {"PrivateUploads", config_.PrivateUploads()}, {"MakeAllFiles", config_.MakeAllFiles()},
+        {"KeepBackups", config_.KeepBackups()}};
+  }
+  // The other sinks, before this one, have opened their files.
+  if (config_.MakeBulletin()) Wrote(config_.bulletin_path);
+  if (config_.MakeAllFiles()) {
+    Wrote(names::kMasterBody);
+    Wrote(names::kMasterIndex);
+  }
+}
+
+void RunRecordSink::EndRun() {
+  if (config_.MakeAllFiles()) Wrote(names::kMasterListing);
+  for (const SummaryContributor* contributor : contributors_) {
+    for (const std::string& path : contributor->FilesWritten()) Wrote(path);
+  }
+}
+
+void RunRecordSink::BeginConference(const ConferenceStart& conference) {
+  if (figures_ != nullptr) ++figures_->conferences;
+  if (summary_ != nullptr) {
+    SummaryConference entry;
+    entry.number = conference.number;
+    entry.name = conference.name;
+    entry.flag = conference.flag;
+    summary_->conferences.push_back(std::move(entry));
+  }
+  if (config_.MakeDirList()) Wrote(conference.dir_list_out_path);
+  if (config_.MakeAllFiles() && conference.flag == 'Y') {
+    Wrote(conference.listing_base);
+    Wrote(conference.listing_base + ".NDX");
+  }
+}
+
+void RunRecordSink::IndexDirectory(const DirectoryOutcome& /*so_far*/) {
+  if (listing_ != nullptr && config_.MakeAllFiles()) first_page_ = listing_->IndexedPage();
+}
+
+CopiedLines* RunRecordSink::BeginCopy(const DirectoryOutcome& so_far) {
+  // Recorded here, so that a run that stops during the copy still names it.
+  if (so_far.header_written) Wrote(so_far.header_path);
+  return nullptr;
+}
+
+void RunRecordSink::EndDirectory(const DirectoryOutcome& outcome) {
+  const std::optional<float> first_page = first_page_;
+  first_page_.reset();
+  const bool fresh = outcome.found && outcome.Fresh();
+  if (figures_ != nullptr && fresh) {
+    ++figures_->directories;
+    for (int k : {Tallies::kOnline, Tallies::kDeleted, Tallies::kOffLine}) {
+      figures_->files += static_cast<std::int64_t>(std::llround(outcome.tallies[k].file_count));
+      figures_->bytes += outcome.tallies[k].byte_sum;
+    }
+  }
+  if (figures_ != nullptr && outcome.rewritten) ++figures_->rewritten;
+  if (summary_ == nullptr || summary_->conferences.empty()) return;
+
+  if (outcome.rewritten) Wrote(outcome.listing_path);
+  if (outcome.backup_kept) Wrote(outcome.backup_path);
+  SummaryConference& conference = summary_->conferences.back();
+  if (fresh && RulesFor(outcome.kind).counted) conference.totals.Add(outcome.tallies);
+  conference.directories.push_back(Entry(outcome, first_page));
+  for (const SummaryContributor* contributor : contributors_) {
+    contributor->AddFigures(outcome, conference.directories.back());
+  }
+}
+
+void RunRecordSink::EndConference(const ConferenceStart& conference) {
+  // The listing sink, before this one, has joined it.
+  if (config_.MakeAllFiles() && conference.flag == 'Y') Wrote(conference.listing_base + ".TXT");
+}
+
+}  // namespace trelk

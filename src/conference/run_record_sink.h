@@ -1,0 +1,72 @@
+// The run's record (--summary, --stats) as one more output: each conference
+// and directory as the pass hands it on, the run's figures, and the DOS
+// paths of the files the run writes (summary outputs without their host path
+// and size: the run adds those at the end, and leaves out the parts that a
+// complete run deletes again). It writes nothing itself. Memory grows by one
+// entry per directory and per file written, and only while a summary is
+// kept.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "base/config.h"
+#include "conference/listing_sink.h"
+#include "directory/output_sink.h"
+#include "report/run_figures.h"
+#include "report/run_summary.h"
+
+namespace trelk {
+
+// What another output adds to the summary: figures it keeps of each
+// directory (the new-files list's count, say) and the files it writes.
+class SummaryContributor {
+ public:
+  virtual ~SummaryContributor() = default;
+  // Called at each directory's end, after the other outputs' EndDirectory;
+  // adds to entry.more (or sets other fields of the entry).
+  virtual void AddFigures(const DirectoryOutcome& /*outcome*/, SummaryDirectory& /*entry*/) const {}
+  // The DOS paths of the files it wrote, asked for at the run's end (after
+  // its own EndRun).
+  virtual std::vector<std::string> FilesWritten() const { return {}; }
+};
+
+class RunRecordSink final : public OutputSink {
+ public:
+  // summary: the entries, the totals and the files written (null: not
+  // kept); figures: the counts (null: not kept). listing: the listing sink
+  // of the run, whose index gives each directory's first page.
+  RunRecordSink(const Configuration& config, const ListingSink* listing, RunSummary* summary,
+                RunFigures* figures)
+      : config_(config), listing_(listing), summary_(summary), figures_(figures) {}
+
+  // An output that adds to the summary; this sink goes after it in the
+  // run's list.
+  void AddContributor(const SummaryContributor* contributor) {
+    contributors_.push_back(contributor);
+  }
+
+  void BeginRun() override;
+  void EndRun() override;
+  void BeginConference(const ConferenceStart& conference) override;
+  void IndexDirectory(const DirectoryOutcome& so_far) override;
+  CopiedLines* BeginCopy(const DirectoryOutcome& so_far) override;
+  void EndDirectory(const DirectoryOutcome& outcome) override;
+  void EndConference(const ConferenceStart& conference) override;
+
+ private:
+  void Wrote(std::string_view dos_path);
+
+  const Configuration& config_;
+  const ListingSink* listing_;
+  RunSummary* summary_;
+  RunFigures* figures_;
+  std::vector<const SummaryContributor*> contributors_;
+  std::unordered_set<std::string> written_;
+  std::optional<float> first_page_;  // of the directory being handled
+};
+
+}  // namespace trelk

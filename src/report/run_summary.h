@@ -1,0 +1,99 @@
+// The run's record for monitoring: what each conference and directory came
+// to, the totals, the files written, how the run ended; as one JSON object.
+// Board text (names, descriptions, DOS paths) is held as the board's code
+// page 437 bytes and given as UTF-8 strings.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/tallies.h"
+#include "fsys/clock.h"
+
+namespace trelk {
+
+struct SummaryFigures {
+  std::int64_t files = 0;
+  std::int64_t bytes = 0;
+};
+
+// Files, bytes and kilobytes as the Bulletin's totals add them up: the
+// kilobytes are each directory's bytes divided by 1024, rounded down, summed.
+struct SummaryTotal {
+  std::int64_t files = 0;
+  std::int64_t bytes = 0;
+  std::int64_t kilobytes = 0;
+};
+
+struct SummaryTotals {
+  SummaryTotal online, deleted, offline;
+
+  // One directory's entries online, deleted and off-line.
+  void Add(const Tallies& tallies);
+  void Add(const SummaryTotals& other);
+};
+
+struct SummaryDirectory {
+  int number = 0;                           // 1 up; 1000 and 1001 for the uploads
+  std::string description;                  // trailing blanks removed
+  std::string listing;                      // DOS path, trailing blanks removed
+  std::optional<std::string> listing_host;  // host path, when it resolves
+  std::string header;                       // DOS path of its HeaderFile
+  // "missing", "empty", "counted" or "already_handled".
+  std::string state;
+  bool rewritten = false;             // the include line was written
+  std::optional<std::string> backup;  // DOS path of the .BAK that stays
+  SummaryFigures online, deleted, offline;
+  std::int64_t lines_copied = 0;           // from the first file line on
+  std::optional<std::int64_t> first_page;  // the page its index line names
+  // Whole-number figures that other outputs keep of the directory (a count
+  // of its new files, say), each under its own key, in order.
+  std::vector<std::pair<std::string, std::int64_t>> more;
+};
+
+struct SummaryConference {
+  int number = 0;
+  std::string name;  // trailing blanks removed
+  char flag = 'X';   // as the run treated it
+  std::vector<SummaryDirectory> directories;
+  // Over the directories the Bulletin's totals count (the listed ones and
+  // the recent uploads, each handled for the first time in this run).
+  SummaryTotals totals;
+};
+
+struct SummaryFailure {
+  int code = 0;
+  std::string message;  // what failed and why, as the abort report says it
+  std::string dos_path;
+  std::string host_path;
+};
+
+struct SummaryOutput {
+  std::string dos_path;
+  std::string host_path;
+  std::int64_t size = 0;
+};
+
+// "1994-03-07T21:05:09+01:00": the reading's local time and its offset.
+std::string IsoText(const ClockReading& moment);
+
+struct RunSummary {
+  ClockReading started, finished;
+  double seconds = 0;
+  int exit_status = 0;
+  std::optional<SummaryFailure> failure;
+  std::string configuration;  // the configuration file's name
+  // MakeBulletin and the other options, once the configuration was read.
+  std::vector<std::pair<std::string, bool>> options;
+  std::vector<SummaryConference> conferences;
+  SummaryTotals totals;
+  std::vector<SummaryOutput> outputs;
+};
+
+// The JSON text, indented, with a line end.
+std::string RunSummaryJson(const RunSummary& summary);
+
+}  // namespace trelk

@@ -1,0 +1,166 @@
+#include "report/run_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "report/run_figures.h"
+
+namespace trelk {
+namespace {
+
+using Json = nlohmann::json;
+
+SummaryDirectory Directory(std::string description, std::string listing) {
+  SummaryDirectory d;
+  d.number = 1;
+  d.description = std::move(description);
+  d.listing = std::move(listing);
+  d.header = "C:\\FILES\\TRELK\\A.TKL";
+  d.state = "counted";
+  return d;
+}
+
+// Board text in code page 437 (accents, box characters, control codes,
+// quotes and backslashes) comes out as UTF-8 in valid JSON, and reads back
+// as the characters the board shows.
+TEST(RunSummaryJson, BoardTextIsUtf8AndEscaped) {
+  RunSummary summary;
+  summary.configuration = "TRELK.CNF";
+  SummaryConference conference;
+  conference.number = 2;
+  conference.name = "Caf\x82 \"Bob's\" \\ \xCD\xCD";
+  conference.flag = 'Y';
+  conference.directories.push_back(Directory("Tab\there \x01 \x9B", "C:\\FILES\\A\x8E.LST"));
+  conference.directories.back().listing_host = std::string("/srv/bbs/FILES/A\x8E.LST");
+  conference.directories.back().backup = "C:\\FILES\\A\x8E.LST.BAK";
+  summary.conferences.push_back(conference);
+  SummaryOutput output;
+  output.dos_path = "C:\\FILES\\A\x8E.LST";
+  output.host_path = "/srv/bbs/files/a\xC3\xA9.lst";  // already UTF-8 on the host
+  output.size = 12;
+  summary.outputs.push_back(output);
+
+  const std::string text = RunSummaryJson(summary);
+  ASSERT_EQ(text.back(), '\n');
+  const Json json = Json::parse(text);
+  const Json& c = json["conferences"][0];
+  EXPECT_EQ(c["name"], "Café \"Bob's\" \\ ══");
+  EXPECT_EQ(c["flag"], "Y");
+  const Json& d = c["directories"][0];
+  EXPECT_EQ(d["description"], "Tab○here ☺ ¢");
+  EXPECT_EQ(d["listing"], "C:\\FILES\\AÄ.LST");
+  EXPECT_EQ(d["listing_host"], "/srv/bbs/FILES/AÄ.LST");  // not UTF-8: as code page 437
+  EXPECT_EQ(d["backup"], "C:\\FILES\\AÄ.LST.BAK");
+  EXPECT_EQ(json["outputs"][0]["host_path"], "/srv/bbs/files/aé.lst");
+  // No raw control byte reaches the text.
+  for (char ch : text) EXPECT_TRUE(static_cast<unsigned char>(ch) >= 32 || ch == '\n') << text;
+}
+
+TEST(RunSummaryJson, KeysInOrderAndNulls) {
+  RunSummary summary;
+  summary.started = ClockReading{1994, 3, 7, 21, 5, 9, 0, 3600};
+  summary.finished = ClockReading{1994, 3, 7, 21, 6, 0, 0, 3600};
+  summary.seconds = 51.23456;
+  summary.exit_status = 0;
+  summary.configuration = "TRELKWEST.CNF";
+  SummaryConference conference;
+  conference.directories.push_back(Directory("Missing", "C:\\NONE.LST"));
+  conference.directories.back().state = "missing";
+  summary.conferences.push_back(conference);
+  const Json json = Json::parse(RunSummaryJson(summary));
+
+  // The text keeps the keys in the schema's order.
+  const std::string text = RunSummaryJson(summary);
+  std::size_t at = 0;
+  for (const char* key : {"\"version\"", "\"started\"", "\"finished\"", "\"seconds\"",
+                          "\"exit_status\"", "\"failure\"", "\"configuration\"", "\"options\"",
+                          "\"conferences\"", "\"totals\"", "\"outputs\""}) {
+    const std::size_t found = text.find(key);
+    ASSERT_NE(found, std::string::npos) << key;
+    EXPECT_GT(found, at) << key << " out of order";
+    at = found;
+  }
+  EXPECT_EQ(json.size(), 11u);
+  EXPECT_EQ(json["version"], "3.55");
+  EXPECT_EQ(json["started"], "1994-03-07T21:05:09+01:00");
+  EXPECT_EQ(json["seconds"], 51.235);
+  EXPECT_TRUE(json["failure"].is_null());
+  EXPECT_TRUE(json["options"].is_null());  // the configuration was never read
+  const Json& d = json["conferences"][0]["directories"][0];
+  EXPECT_TRUE(d["listing_host"].is_null());
+  EXPECT_TRUE(d["backup"].is_null());
+  EXPECT_TRUE(d["first_page"].is_null());
+  EXPECT_EQ(d["online"], (Json{{"files", 0}, {"bytes", 0}}));
+
+  summary.failure =
+      SummaryFailure{76, "create: No such file or directory", "C:\\X\\Y.TXT", "/srv/X/Y.TXT"};
+  summary.options = {{"MakeBulletin", true}, {"KeepBackups", false}};
+  const Json failed = Json::parse(RunSummaryJson(summary));
+  EXPECT_EQ(failed["failure"], (Json{{"code", 76},
+                                     {"message", "create: No such file or directory"},
+                                     {"dos_path", "C:\\X\\Y.TXT"},
+                                     {"host_path", "/srv/X/Y.TXT"}}));
+  EXPECT_EQ(failed["options"], (Json{{"MakeBulletin", true}, {"KeepBackups", false}}));
+}
+
+// Figures that another output adds to a directory's entry stand as keys of
+// their own after the directory's own.
+TEST(RunSummaryJson, MoreFiguresOfADirectory) {
+  RunSummary summary;
+  summary.conferences.emplace_back();
+  summary.conferences[0].directories.push_back(Directory("New", "C:\\N.LST"));
+  summary.conferences[0].directories[0].more = {{"new_files", 7}, {"new_bytes", 9000}};
+  const Json json = Json::parse(RunSummaryJson(summary));
+  EXPECT_EQ(json["conferences"][0]["directories"][0]["new_files"], 7);
+  EXPECT_EQ(json["conferences"][0]["directories"][0]["new_bytes"], 9000);
+}
+
+// Kilobytes as the Bulletin adds them: per directory, rounded down.
+TEST(SummaryTotals, KilobytesPerDirectoryRoundedDown) {
+  SummaryTotals totals;
+  for (std::int64_t bytes : {1023, 2048, 5000}) {
+    Tallies t;
+    t[Tallies::kOnline] = {2, bytes};
+    t[Tallies::kDeleted] = {1, -1};  // a negative sum rounds toward minus infinity
+    totals.Add(t);
+  }
+  EXPECT_EQ(totals.online.files, 6);
+  EXPECT_EQ(totals.online.bytes, 1023 + 2048 + 5000);
+  EXPECT_EQ(totals.online.kilobytes, 0 + 2 + 4);
+  EXPECT_EQ(totals.deleted.kilobytes, -3);
+  SummaryTotals twice = totals;
+  twice.Add(totals);
+  EXPECT_EQ(twice.online.kilobytes, 12);
+  EXPECT_EQ(twice.offline.files, 0);
+}
+
+TEST(IsoText, OffsetsEastWestAndOdd) {
+  const struct {
+    int offset;
+    const char* text;
+  } cases[] = {
+      {0, "2024-01-02T03:04:05+00:00"},
+      {7200, "2024-01-02T03:04:05+02:00"},
+      {-5 * 3600, "2024-01-02T03:04:05-05:00"},
+      {5 * 3600 + 1800, "2024-01-02T03:04:05+05:30"},
+      {-(9 * 3600 + 1800), "2024-01-02T03:04:05-09:30"},
+  };
+  for (const auto& c : cases) {
+    ClockReading moment{2024, 1, 2, 3, 4, 5, 0, c.offset};
+    EXPECT_EQ(IsoText(moment), c.text);
+  }
+}
+
+TEST(RunFiguresLine, CountsAndSingulars) {
+  EXPECT_EQ(RunFiguresLine(RunFigures{2, 9, 57, 1234567, 6, 0.125}),
+            "2 conferences, 9 directories, 57 files, 1234567 bytes, 6 listings rewritten, "
+            "0.12 seconds");
+  EXPECT_EQ(RunFiguresLine(RunFigures{1, 1, 1, 1, 1, 1}),
+            "1 conference, 1 directory, 1 file, 1 byte, 1 listing rewritten, 1.00 seconds");
+  EXPECT_EQ(RunFiguresLine(RunFigures{}),
+            "0 conferences, 0 directories, 0 files, 0 bytes, 0 listings rewritten, 0.00 seconds");
+}
+
+}  // namespace
+}  // namespace trelk

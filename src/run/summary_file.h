@@ -1,0 +1,35 @@
+// The file of --summary: the run's record completed with how the run ended,
+// written in one piece over the old file.
+#pragma once
+
+#include <string>
+
+#include "fsys/disk.h"
+#include "fsys/failure.h"
+#include "fsys/file_system.h"
+#include "report/run_summary.h"
+
+namespace trelk {
+
+// How the run ended. failure is null for a complete run (and for a stop
+// without a Failure, such as running out of memory: then only code tells).
+struct RunEnding {
+  int exit_status = 0;
+  bool aborted = false;  // through the abort report
+  int code = 0;          // the report's failure code
+  const Failure* failure = nullptr;
+  ClockReading finished;
+  double seconds = 0;
+};
+
+// Adds the ending, each directory's listing as the host finds it, and each
+// file written with its host path and size; a file that is no longer there
+// (a part the run deleted after joining it) is left out. Looks names up but
+// never fails: a name that does not resolve is given without a host path.
+void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEnding& ending);
+
+// Writes the summary's JSON to host_path through a temporary beside it,
+// synced and renamed over it. Throws Failure when it cannot.
+void WriteRunSummary(Disk& disk, const std::string& host_path, const RunSummary& summary);
+
+}  // namespace trelk

@@ -1,0 +1,129 @@
+// The built program on the large board with --summary, stopped by SIGTERM
+// and SIGINT part way through: the summary is written after the abort
+// report, whole, with the interrupt's failure (code 255) and the
+// directories done until then.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "large_board.h"
+
+namespace trelk {
+namespace {
+
+using Json = nlohmann::json;
+using testing::BoardLayout;
+using testing::Ending;
+using testing::TempDir;
+using Clock = std::chrono::steady_clock;
+
+// The program on root's board with --summary summary, not waited for.
+pid_t StartWithSummary(const std::string& root, const BoardLayout& layout,
+                       const std::string& summary) {
+  const std::string program = testing::BuiltProgram("trelk");
+  std::vector<std::string> args = {program, "--summary", summary};
+  for (const std::string& a : layout.ProgramArgs(root)) args.push_back(a);
+  const std::string cwd = root + "/" + layout.main_directory;
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (::chdir(cwd.c_str()) != 0 || null < 0) ::_exit(126);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+void ExpectJsonToolAccepts(const std::string& path) {
+  const auto result = testing::RunProgram(
+      "/bin/sh", {"-c", "exec python3 -m json.tool \"$0\" >/dev/null", path}, "/");
+  if (result.exit_status != 127) {
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+  }
+}
+
+TEST(SummaryInterrupted, SignalMidRunWritesTheSummaryWithTheInterrupt) {
+  TempDir pristine;
+  testing::WriteLargeBoard(pristine);
+  const BoardLayout layout;
+
+  Clock::duration run_time{};
+  {
+    TempDir clean, out;
+    testing::CopyTree(pristine.path(), clean.path());
+    const auto start = Clock::now();
+    const Ending ending = testing::Wait(StartWithSummary(clean.path(), layout, out.Path("s.json")));
+    run_time = Clock::now() - start;
+    ASSERT_EQ(ending.exit_status, 0);
+    ASSERT_EQ(Json::parse(testing::ReadHostFile(out.Path("s.json")))["exit_status"], 0);
+  }
+
+  for (const int signo : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signo);
+    // Half way through; a run that ended first is tried again earlier, one
+    // that the signal met before its handlers were up, later.
+    double at = 0.5;
+    bool interrupted = false;
+    for (int attempt = 0; attempt < 10 && !interrupted; ++attempt) {
+      TempDir work, out;
+      testing::CopyTree(pristine.path(), work.path());
+      const std::string path = out.Path("s.json");
+      const pid_t pid = StartWithSummary(work.path(), layout, path);
+      std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(run_time * at));
+      ::kill(pid, signo);
+      const Ending ending = testing::Wait(pid);
+      if (ending.signal != 0) {
+        at *= 1.5;
+        continue;
+      }
+      const std::string text = testing::ReadHostFile(path);
+      ASSERT_FALSE(text.empty());
+      ExpectJsonToolAccepts(path);
+      const Json summary = Json::parse(text);
+      if (ending.exit_status == 0) {
+        EXPECT_EQ(summary["exit_status"], 0);
+        at *= 0.5;
+        continue;
+      }
+      interrupted = true;
+      EXPECT_EQ(ending.exit_status, 1);
+      EXPECT_EQ(summary["exit_status"], 1);
+      EXPECT_EQ(summary["failure"]["code"], 255);
+      EXPECT_EQ(summary["failure"]["message"], "stopped by signal " + std::to_string(signo));
+      // Every directory recorded was finished: a counted one has its
+      // HeaderFile, and every output named is there at its size.
+      for (const Json& conference : summary["conferences"]) {
+        for (const Json& d : conference["directories"]) {
+          if (d["state"] == "counted") {
+            EXPECT_GT(d["online"]["files"], 0) << d["listing"];
+          }
+        }
+      }
+      for (const Json& output : summary["outputs"]) {
+        const std::string host = output["host_path"].get<std::string>();
+        EXPECT_EQ(output["size"], testing::ReadHostFile(host).size()) << host;
+      }
+      // No temporary of the summary is left beside it.
+      std::size_t entries = 0;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(out.path())) {
+        ++entries;
+      }
+      EXPECT_EQ(entries, 1u);
+    }
+    EXPECT_TRUE(interrupted) << "no signal landed in the middle of a run";
+  }
+}
+
+}  // namespace
+}  // namespace trelk
