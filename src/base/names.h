@@ -1,6 +1,7 @@
 // The board's fixed file names: the records the run reads, the parts and the
-// result of the MasterListing and of a conference's own listing, the files
-// made beside each listing, and the run's own lock and subdirectory.
+// result of the MasterListing, of a conference's own listing and of the list
+// of new files, the files made beside each listing, and the run's own lock and
+// subdirectory.
 #pragma once
 
 #include <string>
@@ -34,15 +35,17 @@ inline constexpr char kMasterBody[] = "ALLFILES";
 inline constexpr char kMasterTail[] = "ALLFILES.END";
 inline constexpr char kMasterListing[] = "ALLFILES.TXT";
 
-// The list of the files new on the board.
-inline constexpr char kNewFiles[] = "NEWFILES.TXT";
-
 // A conference's own listing BASE: the head BASE.TKL, the index BASE.NDX, the
 // body BASE and the tail BASE.END, joined into BASE.TXT.
 inline constexpr char kOwnHeadExtension[] = ".TKL";
 inline constexpr char kOwnIndexExtension[] = ".NDX";
 inline constexpr char kOwnTailExtension[] = ".END";
 inline constexpr char kOwnListingExtension[] = ".TXT";
+
+// The list of new files (--new-files): the operator's head and tail around it.
+inline constexpr char kNewFilesHead[] = "NEWFILES.TKL";
+inline constexpr char kNewFilesTail[] = "NEWFILES.END";
+inline constexpr char kNewFilesList[] = "NEWFILES.TXT";
 
 // The include files looked for in the DisplayPath.
 inline constexpr char kTitleInclude[] = "TITLE";

@@ -67,7 +67,8 @@ std::optional<Failure> TryExamine(const FileSystem& fs, std::string_view path,
 // unmapped drive), its own listing files ("Y" conferences after the first),
 // then the first failure among its directories and upload listings.
 struct ConferenceCheck {
-  std::int64_t c = 0;
+  std::int64_t c = 0;  // 0: the list of new files
+  std::string what;    // what it makes, for the report
   std::optional<Failure> stop_before;
   bool own = false;
   bool named = false;                  // the conference name gives a listing base name
@@ -88,9 +89,10 @@ class BoardFiles {
 
   std::vector<ConferenceCheck> conferences;
 
-  // Compares a kept file with every own listing file.
-  void Keep(const NamedFile& kept) {
+  // Compares a kept file with every own listing file (but those of maker).
+  void Keep(const NamedFile& kept, const ConferenceCheck* maker = nullptr) {
     for (ConferenceCheck& conference : conferences) {
+      if (&conference == maker) continue;
       for (std::size_t i = 0; i < conference.made.size(); ++i) {
         if (!conference.replaces[i] && SameFile(conference.made[i], kept)) {
           conference.replaces[i] = kept;
@@ -125,19 +127,18 @@ class BoardFiles {
 
  private:
   static void CheckOwn(const ConferenceCheck& conference) {
-    const std::string name = "conference " + std::to_string(conference.c);
     if (!conference.named) {
-      throw Failure(kBadFileName, "the name of " + name + " gives no listing base name");
+      throw Failure(kBadFileName, "the name of conference " + std::to_string(conference.c) +
+                                      " gives no listing base name");
     }
     if (conference.own_failure) throw *conference.own_failure;
     for (std::size_t i = 0; i < conference.made.size(); ++i) {
       if (!conference.replaces[i]) continue;
       const NamedFile& file = conference.made[i];
       const NamedFile& other = *conference.replaces[i];
-      throw Failure(
-          kBadFileName,
-          "the own listing of " + name + " would replace " + other.what + " " + other.dos_path,
-          file.dos_path, file.host_path);
+      throw Failure(kBadFileName,
+                    conference.what + " would replace " + other.what + " " + other.dos_path,
+                    file.dos_path, file.host_path);
     }
   }
 
@@ -160,8 +161,8 @@ bool DirListFileExists(const FileSystem& fs, std::string_view path, bool used,
 
 void CheckConferenceListingNames(const FileSystem& fs, const Configuration& config,
                                  std::string_view config_file_name,
-                                 std::string_view selection_file_name) {
-  if (!config.MakeAllFiles()) return;
+                                 std::string_view selection_file_name, bool new_files_list) {
+  if (!config.MakeAllFiles() && !new_files_list) return;
   if (FileExists(fs, names::kConferenceTable) != Presence::kPresent ||
       FileExists(fs, selection_file_name) != Presence::kPresent)
     return;
@@ -178,6 +179,14 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
   // the run passes over.
   BoardFiles board(fs);
   bool any_own = false;
+  if (new_files_list) {
+    ConferenceCheck list;
+    list.what = "the list of new files";
+    list.own = list.named = any_own = true;
+    list.made.push_back(Examine(fs, std::string(names::kNewFilesList), list.what));
+    list.replaces.resize(1);
+    board.conferences.push_back(std::move(list));
+  }
   for (std::int64_t c = 1; c <= records && c <= selected; ++c) {
     const char flag = ReadConferenceFlag(selection, c);
     if (flag != 'X' && flag != 'Y') continue;
@@ -185,16 +194,16 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
     ConferenceCheck conference;
     conference.c = c;
     if (DirListFileExists(fs, record.dir_list_file_path(), true, &conference.stop_before) &&
-        flag == 'Y' && c > 1) {
+        flag == 'Y' && c > 1 && config.MakeAllFiles()) {
       conference.own = any_own = true;
       const std::string base = ListingBaseName(record.name_field());
       conference.named = !base.empty();
-      const std::string what = "the own listing of conference " + std::to_string(c);
+      conference.what = "the own listing of conference " + std::to_string(c);
       for (const std::string& name :
            {base, base + names::kOwnIndexExtension, base + names::kOwnListingExtension}) {
         if (!conference.named || conference.own_failure) break;
         std::optional<NamedFile> file;
-        conference.own_failure = TryExamine(fs, name, what, &file);
+        conference.own_failure = TryExamine(fs, name, conference.what, &file);
         if (file) conference.made.push_back(std::move(*file));
       }
       conference.replaces.resize(conference.made.size());
@@ -211,8 +220,13 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
   board.Keep(Examine(fs, std::string(config_file_name), "the configuration file"));
   board.Keep(Examine(fs, names::kConferenceTable, "the conference table"));
   board.Keep(Examine(fs, std::string(selection_file_name), "the selection file"));
+  if (new_files_list) {
+    const ConferenceCheck& list = board.conferences.front();
+    board.Keep(list.made.front(), &list);
+  }
 
-  std::size_t next = 0;  // the next passed conference's check
+  // the next passed conference's check (after the list of new files)
+  std::size_t next = new_files_list ? 1 : 0;
   for (std::int64_t c = 1; c <= records; ++c) {
     ConferenceCheck* passed = nullptr;
     if (next < board.conferences.size() && board.conferences[next].c == c) {

@@ -35,7 +35,8 @@ struct JoinOut {
 
 // Appends the part's text (up to its first Ctrl-Z) to out; a missing part
 // adds nothing.
-void AppendPart(const FileSystem& fs, const std::string& part, JoinOut& out, char* buffer) {
+template <typename Out>
+void AppendPart(const FileSystem& fs, const std::string& part, Out& out, char* buffer) {
   ReadFileBlocks(fs, part, {buffer, kBlock}, [&out](std::string_view block) {
     const std::size_t z = block.find(kCtrlZ);
     out.Write(block.substr(0, z));
@@ -51,6 +52,11 @@ void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
   JoinOut out{TextWriter(fs, target, TextWriter::Mode::kReplace, TextWriter::kBulkBufferSize)};
   for (const std::string& part : parts) AppendPart(fs, part, out, buffer.get());
   out.writer.Commit();
+}
+
+void AppendListingPart(const FileSystem& fs, const std::string& part, TextWriter& out) {
+  auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
+  AppendPart(fs, part, out, buffer.get());
 }
 
 }  // namespace trelk

@@ -113,8 +113,8 @@ void WalkConference(const FileSystem& fs, const Configuration& config,
 }  // namespace
 
 void CheckOutputsOverInputs(const FileSystem& fs, const Configuration& config,
-                            std::string_view config_file_name,
-                            std::string_view selection_file_name) {
+                            std::string_view config_file_name, std::string_view selection_file_name,
+                            bool new_files_list) {
   // The outputs that exist already, by identity: a file not there yet cannot
   // be one the run reads.
   std::map<Identity, Named> outputs;
@@ -144,6 +144,7 @@ void CheckOutputsOverInputs(const FileSystem& fs, const Configuration& config,
       output(name, std::string("the MasterListing's ") + name);
     }
   }
+  if (new_files_list) output(names::kNewFilesList, "the list of new files");
 
   const bool tables = FileExists(fs, names::kConferenceTable) == Presence::kPresent &&
                       FileExists(fs, selection_file_name) == Presence::kPresent;
@@ -171,6 +172,10 @@ void CheckOutputsOverInputs(const FileSystem& fs, const Configuration& config,
   if (config.MakeAllFiles()) {
     input(names::kMasterHead, "the MasterListing's head file");
     input(names::kMasterTail, "the MasterListing's end file");
+  }
+  if (new_files_list) {
+    input(names::kNewFilesHead, "the head file of the list of new files");
+    input(names::kNewFilesTail, "the end file of the list of new files");
   }
   const std::string display(TrimRight(config.display_path));
   if (config.TitleInclude()) input(display + names::kTitleInclude, "the include file TITLE");

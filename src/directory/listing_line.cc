@@ -222,6 +222,27 @@ FileStatus FileLineStatus(std::string_view line) {
   return FileStatus::kNotAFile;
 }
 
+std::optional<CalendarDate> ListingDate(std::string_view line) {
+  const std::optional<CalendarDate> date = ListingDateField(line);
+  if (!date || !IsValidDate(*date)) return std::nullopt;
+  return date;
+}
+
+std::optional<CalendarDate> ListingDateField(std::string_view line) {
+  // Columns 24 to 31: positions 23 to 30 of the line.
+  if (line.size() < 31 || line[25] != '-' || line[28] != '-') return std::nullopt;
+  const auto digit = [&](std::size_t i) { return static_cast<unsigned>(line[i]) - '0'; };
+  const unsigned month_tens = line[23] == ' ' ? 0 : digit(23);
+  const unsigned month = digit(24), day_tens = digit(26), day = digit(27), year_tens = digit(29),
+                 year = digit(30);
+  // Any byte other than a digit gives a difference above 9.
+  if (std::max({month_tens, month, day_tens, day, year_tens, year}) > 9) return std::nullopt;
+  const int two_digit_year = static_cast<int>(year_tens * 10 + year);
+  return CalendarDate{two_digit_year >= 80 ? 1900 + two_digit_year : 2000 + two_digit_year,
+                      static_cast<int>(month_tens * 10 + month),
+                      static_cast<int>(day_tens * 10 + day)};
+}
+
 bool IsFirstFileLine(std::string_view line) {
   if (line.empty()) return false;
   const auto first = static_cast<unsigned char>(line[0]);

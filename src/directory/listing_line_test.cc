@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "directory/test_board.h"
@@ -111,6 +112,56 @@ TEST(IsFirstFileLine, DiffersFromTheTallyTest) {
   for (const Case& c : cases) {
     EXPECT_EQ(IsFirstFileLine(c.line), c.first) << '"' << testing::Escaped(c.line) << '"';
   }
+}
+
+// The date field read as MM-DD-YY; the year of two digits by the century
+// rule. Everything else in columns 24 to 31 is no date.
+TEST(ListingDate, ReadsMonthDayYear) {
+  struct Case {
+    const char* field;     // columns 24 to 31 (and beyond)
+    int year, month, day;  // year 0: no date
+  };
+  const Case cases[] = {
+      {"12-18-26", 2026, 12, 18},
+      {"01-01-80", 1980, 1, 1},
+      {"12-31-79", 2079, 12, 31},
+      {"06-15-99", 1999, 6, 15},
+      {"03-01-00", 2000, 3, 1},
+      {" 7-04-91", 1991, 7, 4},
+      {"02-29-96", 1996, 2, 29},
+      {"02-29-00", 2000, 2, 29},
+      {"12-18-26  desc", 2026, 12, 18},
+      {"02-29-95", 0, 0, 0},
+      {"02-30-96", 0, 0, 0},
+      {"13-01-95", 0, 0, 0},
+      {"00-12-95", 0, 0, 0},
+      {"01-00-95", 0, 0, 0},
+      {"7-04-91 ", 0, 0, 0},
+      {"07- 4-91", 0, 0, 0},
+      {"07-04- 1", 0, 0, 0},
+      {"07/04/91", 0, 0, 0},
+      {"DELETED ", 0, 0, 0},
+      {"OFF-LINE", 0, 0, 0},
+      {"07-04-9", 0, 0, 0},
+      {"", 0, 0, 0},
+      {" 12-18-2", 0, 0, 0},
+      {"2-18-26 ", 0, 0, 0},
+      {"  -  -  ", 0, 0, 0},
+      {"1X-18-26", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string(23, 'A') + c.field;
+    const std::optional<CalendarDate> date = ListingDate(line);
+    if (c.year == 0) {
+      EXPECT_FALSE(date.has_value()) << "'" << c.field << "'";
+      continue;
+    }
+    ASSERT_TRUE(date.has_value()) << "'" << c.field << "'";
+    EXPECT_EQ(date->year, c.year) << c.field;
+    EXPECT_EQ(date->month, c.month) << c.field;
+    EXPECT_EQ(date->day, c.day) << c.field;
+  }
+  EXPECT_FALSE(ListingDate("SHORT.ZIP  12  12-18").has_value());
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ BoardSources FindBoardSources(const FileSystem& fs) {
     found.Add(SiteSourceKind::kDirectoryList, conferences[k].dir_list_out_path(),
               Cp437Text(conferences[k].name()) + " directories");
   }
-  found.Add(SiteSourceKind::kNewFiles, names::kNewFiles, "New files");
+  found.Add(SiteSourceKind::kNewFiles, names::kNewFilesList, "New files");
   board.sources = found.Take();
   return board;
 }
