@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/names.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
@@ -26,25 +28,15 @@ struct NamedFile {
   std::uint64_t device = 0, inode = 0;
 };
 
-std::string Folded(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // Throws the path's own failures (an unmapped drive, an empty name) and a
 // failed examination.
 NamedFile Examine(const FileSystem& fs, std::string dos_path, std::string what) {
   NamedFile file;
   file.host_path = fs.HostPath(dos_path);
-  FileInfo info;
-  if (int err = fs.disk().Stat(file.host_path, &info); err != 0) {
-    fs.Fail(err, "examine", dos_path, file.host_path);
-  }
+  const FileInfo info = fs.Examine(file.host_path, dos_path);
   file.dos_path = std::move(dos_path);
   file.what = std::move(what);
-  file.folded = Folded(file.host_path);
+  file.folded = UpperAscii(file.host_path);
   file.exists = info.exists;
   file.device = info.device;
   file.inode = info.inode;
@@ -57,12 +49,6 @@ NamedFile Examine(const FileSystem& fs, std::string dos_path, std::string what) 
 bool SameFile(const NamedFile& a, const NamedFile& b) {
   if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
   return a.folded == b.folded;
-}
-
-// A record field without the blanks (or zero bytes) that fill it.
-std::string_view TrimField(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
 }
 
 // The first failure a path gives, if any.
@@ -81,7 +67,8 @@ std::optional<Failure> TryExamine(const FileSystem& fs, std::string_view path,
 // unmapped drive), its own listing files ("Y" conferences after the first),
 // then the first failure among its directories and upload listings.
 struct ConferenceCheck {
-  std::int64_t c = 0;
+  std::int64_t c = 0;  // 0: the list of new files
+  std::string what;    // what it makes, for the report
   std::optional<Failure> stop_before;
   bool own = false;
   bool named = false;                  // the conference name gives a listing base name
@@ -102,9 +89,10 @@ class BoardFiles {
 
   std::vector<ConferenceCheck> conferences;
 
-  // Compares a kept file with every own listing file.
-  void Keep(const NamedFile& kept) {
+  // Compares a kept file with every own listing file (but those of maker).
+  void Keep(const NamedFile& kept, const ConferenceCheck* maker = nullptr) {
     for (ConferenceCheck& conference : conferences) {
+      if (&conference == maker) continue;
       for (std::size_t i = 0; i < conference.made.size(); ++i) {
         if (!conference.replaces[i] && SameFile(conference.made[i], kept)) {
           conference.replaces[i] = kept;
@@ -139,19 +127,18 @@ class BoardFiles {
 
  private:
   static void CheckOwn(const ConferenceCheck& conference) {
-    const std::string name = "conference " + std::to_string(conference.c);
     if (!conference.named) {
-      throw Failure(kBadFileName, "the name of " + name + " gives no listing base name");
+      throw Failure(kBadFileName, "the name of conference " + std::to_string(conference.c) +
+                                      " gives no listing base name");
     }
     if (conference.own_failure) throw *conference.own_failure;
     for (std::size_t i = 0; i < conference.made.size(); ++i) {
       if (!conference.replaces[i]) continue;
       const NamedFile& file = conference.made[i];
       const NamedFile& other = *conference.replaces[i];
-      throw Failure(
-          kBadFileName,
-          "the own listing of " + name + " would replace " + other.what + " " + other.dos_path,
-          file.dos_path, file.host_path);
+      throw Failure(kBadFileName,
+                    conference.what + " would replace " + other.what + " " + other.dos_path,
+                    file.dos_path, file.host_path);
     }
   }
 
@@ -163,7 +150,7 @@ class BoardFiles {
 bool DirListFileExists(const FileSystem& fs, std::string_view path, bool used,
                        std::optional<Failure>* stop) {
   try {
-    return FileExists(fs, path) == -1;
+    return FileExists(fs, path) == Presence::kPresent;
   } catch (const Failure& failure) {
     if (used) *stop = failure;
     return false;
@@ -174,10 +161,12 @@ bool DirListFileExists(const FileSystem& fs, std::string_view path, bool used,
 
 void CheckConferenceListingNames(const FileSystem& fs, const Configuration& config,
                                  std::string_view config_file_name,
-                                 std::string_view selection_file_name) {
-  if (!config.MakeAllFiles()) return;
-  if (FileExists(fs, "CNAMES.TKL") != -1 || FileExists(fs, selection_file_name) != -1) return;
-  RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
+                                 std::string_view selection_file_name, bool new_files_list) {
+  if (!config.MakeAllFiles() && !new_files_list) return;
+  if (FileExists(fs, names::kConferenceTable) != Presence::kPresent ||
+      FileExists(fs, selection_file_name) != Presence::kPresent)
+    return;
+  RecordFile table(fs, names::kConferenceTable, kConferenceRecordSize, false);
   RecordFile selection(fs, selection_file_name, 1, false);
   const std::int64_t selected = selection.FileLength();
   // A last record cut short is read, zero bytes filling it, as the pass reads it.
@@ -190,6 +179,14 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
   // the run passes over.
   BoardFiles board(fs);
   bool any_own = false;
+  if (new_files_list) {
+    ConferenceCheck list;
+    list.what = "the list of new files";
+    list.own = list.named = any_own = true;
+    list.made.push_back(Examine(fs, std::string(names::kNewFilesList), list.what));
+    list.replaces.resize(1);
+    board.conferences.push_back(std::move(list));
+  }
   for (std::int64_t c = 1; c <= records && c <= selected; ++c) {
     const char flag = ReadConferenceFlag(selection, c);
     if (flag != 'X' && flag != 'Y') continue;
@@ -197,15 +194,16 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
     ConferenceCheck conference;
     conference.c = c;
     if (DirListFileExists(fs, record.dir_list_file_path(), true, &conference.stop_before) &&
-        flag == 'Y' && c > 1) {
+        flag == 'Y' && c > 1 && config.MakeAllFiles()) {
       conference.own = any_own = true;
       const std::string base = ListingBaseName(record.name_field());
       conference.named = !base.empty();
-      const std::string what = "the own listing of conference " + std::to_string(c);
-      for (const std::string& name : {base, base + ".NDX", base + ".TXT"}) {
+      conference.what = "the own listing of conference " + std::to_string(c);
+      for (const std::string& name :
+           {base, base + names::kOwnIndexExtension, base + names::kOwnListingExtension}) {
         if (!conference.named || conference.own_failure) break;
         std::optional<NamedFile> file;
-        conference.own_failure = TryExamine(fs, name, what, &file);
+        conference.own_failure = TryExamine(fs, name, conference.what, &file);
         if (file) conference.made.push_back(std::move(*file));
       }
       conference.replaces.resize(conference.made.size());
@@ -216,14 +214,19 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
 
   // Then the files the board keeps: the fixed ones, then those every record
   // of the table names, passed over by the run or not.
-  for (const char* name : {"ALLFILES", "TEMP.NDX", "ALLFILES.TXT"}) {
+  for (const char* name : {names::kMasterBody, names::kMasterIndex, names::kMasterListing}) {
     board.Keep(Examine(fs, name, std::string("the MasterListing's ") + name));
   }
   board.Keep(Examine(fs, std::string(config_file_name), "the configuration file"));
-  board.Keep(Examine(fs, "CNAMES.TKL", "the conference table"));
+  board.Keep(Examine(fs, names::kConferenceTable, "the conference table"));
   board.Keep(Examine(fs, std::string(selection_file_name), "the selection file"));
+  if (new_files_list) {
+    const ConferenceCheck& list = board.conferences.front();
+    board.Keep(list.made.front(), &list);
+  }
 
-  std::size_t next = 0;  // the next passed conference's check
+  // the next passed conference's check (after the list of new files)
+  std::size_t next = new_files_list ? 1 : 0;
   for (std::int64_t c = 1; c <= records; ++c) {
     ConferenceCheck* passed = nullptr;
     if (next < board.conferences.size() && board.conferences[next].c == c) {

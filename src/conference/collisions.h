@@ -29,8 +29,12 @@ namespace trelk {
 // run reads); paths the run does not read, blank paths and paths that do not
 // resolve are passed over. Reads the conference table and the selection file
 // only when both exist.
+//
+// With new_files_list (whatever MakeAllFiles), NEWFILES.TXT must not be a
+// file that a record of the board names or one of the run's record files,
+// nor the listing of a "Y" conference; its failure comes first.
 void CheckConferenceListingNames(const FileSystem& fs, const Configuration& config,
                                  std::string_view config_file_name,
-                                 std::string_view selection_file_name);
+                                 std::string_view selection_file_name, bool new_files_list = false);
 
 }  // namespace trelk

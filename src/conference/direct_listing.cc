@@ -1,10 +1,8 @@
 #include "conference/direct_listing.h"
 
-#include <memory>
 #include <utility>
 
 #include "conference/listing_join.h"
-#include "fsys/disk.h"
 
 namespace trelk {
 
@@ -14,7 +12,6 @@ namespace {
 constexpr std::uint64_t kWriteBackStep = 4 * 1024 * 1024;
 // The tail is read whole; a longer one is joined.
 constexpr std::size_t kMaxTail = 1024 * 1024;
-constexpr std::size_t kCopyBlock = TextWriter::kBulkBufferSize;
 
 // Where the body begins in a listing's text that begins with head: at its
 // first line that is a form feed alone (each directory's banner opens with
@@ -81,29 +78,8 @@ bool DirectListing::Finish() {
 
 // The body as written, into its part (the join cuts it at a Ctrl-Z).
 void DirectListing::CopyBodyOut() {
-  writer_.Flush();
-  Disk& disk = fs_.disk();
-  const std::string& temp = writer_.temp_path();
-  int fd = -1;
-  if (int err = disk.Open(temp, OpenMode::kRead, &fd); err != 0) {
-    fs_.Fail(err, "open for reading", parts_.target, temp);
-  }
-  struct Closer {
-    Disk& disk;
-    int fd;
-    ~Closer() { disk.Close(fd); }
-  } closer{disk, fd};
-  if (int err = disk.Seek(fd, front_); err != 0) fs_.Fail(err, "read", parts_.target, temp);
   TextWriter out(fs_, parts_.body, TextWriter::Mode::kCreate, TextWriter::kBulkBufferSize);
-  auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlock);
-  for (;;) {
-    std::size_t got = 0;
-    if (int err = disk.Read(fd, buffer.get(), kCopyBlock, &got); err != 0) {
-      fs_.Fail(err, "read", parts_.target, temp);
-    }
-    if (got == 0) break;
-    out.Write({buffer.get(), got});
-  }
+  writer_.CopyWrittenTo(front_, out);
   out.Close();
 }
 

@@ -43,7 +43,7 @@ PlannedRun PlanRun(std::mt19937& random) {
       outcome.description = "Directory " + std::to_string(pick(100000));
       outcome.listing_description = outcome.description;
       if (pick(25) == 0) outcome.listing_description += "\x1A with a Ctrl-Z";
-      outcome.tallies[Tallies::kOnline].file_count = static_cast<float>(pick(1000));
+      outcome.tallies.online.file_count = static_cast<float>(pick(1000));
       const int lines = pick(5) == 0 ? 0 : 1 + pick(300);
       for (int i = 0; i < lines; ++i) {
         directory.lines.push_back("FILE" + std::to_string(i) + ".ZIP  " + std::to_string(pick(9999)));

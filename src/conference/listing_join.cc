@@ -1,10 +1,11 @@
 #include "conference/listing_join.h"
 
-#include <cerrno>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 
+#include "fsys/dos_text.h"
+#include "fsys/file_blocks.h"
 #include "fsys/text_writer.h"
 
 namespace trelk {
@@ -13,7 +14,6 @@ namespace {
 
 // The parts are read in the bulk streams' blocks.
 constexpr std::size_t kBlock = TextWriter::kBulkBufferSize;
-constexpr char kCtrlZ = 26;
 // The joined listing is synced before it replaces the old one; its pages go
 // to the disk in steps of this many bytes while the join goes on, so that the
 // sync finds little left to write.
@@ -36,32 +36,13 @@ struct JoinOut {
 
 // Appends the part's text (up to its first Ctrl-Z) to out; a missing part
 // adds nothing.
-void AppendPart(const FileSystem& fs, const std::string& part, JoinOut& out, char* buffer) {
-  const std::string host = fs.HostPath(part);
-  Disk& disk = fs.disk();
-  FileInfo info;
-  if (int err = disk.Stat(host, &info); err != 0) fs.Fail(err, "examine", part, host);
-  if (!info.exists) return;
-  int fd = -1;
-  if (int err = disk.Open(host, OpenMode::kRead, &fd); err != 0) {
-    fs.Fail(err, "open for reading", part, host);
-  }
-  struct Closer {
-    Disk& disk;
-    int fd;
-    ~Closer() { disk.Close(fd); }
-  } closer{disk, fd};
-  for (;;) {
-    std::size_t got = 0;
-    if (int err = disk.Read(fd, buffer, kBlock, &got); err != 0) fs.Fail(err, "read", part, host);
-    if (got == 0) return;
-    std::string_view block(buffer, got);
-    if (std::size_t z = block.find(kCtrlZ); z != std::string_view::npos) {
-      out.Write(block.substr(0, z));
-      return;
-    }
-    out.Write(block);
-  }
+template <typename Out>
+void AppendPart(const FileSystem& fs, const std::string& part, Out& out, char* buffer) {
+  ReadFileBlocks(fs, part, {buffer, kBlock}, [&out](std::string_view block) {
+    const std::size_t z = block.find(kCtrlZ);
+    out.Write(block.substr(0, z));
+    return z == std::string_view::npos;
+  });
 }
 
 }  // namespace
@@ -69,36 +50,16 @@ void AppendPart(const FileSystem& fs, const std::string& part, JoinOut& out, cha
 bool ReadPartText(const FileSystem& fs, const std::string& part, std::size_t limit,
                   std::string* text) {
   text->clear();
-  const std::string host = fs.HostPath(part);
-  Disk& disk = fs.disk();
-  FileInfo info;
-  if (int err = disk.Stat(host, &info); err != 0) fs.Fail(err, "examine", part, host);
-  if (!info.exists) return true;
-  int fd = -1;
-  if (int err = disk.Open(host, OpenMode::kRead, &fd); err != 0) {
-    fs.Fail(err, "open for reading", part, host);
-  }
-  struct Closer {
-    Disk& disk;
-    int fd;
-    ~Closer() { disk.Close(fd); }
-  } closer{disk, fd};
-  for (;;) {
-    const std::size_t have = text->size();
-    const std::size_t want = std::min(kBlock, limit + 1 - have);
-    text->resize(have + want);
-    std::size_t got = 0;
-    if (int err = disk.Read(fd, text->data() + have, want, &got); err != 0) {
-      fs.Fail(err, "read", part, host);
-    }
-    text->resize(have + got);
-    if (std::size_t z = text->find(kCtrlZ, have); z != std::string::npos) {
-      text->resize(z);
-      return true;
-    }
-    if (got == 0) return true;
-    if (text->size() > limit) return false;
-  }
+  auto buffer = std::make_unique_for_overwrite<char[]>(std::min(kBlock, limit + 1));
+  bool within = true;
+  ReadFileBlocks(fs, part, {buffer.get(), std::min(kBlock, limit + 1)},
+                 [&](std::string_view block) {
+                   const std::size_t z = block.find(kCtrlZ);
+                   text->append(block.substr(0, std::min(z, limit + 1 - text->size())));
+                   if (text->size() > limit) within = false;
+                   return within && z == std::string_view::npos;
+                 });
+  return within;
 }
 
 void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
@@ -107,6 +68,11 @@ void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
   JoinOut out{TextWriter(fs, target, TextWriter::Mode::kReplace, TextWriter::kBulkBufferSize)};
   for (const std::string& part : parts) AppendPart(fs, part, out, buffer.get());
   out.writer.Commit();
+}
+
+void AppendListingPart(const FileSystem& fs, const std::string& part, TextWriter& out) {
+  auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
+  AppendPart(fs, part, out, buffer.get());
 }
 
 }  // namespace trelk

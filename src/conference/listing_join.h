@@ -15,11 +15,16 @@
 #include <vector>
 
 #include "fsys/file_system.h"
+#include "fsys/text_writer.h"
 
 namespace trelk {
 
 void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
                  std::string_view target);
+
+// One part, by the same rules, appended to out: for a listing written
+// straight into its replacement.
+void AppendListingPart(const FileSystem& fs, const std::string& part, TextWriter& out);
 
 // What the part contributes to a join (its bytes up to its first Ctrl-Z;
 // nothing when it is missing) into *text, when that is at most limit bytes;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "directory/test_board.h"
@@ -51,31 +52,33 @@ TEST(FieldValue, HugeExponentIsNoWholeNumber) {
 TEST(FileLineStatus, ClassifiesTallyLines) {
   struct Case {
     std::string line;
-    int status;
+    FileStatus status;
   };
   const Case cases[] = {
-      {FileLine("GAME.ZIP", "1024", "01-15-91", "A game"), 1},
-      {FileLine("GAME.ZIP", "1024", "07-04-91"), 1},  // month first reads as the month
-      {FileLine("GAME.ZIP", "1024", "00-04-91"), 0},  // reads below 1
-      {FileLine("GAME.ZIP", "1024", ""), 0},          // no date
-      {FileLine("GAME.ZIP", "1024", "DELETED", "gone"), 2},
-      {FileLine("GAME.ZIP", "1024", "DELETEDX"), 2},  // column 31 does not matter
-      {FileLine("GAME.ZIP", "1024", "deleted"), 0},
-      {FileLine("GAME.ZIP", "1024", "OFF-LINE", "on tape"), 3},
-      {FileLine("GAME.ZIP", "1024", "off-line"), 0},
-      {FileLine("0GAME.ZIP", "1", "01-01-91"), 1},  // code 48
-      {FileLine("/GAME.ZIP", "1", "01-01-91"), 0},  // code 47
-      {FileLine("yGAME.ZIP", "1", "01-01-91"), 1},  // code 121
-      {FileLine("zGAME.ZIP", "1", "01-01-91"), 0},  // code 122
-      {FileLine("{GAME.ZIP", "1", "01-01-91"), 0},
-      {FileLine("`GAME.ZIP", "1", "01-01-91"), 1},
-      {FileLine(" GAME.ZIP", "1", "01-01-91"), 0},
-      {FileLine("%GAME.ZIP", "1", "01-01-91"), 0},
-      {FileLine("-GAME.ZIP", "1", "01-01-91"), 0},
-      {FileLine("*GAME.ZIP", "1", "01-01-91"), 0},
-      {FileLine("\xCDGAME.ZIP", "1", "01-01-91"), 0},  // box drawing
-      {"A", 0},
-      {"", 0},
+      {FileLine("GAME.ZIP", "1024", "01-15-91", "A game"), FileStatus::kOnline},
+      {FileLine("GAME.ZIP", "1024", "07-04-91"),
+       FileStatus::kOnline},  // month first reads as the month
+      {FileLine("GAME.ZIP", "1024", "00-04-91"), FileStatus::kNotAFile},  // reads below 1
+      {FileLine("GAME.ZIP", "1024", ""), FileStatus::kNotAFile},          // no date
+      {FileLine("GAME.ZIP", "1024", "DELETED", "gone"), FileStatus::kDeleted},
+      {FileLine("GAME.ZIP", "1024", "DELETEDX"),
+       FileStatus::kDeleted},  // column 31 does not matter
+      {FileLine("GAME.ZIP", "1024", "deleted"), FileStatus::kNotAFile},
+      {FileLine("GAME.ZIP", "1024", "OFF-LINE", "on tape"), FileStatus::kOffLine},
+      {FileLine("GAME.ZIP", "1024", "off-line"), FileStatus::kNotAFile},
+      {FileLine("0GAME.ZIP", "1", "01-01-91"), FileStatus::kOnline},    // code 48
+      {FileLine("/GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},  // code 47
+      {FileLine("yGAME.ZIP", "1", "01-01-91"), FileStatus::kOnline},    // code 121
+      {FileLine("zGAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},  // code 122
+      {FileLine("{GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},
+      {FileLine("`GAME.ZIP", "1", "01-01-91"), FileStatus::kOnline},
+      {FileLine(" GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},
+      {FileLine("%GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},
+      {FileLine("-GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},
+      {FileLine("*GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},
+      {FileLine("\xCDGAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},  // box drawing
+      {"A", FileStatus::kNotAFile},
+      {"", FileStatus::kNotAFile},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileLineStatus(c.line), c.status) << '"' << testing::Escaped(c.line) << '"';
@@ -109,6 +112,56 @@ TEST(IsFirstFileLine, DiffersFromTheTallyTest) {
   for (const Case& c : cases) {
     EXPECT_EQ(IsFirstFileLine(c.line), c.first) << '"' << testing::Escaped(c.line) << '"';
   }
+}
+
+// The date field read as MM-DD-YY; the year of two digits by the century
+// rule. Everything else in columns 24 to 31 is no date.
+TEST(ListingDate, ReadsMonthDayYear) {
+  struct Case {
+    const char* field;     // columns 24 to 31 (and beyond)
+    int year, month, day;  // year 0: no date
+  };
+  const Case cases[] = {
+      {"12-18-26", 2026, 12, 18},
+      {"01-01-80", 1980, 1, 1},
+      {"12-31-79", 2079, 12, 31},
+      {"06-15-99", 1999, 6, 15},
+      {"03-01-00", 2000, 3, 1},
+      {" 7-04-91", 1991, 7, 4},
+      {"02-29-96", 1996, 2, 29},
+      {"02-29-00", 2000, 2, 29},
+      {"12-18-26  desc", 2026, 12, 18},
+      {"02-29-95", 0, 0, 0},
+      {"02-30-96", 0, 0, 0},
+      {"13-01-95", 0, 0, 0},
+      {"00-12-95", 0, 0, 0},
+      {"01-00-95", 0, 0, 0},
+      {"7-04-91 ", 0, 0, 0},
+      {"07- 4-91", 0, 0, 0},
+      {"07-04- 1", 0, 0, 0},
+      {"07/04/91", 0, 0, 0},
+      {"DELETED ", 0, 0, 0},
+      {"OFF-LINE", 0, 0, 0},
+      {"07-04-9", 0, 0, 0},
+      {"", 0, 0, 0},
+      {" 12-18-2", 0, 0, 0},
+      {"2-18-26 ", 0, 0, 0},
+      {"  -  -  ", 0, 0, 0},
+      {"1X-18-26", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string(23, 'A') + c.field;
+    const std::optional<CalendarDate> date = ListingDate(line);
+    if (c.year == 0) {
+      EXPECT_FALSE(date.has_value()) << "'" << c.field << "'";
+      continue;
+    }
+    ASSERT_TRUE(date.has_value()) << "'" << c.field << "'";
+    EXPECT_EQ(date->year, c.year) << c.field;
+    EXPECT_EQ(date->month, c.month) << c.field;
+    EXPECT_EQ(date->day, c.day) << c.field;
+  }
+  EXPECT_FALSE(ListingDate("SHORT.ZIP  12  12-18").has_value());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"
 #include "fsys/replacement.h"
@@ -11,7 +13,6 @@ namespace trelk {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
 // An existing file may end in a Ctrl-Z; appending starts at the first one
 // within this many bytes of the end, so that the mark does not hide the text.
 constexpr std::int64_t kCtrlZWindow = 128;
@@ -122,6 +123,34 @@ void TextWriter::SeekTo(std::int64_t offset) {
   FlushBuffer();
   if (int err = fs_.disk().Seek(fd_, offset); err != 0) {
     fs_.Fail(err, "write", dos_path_, host_path_);
+  }
+}
+
+void TextWriter::CopyWrittenTo(std::int64_t offset, TextWriter& out) {
+  if (mode_ != Mode::kReplace || fd_ < 0) {
+    throw Failure(kBadFileMode, "copy of a file not being replaced", dos_path_, host_path_);
+  }
+  FlushBuffer();
+  Disk& disk = fs_.disk();
+  int fd = -1;
+  if (int err = disk.Open(temp_path_, OpenMode::kRead, &fd); err != 0) {
+    fs_.Fail(err, "open for reading", dos_path_, temp_path_);
+  }
+  struct Closer {
+    Disk& disk;
+    int fd;
+    ~Closer() { disk.Close(fd); }
+  } closer{disk, fd};
+  if (int err = disk.Seek(fd, offset); err != 0) fs_.Fail(err, "read", dos_path_, temp_path_);
+  const std::size_t block = std::max(buffer_size_, kBufferSize);
+  auto buffer = std::make_unique_for_overwrite<char[]>(block);
+  for (;;) {
+    std::size_t got = 0;
+    if (int err = disk.Read(fd, buffer.get(), block, &got); err != 0) {
+      fs_.Fail(err, "read", dos_path_, temp_path_);
+    }
+    if (got == 0) return;
+    out.Write({buffer.get(), got});
   }
 }
 

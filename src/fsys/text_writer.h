@@ -55,6 +55,9 @@ class TextWriter {
   // part at its first one).
   void WatchForCtrlZ() { watch_ctrl_z_ = true; }
   bool wrote_ctrl_z() const;
+  // Replace only: flushes, then writes the temporary's bytes from offset on
+  // to out.
+  void CopyWrittenTo(std::int64_t offset, TextWriter& out);
   // Create/Append: flushes and closes. Replace: the same as Abandon().
   void Close();
   // Replace only: flush, sync, close and rename over the target.
@@ -68,8 +71,6 @@ class TextWriter {
   bool is_open() const { return fd_ >= 0; }
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
-  // Replace: the temporary's host path (empty once committed or abandoned).
-  const std::string& temp_path() const { return temp_path_; }
   // The bytes handed to the writer so far, written out or not.
   std::uint64_t bytes_taken() const { return flushed_ + buffer_.size(); }
   // Create and Append: what the file was when opened (its identity stays);

@@ -2,6 +2,7 @@
 // title block of a conference in the Bulletin.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/config.h"
@@ -10,6 +11,10 @@
 #include "fsys/text_writer.h"
 
 namespace trelk {
+
+// A conference's name (trailing blanks removed) and " Conference", except
+// for the "Main Board".
+std::string ConferenceTitle(std::string_view name);
 
 void WriteBulletinHead(TextWriter& bulletin_out, Clock& clock, const Configuration& config);
 void WriteBulletinConferenceTitle(TextWriter& bulletin_out, std::string_view conference_name_field);

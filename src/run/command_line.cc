@@ -1,6 +1,10 @@
 #include "run/command_line.h"
 
+#include <charconv>
+
+#include "base/names.h"
 #include "base/text_rules.h"
+#include "conference/new_files_sink.h"
 
 namespace trelk {
 
@@ -27,6 +31,15 @@ bool OptionValue(const std::vector<std::string>& args, std::size_t& i, std::stri
   }
   *value = args[++i];
   return true;
+}
+
+// A whole number of days from 1 to 3650, digits only; 0 when it is not.
+int ParseDays(std::string_view text) {
+  int days = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, days);
+  if (text.empty() || text[0] == '+' || ec != std::errc() || at != end) return 0;
+  return days >= kMinNewFilesDays && days <= kMaxNewFilesDays ? days : 0;
 }
 
 }  // namespace
@@ -81,6 +94,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         line.error = "--board needs the board's main directory";
         return line;
       }
+    } else if (arg == "--new-files" || arg.starts_with("--new-files=")) {
+      std::string days;
+      if (arg == "--new-files") {
+        if (i + 1 < args.size()) days = args[++i];
+      } else {
+        days = arg.substr(12);
+      }
+      line.new_files_days = ParseDays(days);
+      if (line.new_files_days == 0) {
+        line.error = "--new-files needs a number of days from 1 to 3650";
+        return line;
+      }
     } else if (arg == "--drive" || arg.starts_with("--drive=")) {
       std::string spec;
       if (!OptionValue(args, i, "--drive", "a mapping such as C:=/srv/bbs", line, &spec)) {
@@ -118,18 +143,18 @@ RunFileNames DeriveFileNames(std::string_view tail) {
   const std::string upper = UpperAscii(TrimLeft(tail));
   names.command_suffix = std::string(TrimRight(upper));
   if (upper.empty()) {
-    names.config_file_name = "TRELK.CNF";
-    names.selection_file_name = "CONF.TKL";
+    names.config_file_name = names::kConfigFile;
+    names.selection_file_name = names::kSelectionFile;
   } else {
-    names.config_file_name = "TRELK" + names.command_suffix + ".CNF";
-    names.selection_file_name = "CONF" + names.command_suffix + ".TKL";
+    names.config_file_name = names::ConfigFileFor(names.command_suffix);
+    names.selection_file_name = names::SelectionFileFor(names.command_suffix);
   }
   return names;
 }
 
 std::string UsageText() {
-  return "Usage: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--quiet] [--check]\n"
-         "             [--summary FILE] [--stats] [WORD...]\n"
+  return "Usage: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS]\n"
+         "             [--quiet] [--check] [--summary FILE] [--stats] [WORD...]\n"
          "\n"
          "Run from the board's main directory. Counts every selected conference's\n"
          "listings, writes the directory header files, puts the include line at the\n"
@@ -138,6 +163,8 @@ std::string UsageText() {
          "\n"
          "  --board DIR     the board's main directory (default: the current one)\n"
          "  --drive X:=DIR  DOS drive X: is the host directory DIR (one per drive)\n"
+         "  --new-files DAYS  also write NEWFILES.TXT: the files of the last DAYS days\n"
+         "                  (1 to 3650)\n"
          "  -q, --quiet     print nothing when the run succeeds (for cron)\n"
          "  --user NAME     started as root, work as NAME (default: the owner of the\n"
          "                  main directory; 'root' stays root)\n"

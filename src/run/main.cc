@@ -13,7 +13,7 @@
 #include "run/board_check.h"
 #include "run/command_line.h"
 #include "run/run.h"
-#include "run/version.h"
+#include "run/version_text.h"
 #include "screen/screen_output.h"
 #include "screen/standard_streams.h"
 
@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   PosixDisk disk;
   RunOptions options{line.drives, line.tail};
   options.stats = line.stats;
+  options.new_files_days = line.new_files_days;
   // A relative summary path is the caller's, from where trelk was started,
   // also with --board.
   options.summary_path = line.summary;

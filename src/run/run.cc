@@ -10,6 +10,7 @@
 #include "conference/collisions.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_sink.h"
+#include "conference/new_files_sink.h"
 #include "conference/output_collisions.h"
 #include "conference/records.h"
 #include "conference/run_record_sink.h"
@@ -75,6 +76,18 @@ struct RunRecord {
   std::int64_t start_ms = 0;
 };
 
+// The run's local moment, as the StartStamp holds it.
+ClockReading StartReading(const StartStamp& start) {
+  ClockReading reading;
+  reading.year = start.year;
+  reading.month = start.month;
+  reading.day = start.day;
+  reading.hour = start.seconds / 3600;
+  reading.minute = start.seconds / 60 % 60;
+  reading.second = start.seconds % 60;
+  return reading;
+}
+
 // Steps 6 to 13 of a run whose configuration file is present.
 void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& record) {
   const FileSystem& fs = ctx.fs;
@@ -82,17 +95,24 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
   ctx.screen.ShowTitleScreen();
   ctx.config = ReadConfiguration(fs, ctx.config_file_name);
   const Configuration& config = ctx.config;
-  CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name);
-  CheckOutputsOverInputs(fs, config, ctx.config_file_name, ctx.selection_file_name);
+  const bool new_files = ctx.new_files_days > 0;
+  CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
+  CheckOutputsOverInputs(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
 
   // The outputs, in the order each event reaches them.
   BulletinSink bulletin(fs, ctx.clock, config);
   ListingSink listing(fs, config);
   DirListSink dir_list(fs, ctx.clock, config);
   std::vector<OutputSink*> outputs = {&bulletin, &listing, &dir_list};
+  std::optional<NewFilesSink> new_files_list;
+  if (new_files) {
+    outputs.push_back(
+        &new_files_list.emplace(fs, config, StartReading(ctx.start), ctx.new_files_days));
+  }
   // The record goes last: it notes what the others have written.
   RunRecordSink run_record(config, &listing, record.summary_kept ? &record.summary : nullptr,
                            record.figures_kept ? &record.figures : nullptr);
+  if (new_files_list) run_record.AddContributor(&*new_files_list);
   if (record.summary_kept || record.figures_kept) outputs.push_back(&run_record);
   OutputSinks sinks(std::move(outputs));
   sinks.BeginRun();
@@ -183,13 +203,14 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     record.start_ms = clock.MonotonicMilliseconds();
     record.summary.started = started;
     ctx.start = StartStampOf(started);
+    ctx.new_files_days = options.new_files_days;
     const RunFileNames names = DeriveFileNames(options.tail);
     ctx.command_suffix = names.command_suffix;
     ctx.config_file_name = names.config_file_name;
     ctx.selection_file_name = names.selection_file_name;
     record.summary.configuration = ctx.config_file_name;
 
-    if (ProbeFile(fs, ctx.config_file_name) != 1) {
+    if (ProbeFile(fs, ctx.config_file_name) != FileProbe::kWithContent) {
       if (std::string host; IsSpecialFile(fs, ctx.config_file_name, &host)) {
         throw Failure(kPathFileAccessError, "open for reading", ctx.config_file_name, host,
                       kNotRegularFile);

@@ -25,7 +25,8 @@ struct RunOptions {
   // and after the abort report (not when another run holds the lock);
   // empty for none.
   std::string summary_path;
-  bool stats = false;  // --stats: a line of figures after the closing line
+  bool stats = false;      // --stats: a line of figures after the closing line
+  int new_files_days = 0;  // --new-files DAYS; 0: no NEWFILES.TXT
 };
 
 // Exit statuses.

@@ -22,6 +22,7 @@ struct RunContext : PassContext {
   std::string command_suffix;
   std::string selection_file_name{names::kSelectionFile};
   StartStamp start;
+  int new_files_days = 0;  // the list of new files covers these days; 0: none
 };
 
 }  // namespace trelk

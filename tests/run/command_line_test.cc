@@ -64,5 +64,36 @@ TEST(ParseCommandLine, UsageErrors) {
   }
 }
 
+TEST(ParseCommandLine, NewFilesTakesOneToTenYearsOfDays) {
+  struct Case {
+    std::vector<std::string> args;
+    int days;  // 0: a usage error
+  };
+  const Case cases[] = {
+      {{"--new-files", "14"}, 14},
+      {{"--new-files=7"}, 7},
+      {{"--new-files", "1"}, 1},
+      {{"--new-files", "3650"}, 3650},
+      {{"--new-files", "0"}, 0},
+      {{"--new-files", "3651"}, 0},
+      {{"--new-files", "-3"}, 0},
+      {{"--new-files", "+3"}, 0},
+      {{"--new-files", "14d"}, 0},
+      {{"--new-files", ""}, 0},
+      {{"--new-files="}, 0},
+      {{"--new-files"}, 0},
+      {{"--new-files", "99999999999"}, 0},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.new_files_days, c.days) << c.args.back();
+    EXPECT_EQ(line.error.empty(), c.days != 0) << c.args.back() << ": " << line.error;
+  }
+  EXPECT_EQ(ParseCommandLine({"west"}).new_files_days, 0);  // off unless asked for
+  const CommandLine line = ParseCommandLine({"--new-files", "30", "west"});
+  EXPECT_EQ(line.tail, "west");
+  EXPECT_EQ(line.new_files_days, 30);
+}
+
 }  // namespace
 }  // namespace trelk
