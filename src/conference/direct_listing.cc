@@ -1,8 +1,11 @@
 #include "conference/direct_listing.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "conference/listing_join.h"
+#include "fsys/file_blocks.h"
 
 namespace trelk {
 
@@ -12,12 +15,16 @@ namespace {
 constexpr std::uint64_t kWriteBackStep = 4 * 1024 * 1024;
 // The tail is read whole; a longer one is joined.
 constexpr std::size_t kMaxTail = 1024 * 1024;
+// The last listing's front is read in blocks of this size.
+constexpr std::size_t kScanBlock = 64 * 1024;
 
 // Where the body begins in a listing's text that begins with head: at its
 // first line that is a form feed alone (each directory's banner opens with
 // one; no index line can be one).
-std::optional<std::size_t> BodyStart(const std::string& text, std::size_t head) {
-  for (std::size_t q = text.find("\x0C\r\n", head); q != std::string::npos;
+// Searches from from on.
+std::optional<std::size_t> BodyStart(const std::string& text, std::size_t head,
+                                     std::size_t from) {
+  for (std::size_t q = text.find("\x0C\r\n", std::max(head, from)); q != std::string::npos;
        q = text.find("\x0C\r\n", q + 1)) {
     if (q == head || (q >= head + 2 && text[q - 2] == '\r' && text[q - 1] == '\n')) return q;
   }
@@ -30,10 +37,17 @@ std::optional<std::int64_t> DirectListing::LastFront(const FileSystem& fs,
                                                      const ListingParts& parts) {
   std::string head;
   if (!ReadPartText(fs, parts.head, kMaxFront, &head)) return std::nullopt;
+  // The last listing is read only until its body begins.
   std::string last;
-  ReadPartText(fs, parts.target, head.size() + kMaxFront, &last);
-  if (!last.starts_with(head)) return std::nullopt;
-  const std::optional<std::size_t> start = BodyStart(last, head.size());
+  std::optional<std::size_t> start;
+  auto buffer = std::make_unique_for_overwrite<char[]>(kScanBlock);
+  ReadFileBlocks(fs, parts.target, {buffer.get(), kScanBlock}, [&](std::string_view block) {
+    const std::size_t from = last.size() < head.size() + 4 ? head.size() : last.size() - 4;
+    last.append(block);
+    if (last.size() >= head.size() && !last.starts_with(head)) return false;
+    if (last.size() >= head.size()) start = BodyStart(last, head.size(), from);
+    return !start && last.size() <= head.size() + kMaxFront;
+  });
   if (!start) return std::nullopt;
   return static_cast<std::int64_t>(*start);
 }

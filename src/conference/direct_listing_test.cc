@@ -165,6 +165,11 @@ TEST_F(DirectListingTest, RoomFromTheLastListing) {
   EXPECT_FALSE(DirectListing::LastFront(fs, parts));
   dir.Write("L.TXT", "head\r\nindex\x0C\r\n");  // not a line of its own
   EXPECT_FALSE(DirectListing::LastFront(fs, parts));
+  // The form feed line across the blocks the listing is read in.
+  for (const std::size_t at : {65534u, 65535u, 65536u, 200000u}) {
+    dir.Write("L.TXT", "head\r\n" + std::string(at - 8, 'i') + "\r\n\x0C\r\nbody");
+    EXPECT_EQ(DirectListing::LastFront(fs, parts), static_cast<std::int64_t>(at)) << at;
+  }
 
   for (const std::string index : {"index\r\n", "index2\r\n"}) {
     dir.Write("I", index);

@@ -14,6 +14,7 @@ namespace {
 
 // The parts are read in the bulk streams' blocks.
 constexpr std::size_t kBlock = TextWriter::kBulkBufferSize;
+constexpr std::size_t kPartBlock = TextWriter::kBufferSize;
 // The joined listing is synced before it replaces the old one; its pages go
 // to the disk in steps of this many bytes while the join goes on, so that the
 // sync finds little left to write.
@@ -50,9 +51,11 @@ void AppendPart(const FileSystem& fs, const std::string& part, Out& out, char* b
 bool ReadPartText(const FileSystem& fs, const std::string& part, std::size_t limit,
                   std::string* text) {
   text->clear();
-  auto buffer = std::make_unique_for_overwrite<char[]>(std::min(kBlock, limit + 1));
+  // Parts read this way are small (a head, an index): small blocks.
+  const std::size_t size = std::min(kPartBlock, limit + 1);
+  auto buffer = std::make_unique_for_overwrite<char[]>(size);
   bool within = true;
-  ReadFileBlocks(fs, part, {buffer.get(), std::min(kBlock, limit + 1)},
+  ReadFileBlocks(fs, part, {buffer.get(), size},
                  [&](std::string_view block) {
                    const std::size_t z = block.find(kCtrlZ);
                    text->append(block.substr(0, std::min(z, limit + 1 - text->size())));
