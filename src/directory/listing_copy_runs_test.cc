@@ -105,7 +105,7 @@ class ListingMaker {
       case 5:
         return std::string(Pick(2) == 0 ? 32766 : 32767, 'L') + "\r\n";  // at and past the limit
       case 6:
-        return std::string(Pick(40000), 'l') + "\r\n";
+        return std::string(static_cast<std::size_t>(Pick(40000)), 'l') + "\r\n";
       case 7:
         return "@X0E" + FileLine("COLOR.ZIP", "10", "01-01-91") + "\r\n";
       case 8:
