@@ -94,7 +94,8 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conferen
   // while this one is copied (asked for once each, in order).
   std::int64_t asked = 1;
   const auto ask_ahead = [&](std::int64_t d) {
-    if (ctx.count_ahead == nullptr) return;
+    if (ctx.count_ahead == nullptr || !ctx.count_ahead->Worthwhile()) return;
+    asked = std::max(asked, d);
     const std::int64_t last = std::min(count, d + static_cast<std::int64_t>(CountAhead::kAhead) - 1);
     while (asked < last) {
       ++asked;

@@ -57,21 +57,23 @@ void CountAhead::Ask(const std::string& host_path) {
     auto job = std::make_shared<Job>();
     job->host_path = host_path;
     jobs_.push_back(std::move(job));
+    if (!idle_) return;  // the helper looks for the next job by itself
   }
   changed_.notify_all();
 }
 
 std::optional<Tallies> CountAhead::Take(const std::string& host_path, const FileInfo& opened) {
+  ++opened_count_;
+  opened_bytes_ += opened.size;
   std::unique_lock<std::mutex> lock(mutex_);
   const auto it = std::find_if(jobs_.begin(), jobs_.end(),
                                [&](const auto& job) { return job->host_path == host_path; });
   if (it == jobs_.end()) return std::nullopt;
   const std::shared_ptr<Job> job = *it;
   jobs_.erase(it);
-  // A count begun is nearly always done sooner than the run could do it;
-  // one not begun is left to the run.
-  if (!job->started) return std::nullopt;
-  changed_.wait(lock, [&] { return job->done; });
+  // A count not yet done is left to the run: waiting for the helper would
+  // cost a small listing more than counting it.
+  if (!job->done) return std::nullopt;
   if (!job->counted || !SameFile(job->before, job->after) || !SameFile(job->before, opened)) {
     return std::nullopt;
   }
@@ -82,6 +84,7 @@ void CountAhead::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     std::shared_ptr<Job> job;
+    idle_ = true;
     changed_.wait(lock, [&] {
       if (stopping_) return true;
       for (const auto& waiting : jobs_) {
@@ -92,13 +95,13 @@ void CountAhead::Work() {
       }
       return false;
     });
+    idle_ = false;
     if (stopping_) return;
     job->started = true;
     lock.unlock();
     Count(*job);
     lock.lock();
     job->done = true;
-    changed_.notify_all();
   }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -26,6 +27,10 @@ class CountAhead {
   // Counts kept, asked for and not yet taken: the run asks for the
   // listings of the next kAhead - 1 directories.
   static constexpr std::size_t kAhead = 4;
+  // Counting ahead stops while the mean size of the listings opened (after
+  // the first kTrial) is below kWorthwhileBytes.
+  static constexpr std::int64_t kTrial = 8;
+  static constexpr std::int64_t kWorthwhileBytes = 16 * 1024;
 
   // The helper, with a disk of its own; nullptr where the run's disk has
   // none for another thread (a disk that injects faults or counts
@@ -37,12 +42,18 @@ class CountAhead {
   CountAhead(const CountAhead&) = delete;
   CountAhead& operator=(const CountAhead&) = delete;
 
+  // Whether counting ahead pays: not where the listings opened so far are
+  // small on the whole (handing a listing to the helper costs the run about
+  // as much as counting a few kilobytes itself).
+  bool Worthwhile() const {
+    return opened_count_ < kTrial || opened_bytes_ / opened_count_ >= kWorthwhileBytes;
+  }
   // Has the listing at host_path counted; the oldest count kept gives way
   // to it when kAhead are kept.
   void Ask(const std::string& host_path);
   // The count of host_path, opened by the run as opened, when the helper
-  // made one that holds for it (waiting for a count in progress); nothing
-  // otherwise, and then the run counts the listing itself.
+  // has made one that holds for it; nothing otherwise (a count still in
+  // progress too), and then the run counts the listing itself.
   std::optional<Tallies> Take(const std::string& host_path, const FileInfo& opened);
 
  private:
@@ -64,6 +75,10 @@ class CountAhead {
   std::condition_variable changed_;
   std::deque<std::shared_ptr<Job>> jobs_;
   std::atomic<bool> stopping_{false};
+  bool idle_ = false;  // the helper waits for a job
+  // The listings the run opened (the run's thread only).
+  std::int64_t opened_count_ = 0;
+  std::int64_t opened_bytes_ = 0;
   std::thread thread_;
 };
 

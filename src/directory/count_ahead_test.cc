@@ -59,12 +59,12 @@ TEST(CountAheadStart, OnlyOnThePlainDisk) {
 }
 
 // Whatever happens to a listing after it is asked for (left alone, grown,
-// rewritten in place, replaced, removed), a count the helper gives is the
-// run's own count of the listing it opened; most are given.
+// rewritten in place, removed), a count the helper gives is the run's own
+// count of the listing it opened.
 TEST_F(CountAheadTest, ACountGivenIsTheRunsOwn) {
   ASSERT_NE(helper_, nullptr);
   std::mt19937 random(4);
-  int given = 0, unchanged = 0;
+  int given = 0;
   for (int round = 0; round < 60; ++round) {
     std::vector<std::string> names;
     for (int i = 0; i < 3; ++i) {
@@ -82,7 +82,9 @@ TEST_F(CountAheadTest, ACountGivenIsTheRunsOwn) {
       names.push_back(name);
       helper_->Ask(fs_.HostPath(name));
     }
-    if (random() % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Now and then the helper has time to count (a count not done when the
+    // run opens the listing is the run's).
+    if (random() % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const std::string& changed = names[random() % 3];
     const unsigned change = static_cast<unsigned>(random() % 4);
     if (change == 1) dir_.Write(changed, dir_.Read(changed) + "MORE.ZIP      1  01-01-91\r\n");
@@ -102,10 +104,9 @@ TEST_F(CountAheadTest, ACountGivenIsTheRunsOwn) {
         EXPECT_EQ(ahead, own) << name;
         ++given;
       }
-      unchanged += change == 0;
     }
   }
-  EXPECT_GT(given, unchanged / 2);
+  EXPECT_GT(given, 0);
 }
 
 // A listing the run opens is counted by the run where the helper was not
@@ -118,6 +119,29 @@ TEST_F(CountAheadTest, NothingForAListingNotAskedFor) {
   std::string own, ahead;
   Compare("B", &own, &ahead);
   EXPECT_EQ(ahead, "-");
+}
+
+}  // namespace
+}  // namespace trelk
+
+namespace trelk {
+namespace {
+
+// Counting ahead stops on a board of small listings and goes on for big ones.
+TEST(CountAheadWorth, ByTheMeanSizeOfTheListingsOpened) {
+  for (const std::int64_t size : {CountAhead::kWorthwhileBytes - 1, CountAhead::kWorthwhileBytes}) {
+    PosixDisk disk;
+    const std::unique_ptr<CountAhead> helper = CountAhead::Start(disk);
+    ASSERT_NE(helper, nullptr);
+    FileInfo opened;
+    opened.exists = opened.is_regular = true;
+    opened.size = size;
+    for (std::int64_t i = 0; i < CountAhead::kTrial; ++i) {
+      EXPECT_TRUE(helper->Worthwhile()) << "during the trial";
+      helper->Take("/nowhere/" + std::to_string(i), opened);
+    }
+    EXPECT_EQ(helper->Worthwhile(), size >= CountAhead::kWorthwhileBytes) << size;
+  }
 }
 
 }  // namespace
