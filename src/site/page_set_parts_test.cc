@@ -168,6 +168,11 @@ TEST(PageSetParts, TheSetIsTheOneReaderOnesWhateverTheThreads) {
     // Its own footers and page breaks, and a colour it leaves behind.
     dir.Write("PAGES", std::string(kFooter) + "1\r\n\f\r\nmore\r\n" + std::string(kFooter) +
                            "2\r\n@X2A");
+    {
+      PosixDisk disk;
+      EXPECT_EQ(PlanPageSet(disk, dir.Path("T.TXT"), 64 * 1024).count,
+                CountPageFooters(disk, dir.Path("T.TXT")));
+    }
     const Rendered whole = RenderWhole(dir, dir.Path("whole"));
     ASSERT_GT(whole.files.size(), 5U);
     if (shape.includes) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "fsys/failure.h"
+#include "site/page_set_parts.h"
+#include "site/page_set_plan.h"
 #include "site/sample_site.h"
 #include "support/faulty_disk.h"
 
@@ -73,6 +75,50 @@ TEST(SiteBuilder, AFolderLeftByAKilledBuildIsClearedAndTheOldSiteKept) {
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(testing::FolderFiles(dir.Path("site")), old_site);  // same board, same site
   EXPECT_FALSE(dir.Exists(".site.trelk-site-new"));
+}
+
+}  // namespace
+}  // namespace trelk
+
+namespace trelk {
+namespace {
+
+// A master listing of megabytes (the sample's pages over and over, with an
+// include line now and then): built on several threads, the site is the one
+// a single thread builds, file for file and byte for byte.
+TEST(SiteBuilder, ASiteBuiltOnThreadsIsTheOneBuiltOnOne) {
+  TempDir dir;
+  testing::CopySampleBoard(dir);
+  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  const std::string listing = dir.Read("BBS/ALLFILES.TXT");
+  const std::size_t first_page = listing.find('\f');
+  ASSERT_NE(first_page, std::string::npos);
+  std::string big = listing.substr(0, first_page);
+  for (int copy = 0; big.size() < 5 * 1024 * 1024; ++copy) {
+    big += listing.substr(first_page);
+    if (copy % 50 == 7) big += "%C:\\BBS\\DISPLAY\\DIRHEAD\r\n%C:\\BBS\\DISPLAY\\NONE\r\n";
+  }
+  dir.Write("BBS/ALLFILES.TXT", big);
+
+  PosixDisk disk;
+  // (Cut in parts.)
+  ASSERT_GT(PlanPageSet(disk, dir.Path("BBS/ALLFILES.TXT"), kMinPartBytes).cuts.size(), 2U);
+  DriveMap drives;
+  drives.Set('C', dir.path());
+  const FileSystem fs(disk, drives, dir.Path("BBS"));
+  const SiteResult one = BuildSite(fs, SiteOptions{dir.Path("one"), std::nullopt});
+  const auto expected = testing::FolderFiles(dir.Path("one"));
+  ASSERT_GT(one.html_files, 10);
+  ASSERT_GT(one.notes.size(), 20U);
+  for (int threads : {2, 6}) {
+    SiteOptions options{dir.Path("many"), std::nullopt};
+    options.threads = threads;
+    const SiteResult many = BuildSite(fs, options);
+    EXPECT_EQ(many.pages, one.pages);
+    EXPECT_EQ(many.html_files, one.html_files);
+    EXPECT_EQ(many.notes, one.notes);
+    EXPECT_TRUE(testing::FolderFiles(dir.Path("many")) == expected) << threads << " threads";
+  }
 }
 
 }  // namespace
