@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -144,10 +145,22 @@ class PartBuild {
   [[noreturn]] void ThrowFirstFailure();
   void Stop();
 
+  // The include lines' files, looked up one at a time. A path that names
+  // no file is looked up once (a big board's listings may name a missing
+  // file thousands of times).
   IncludedFile Include(std::string_view dos_path) {
     const std::lock_guard<std::mutex> lock(includes_mutex_);
-    return includes_(dos_path);
+    const std::string path(dos_path);
+    if (const auto missing = missing_.find(path); missing != missing_.end()) {
+      IncludedFile file;
+      file.error = missing->second;
+      return file;
+    }
+    IncludedFile file = includes_(dos_path);
+    if (!file.error.empty() && missing_.size() < kMaxMissing) missing_.emplace(path, file.error);
+    return file;
   }
+  static constexpr std::size_t kMaxMissing = 4096;
   IncludeResolver Includes() {
     return [this](std::string_view dos_path) { return Include(dos_path); };
   }
@@ -157,6 +170,7 @@ class PartBuild {
   const IncludeResolver includes_;
   const std::uint64_t min_part_;
   std::mutex includes_mutex_;
+  std::unordered_map<std::string, std::string> missing_;  // path -> why
 
   std::mutex mutex_;
   std::condition_variable changed_;

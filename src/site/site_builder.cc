@@ -133,7 +133,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   WriteSiteIndex(disk, folder.path(), index);
   ++result.pages;
   ++result.html_files;
-  folder.Commit();
+  folder.Commit(options.threads);
   return result;
 }
 
