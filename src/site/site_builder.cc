@@ -91,7 +91,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
       set.name = source.name;
       set.key = FileIdentity(disk, source.host_path);
       set.host_path = source.host_path;
-      set.size = source.size;
+      set.size = static_cast<std::uint64_t>(std::max<std::int64_t>(source.size, 0));
       set.heading.site_title = index.title;
       set.heading.name = source.name;
       set.heading.stem = StemFor(source.name, stems);
