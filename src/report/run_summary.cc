@@ -133,9 +133,9 @@ void AddTotal(SummaryTotal& total, const SummaryTotal& other) {
 }  // namespace
 
 void SummaryTotals::Add(const Tallies& tallies) {
-  AddTotal(online, tallies[Tallies::kOnline]);
-  AddTotal(deleted, tallies[Tallies::kDeleted]);
-  AddTotal(offline, tallies[Tallies::kOffLine]);
+  AddTotal(online, tallies.online);
+  AddTotal(deleted, tallies.deleted);
+  AddTotal(offline, tallies.off_line);
 }
 
 void SummaryTotals::Add(const SummaryTotals& other) {

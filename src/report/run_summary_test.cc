@@ -121,8 +121,8 @@ TEST(SummaryTotals, KilobytesPerDirectoryRoundedDown) {
   SummaryTotals totals;
   for (std::int64_t bytes : {1023, 2048, 5000}) {
     Tallies t;
-    t[Tallies::kOnline] = {2, bytes};
-    t[Tallies::kDeleted] = {1, -1};  // a negative sum rounds toward minus infinity
+    t.online = {2, bytes};
+    t.deleted = {1, -1};  // a negative sum rounds toward minus infinity
     totals.Add(t);
   }
   EXPECT_EQ(totals.online.files, 6);

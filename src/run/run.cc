@@ -210,7 +210,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     ctx.selection_file_name = names.selection_file_name;
     record.summary.configuration = ctx.config_file_name;
 
-    if (ProbeFile(fs, ctx.config_file_name) != 1) {
+    if (ProbeFile(fs, ctx.config_file_name) != FileProbe::kWithContent) {
       if (std::string host; IsSpecialFile(fs, ctx.config_file_name, &host)) {
         throw Failure(kPathFileAccessError, "open for reading", ctx.config_file_name, host,
                       kNotRegularFile);

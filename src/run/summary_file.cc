@@ -58,8 +58,8 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
   for (SummaryOutput& output : summary.outputs) {
     const std::optional<std::string>& host = host_of(output.dos_path);
     if (!host) continue;
-    FileInfo info;
-    if (fs.disk().Stat(*host, &info) != 0 || !info.exists || !info.is_regular) continue;
+    const FileInfo info = fs.Stat(*host);
+    if (!info.exists || !info.is_regular) continue;
     output.host_path = *host;
     output.size = info.size;
     present.push_back(std::move(output));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fsys/dos_text.h"
 #include "fsys/host_file.h"
 #include "site/page_set_sink.h"
 
@@ -14,7 +15,6 @@ namespace {
 // A footer is a line no longer than this (as an index line is).
 constexpr std::size_t kLineLimit = 512;
 constexpr std::size_t kBlock = 1024 * 1024;
-constexpr char kCtrlZ = 26;
 constexpr char kFormFeed = 12;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -209,8 +209,7 @@ PageSetPlan PlanPageSet(Disk& disk, const std::string& host_path, std::uint64_t 
       if (percent == 0 ? skip_first : !IsLineEnd(data[percent - 1])) continue;
       std::size_t end = LineEndAt(text.substr(0, complete), percent);
       if (end == std::string_view::npos) end = complete;
-      std::string_view path = text.substr(percent + 1, end - percent - 1);
-      while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
+      const std::string_view path = TrimRight(text.substr(percent + 1, end - percent - 1));
       if (path.empty() || !include_paths.insert(std::string(path)).second) continue;
       plan.includes.push_back(PlannedInclude{offset + percent, std::string(path)});
     }
