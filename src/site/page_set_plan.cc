@@ -141,7 +141,6 @@ PageSetPlan PlanPageSet(Disk& disk, const std::string& host_path, std::uint64_t 
   CellColour colour;
   int keep_every = 1;  // the pages of the places kept are multiples of this
   std::vector<PageSetCut> places;
-  places.reserve(kMaxPlannedCuts);
   std::unordered_set<std::string> include_paths;
 
   PageSetPlan plan;
