@@ -83,7 +83,7 @@ class BoardTextRenderer {
   // it are counted). rest is "%PATH: why".
   struct PlacedNote {
     std::string_view file;
-    std::int64_t line = 0;  // of file; of the part, for the file itself
+    std::int64_t line = 0;   // of file; of the part, for the file itself
     bool outermost = false;  // a line of the file itself, not of an included one
     std::string_view rest;
   };

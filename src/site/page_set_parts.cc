@@ -90,7 +90,8 @@ class PartReader {
   ReadBlock Blocks() {
     return [this](char* buffer, std::size_t size) -> std::size_t {
       if (left_ == 0) return 0;
-      const std::size_t got = reader_.Read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, left_)));
+      const std::size_t got =
+          reader_.Read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, left_)));
       if (left_ != kToTheEnd) left_ -= got;
       return got;
     };
@@ -105,7 +106,9 @@ class PartBuild {
  public:
   PartBuild(Disk& disk, std::string folder, IncludeResolver includes,
             std::vector<PageSetSource> sources, std::uint64_t min_part)
-      : disk_(disk), folder_(std::move(folder)), includes_(std::move(includes)),
+      : disk_(disk),
+        folder_(std::move(folder)),
+        includes_(std::move(includes)),
         min_part_(min_part) {
     for (PageSetSource& in : sources) sources_.push_back(Source{std::move(in), false, {}, {}});
     // The biggest planned first: its parts come last.
@@ -263,10 +266,10 @@ void PartBuild::Plan(Source& source, std::size_t index) {
 void PartBuild::RenderGuess(Source& source, Part& part) {
   PartReader reader(disk_, source.in.host_path, part.begin, part.end);
   std::unique_ptr<PageSetSink> sink =
-      part.guess.resume ? std::make_unique<PageSetSink>(disk_, folder_, source.in.heading,
-                                                        *part.guess.resume, part.prefix)
-                        : std::make_unique<PageSetSink>(disk_, folder_, source.in.heading,
-                                                        part.prefix);
+      part.guess.resume
+          ? std::make_unique<PageSetSink>(disk_, folder_, source.in.heading, *part.guess.resume,
+                                          part.prefix)
+          : std::make_unique<PageSetSink>(disk_, folder_, source.in.heading, part.prefix);
   BoardTextRenderer renderer(Includes(), *sink);
   renderer.set_shown_log(&part.shown);
   renderer.set_placed_note_sink([&part](const BoardTextRenderer::PlacedNote& note) {
@@ -353,8 +356,7 @@ bool GuessHolds(const Part& part, const Truth& truth, std::unordered_set<std::st
   return true;
 }
 
-std::vector<PageSetDone> PartBuild::Finish(
-    const std::function<void(const std::string&)>& note) {
+std::vector<PageSetDone> PartBuild::Finish(const std::function<void(const std::string&)>& note) {
   const auto rename = [&](const std::string& from, const std::string& to) {
     if (int err = disk_.Rename(folder_ + "/" + from, folder_ + "/" + to); err != 0) {
       throw Failure(FailureCodeForErrno(err), "rename", {}, folder_ + "/" + from, err);
@@ -395,8 +397,9 @@ std::vector<PageSetDone> PartBuild::Finish(
       if (!sink && GuessHolds(part, truth, &shown) && (part.last || part.end_break)) {
         for (const std::string& name : part.names) rename(part.prefix + name, name);
         for (const PartNote& n : part.notes) {
-          note(n.outermost ? BoardTextRenderer::NoteText(source.in.name, truth.lines + n.line, n.text)
-                           : n.text);
+          note(n.outermost
+                   ? BoardTextRenderer::NoteText(source.in.name, truth.lines + n.line, n.text)
+                   : n.text);
         }
         truth.at = PartStart{part.end_break, part.end_colour};
         truth.lines += part.lines;

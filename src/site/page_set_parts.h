@@ -28,17 +28,17 @@ namespace trelk {
 inline constexpr std::uint64_t kMinPartBytes = 1024 * 1024;
 
 struct PageSetSource {
-  std::string name;       // the DOS name, for the notes
-  std::string key;        // its FileIdentity
-  std::string host_path;  // where it is read from
+  std::string name;        // the DOS name, for the notes
+  std::string key;         // its FileIdentity
+  std::string host_path;   // where it is read from
   std::uint64_t size = 0;  // its size as found, to plan the biggest first
   PageSetHeading heading;  // footers and pages_per_file are filled in from the plan
 };
 
 struct PageSetDone {
-  int pages = 0;  // as PageSetSink::pages()
-  int files = 0;  // HTML files written
-  int parts = 1;  // the parts its text was cut into
+  int pages = 0;        // as PageSetSink::pages()
+  int files = 0;        // HTML files written
+  int parts = 1;        // the parts its text was cut into
   int parts_again = 0;  // of them, rendered again (the text before did not end as guessed)
 };
 

@@ -166,8 +166,8 @@ TEST(PageSetParts, TheSetIsTheOneReaderOnesWhateverTheThreads) {
     dir.Write("T.TXT", Listing(shape, seed++));
     dir.Write("HEADER", "@X4FA header\r\n@X1E");
     // Its own footers and page breaks, and a colour it leaves behind.
-    dir.Write("PAGES", std::string(kFooter) + "1\r\n\f\r\nmore\r\n" + std::string(kFooter) +
-                           "2\r\n@X2A");
+    dir.Write("PAGES",
+              std::string(kFooter) + "1\r\n\f\r\nmore\r\n" + std::string(kFooter) + "2\r\n@X2A");
     {
       PosixDisk disk;
       EXPECT_EQ(PlanPageSet(disk, dir.Path("T.TXT"), 64 * 1024).count,

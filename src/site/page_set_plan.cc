@@ -115,14 +115,14 @@ bool Carried(std::size_t text_size, std::size_t complete, bool last) {
 }  // namespace
 
 PageCount CountPageFooters(Disk& disk, const std::string& host_path) {
-  return ScanText(disk, host_path,
-                  [](std::string_view text, std::uint64_t, std::size_t complete, bool skip_first,
-                     bool) {
-                    int footers = 0;
-                    ForEachFooter(text.substr(0, complete), skip_first,
-                                  [&footers](std::size_t, std::size_t) { ++footers; });
-                    return footers;
-                  });
+  return ScanText(
+      disk, host_path,
+      [](std::string_view text, std::uint64_t, std::size_t complete, bool skip_first, bool) {
+        int footers = 0;
+        ForEachFooter(text.substr(0, complete), skip_first,
+                      [&footers](std::size_t, std::size_t) { ++footers; });
+        return footers;
+      });
 }
 
 int PagesPerFile(const PageCount& count) {
@@ -135,8 +135,8 @@ PageSetPlan PlanPageSet(Disk& disk, const std::string& host_path, std::uint64_t 
   // The pages as the sink will begin them: a page break always begins one;
   // a footer ends its page, and the next begins with what follows, unless
   // that is a page break, which begins it.
-  std::int64_t breaks = 0;            // page breaks so far
-  std::int64_t footers_begin = 0;     // footers so far that a page break does not follow
+  std::int64_t breaks = 0;         // page breaks so far
+  std::int64_t footers_begin = 0;  // footers so far that a page break does not follow
   int footers_seen = 0;
   CellColour colour;
   int keep_every = 1;  // the pages of the places kept are multiples of this
@@ -144,76 +144,79 @@ PageSetPlan PlanPageSet(Disk& disk, const std::string& host_path, std::uint64_t 
   std::unordered_set<std::string> include_paths;
 
   PageSetPlan plan;
-  plan.count = ScanText(disk, host_path, [&](std::string_view text, std::uint64_t offset,
-                                              std::size_t complete, bool skip_first, bool last) {
-    const char* const data = text.data();
-    // Each byte is looked at once: a rest carried to the next block is
-    // looked at there.
-    const std::size_t scan_end = Carried(text.size(), complete, last) ? complete : text.size();
-    std::size_t breaks_at = 0, codes_at = 0;  // looked at up to here
-    const auto look_up_to = [&](std::size_t to) {
-      while (breaks_at < to) {
-        const void* found = std::memchr(data + breaks_at, kFormFeed, to - breaks_at);
-        if (found == nullptr) break;
-        ++breaks;
-        breaks_at = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
-      }
-      breaks_at = std::max(breaks_at, to);
-      while (codes_at < to) {
-        const void* found = std::memchr(data + codes_at, '@', to - codes_at);
-        if (found == nullptr) break;
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-        if (std::optional<CellColour> code = ColourCodeAt(text.substr(0, scan_end), at)) {
-          colour = *code;
+  plan.count = ScanText(
+      disk, host_path,
+      [&](std::string_view text, std::uint64_t offset, std::size_t complete, bool skip_first,
+          bool last) {
+        const char* const data = text.data();
+        // Each byte is looked at once: a rest carried to the next block is
+        // looked at there.
+        const std::size_t scan_end = Carried(text.size(), complete, last) ? complete : text.size();
+        std::size_t breaks_at = 0, codes_at = 0;  // looked at up to here
+        const auto look_up_to = [&](std::size_t to) {
+          while (breaks_at < to) {
+            const void* found = std::memchr(data + breaks_at, kFormFeed, to - breaks_at);
+            if (found == nullptr) break;
+            ++breaks;
+            breaks_at = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
+          }
+          breaks_at = std::max(breaks_at, to);
+          while (codes_at < to) {
+            const void* found = std::memchr(data + codes_at, '@', to - codes_at);
+            if (found == nullptr) break;
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+            if (std::optional<CellColour> code = ColourCodeAt(text.substr(0, scan_end), at)) {
+              colour = *code;
+            }
+            codes_at = at + 1;
+          }
+          codes_at = std::max(codes_at, to);
+        };
+        int footers = 0;
+        ForEachFooter(text.substr(0, complete), skip_first, [&](std::size_t, std::size_t end) {
+          ++footers;
+          ++footers_seen;
+          look_up_to(end);
+          // The cut goes after the line end (CR LF as one), which must be seen
+          // whole here.
+          std::size_t after = end;
+          bool whole = end < complete;
+          if (whole && data[after++] == '\r') {
+            if (after < text.size() && data[after] == '\n') {
+              ++after;
+            } else if (after == text.size()) {
+              whole = false;
+            }
+          }
+          const std::int64_t page = breaks + footers_begin;
+          if (whole && page > 0 && page % keep_every == 0 && page <= INT32_MAX) {
+            if (places.size() == kMaxPlannedCuts) {
+              keep_every *= 2;
+              std::erase_if(places, [&](const PageSetCut& c) { return c.page % keep_every != 0; });
+            }
+            if (page % keep_every == 0) {
+              places.push_back(
+                  PageSetCut{offset + after, static_cast<int>(page), footers_seen, colour});
+            }
+          }
+          if (!(after < text.size() && data[after] == kFormFeed)) ++footers_begin;
+        });
+        look_up_to(scan_end);
+        // The include lines: "%" at a line's start, the line whole here.
+        for (std::size_t at = 0; at < complete && include_paths.size() < kMaxPlannedIncludes;) {
+          const void* found = std::memchr(data + at, '%', complete - at);
+          if (found == nullptr) break;
+          const auto percent = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+          at = percent + 1;
+          if (percent == 0 ? skip_first : !IsLineEnd(data[percent - 1])) continue;
+          std::size_t end = LineEndAt(text.substr(0, complete), percent);
+          if (end == std::string_view::npos) end = complete;
+          const std::string_view path = TrimRight(text.substr(percent + 1, end - percent - 1));
+          if (path.empty() || !include_paths.insert(std::string(path)).second) continue;
+          plan.includes.push_back(PlannedInclude{offset + percent, std::string(path)});
         }
-        codes_at = at + 1;
-      }
-      codes_at = std::max(codes_at, to);
-    };
-    int footers = 0;
-    ForEachFooter(text.substr(0, complete), skip_first, [&](std::size_t, std::size_t end) {
-      ++footers;
-      ++footers_seen;
-      look_up_to(end);
-      // The cut goes after the line end (CR LF as one), which must be seen
-      // whole here.
-      std::size_t after = end;
-      bool whole = end < complete;
-      if (whole && data[after++] == '\r') {
-        if (after < text.size() && data[after] == '\n') {
-          ++after;
-        } else if (after == text.size()) {
-          whole = false;
-        }
-      }
-      const std::int64_t page = breaks + footers_begin;
-      if (whole && page > 0 && page % keep_every == 0 && page <= INT32_MAX) {
-        if (places.size() == kMaxPlannedCuts) {
-          keep_every *= 2;
-          std::erase_if(places, [&](const PageSetCut& c) { return c.page % keep_every != 0; });
-        }
-        if (page % keep_every == 0) {
-          places.push_back(PageSetCut{offset + after, static_cast<int>(page), footers_seen, colour});
-        }
-      }
-      if (!(after < text.size() && data[after] == kFormFeed)) ++footers_begin;
-    });
-    look_up_to(scan_end);
-    // The include lines: "%" at a line's start, the line whole here.
-    for (std::size_t at = 0; at < complete && include_paths.size() < kMaxPlannedIncludes;) {
-      const void* found = std::memchr(data + at, '%', complete - at);
-      if (found == nullptr) break;
-      const auto percent = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-      at = percent + 1;
-      if (percent == 0 ? skip_first : !IsLineEnd(data[percent - 1])) continue;
-      std::size_t end = LineEndAt(text.substr(0, complete), percent);
-      if (end == std::string_view::npos) end = complete;
-      const std::string_view path = TrimRight(text.substr(percent + 1, end - percent - 1));
-      if (path.empty() || !include_paths.insert(std::string(path)).second) continue;
-      plan.includes.push_back(PlannedInclude{offset + percent, std::string(path)});
-    }
-    return footers;
-  });
+        return footers;
+      });
 
   plan.pages_per_file = PagesPerFile(plan.count);
   if (plan.count.bytes < 2 * min_part) return plan;

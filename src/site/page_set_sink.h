@@ -67,8 +67,7 @@ class PageSetSink : public ViewSink {
   // Each file is created under its name with name_prefix in front (a name
   // of its own for a part of the set rendered on its own, until the part is
   // known to be right), and then its name is kept (names()).
-  PageSetSink(Disk& disk, std::string folder, PageSetHeading heading,
-              std::string name_prefix = "");
+  PageSetSink(Disk& disk, std::string folder, PageSetHeading heading, std::string name_prefix = "");
   // Where the pages of a part of the set (rendered on its own) begin: page
   // `page` has just ended at its footer, the footers' `footers_seen`, and
   // the page after it begins a file (page % pages_per_file == 0).

@@ -26,7 +26,8 @@ void RemoveFolder(Disk& disk, const std::string& folder, int threads) {
   if (threads > 1) {
     if (int err = disk.ListDirectory(folder, &names); err != 0) Fail(err, "list", folder);
   }
-  const auto count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), names.size() / 8));
+  const auto count =
+      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), names.size() / 8));
   if (count <= 1) {
     RemoveTree(disk, folder);
     return;
