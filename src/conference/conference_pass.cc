@@ -96,7 +96,8 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conferen
   const auto ask_ahead = [&](std::int64_t d) {
     if (ctx.count_ahead == nullptr || !ctx.count_ahead->Worthwhile()) return;
     asked = std::max(asked, d);
-    const std::int64_t last = std::min(count, d + static_cast<std::int64_t>(CountAhead::kAhead) - 1);
+    const std::int64_t last =
+        std::min(count, d + static_cast<std::int64_t>(CountAhead::kAhead) - 1);
     while (asked < last) {
       ++asked;
       const std::string path(TrimRight(ReadDirListRecord(dir_list_file, asked).listing_path()));

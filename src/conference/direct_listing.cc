@@ -22,8 +22,7 @@ constexpr std::size_t kScanBlock = 64 * 1024;
 // first line that is a form feed alone (each directory's banner opens with
 // one; no index line can be one).
 // Searches from from on.
-std::optional<std::size_t> BodyStart(const std::string& text, std::size_t head,
-                                     std::size_t from) {
+std::optional<std::size_t> BodyStart(const std::string& text, std::size_t head, std::size_t from) {
   for (std::size_t q = text.find("\x0C\r\n", std::max(head, from)); q != std::string::npos;
        q = text.find("\x0C\r\n", q + 1)) {
     if (q == head || (q >= head + 2 && text[q - 2] == '\r' && text[q - 1] == '\n')) return q;

@@ -46,7 +46,8 @@ PlannedRun PlanRun(std::mt19937& random) {
       outcome.tallies.online.file_count = static_cast<float>(pick(1000));
       const int lines = pick(5) == 0 ? 0 : 1 + pick(300);
       for (int i = 0; i < lines; ++i) {
-        directory.lines.push_back("FILE" + std::to_string(i) + ".ZIP  " + std::to_string(pick(9999)));
+        directory.lines.push_back("FILE" + std::to_string(i) + ".ZIP  " +
+                                  std::to_string(pick(9999)));
       }
       conference.push_back(std::move(directory));
     }
@@ -85,8 +86,9 @@ class DirectListingTest : public ::testing::Test {
 
   // The run in a fresh directory holding the given files; ALLFILES.TXT
   // after it, and whether it was written in one pass.
-  std::string Run(const PlannedRun& run, const std::vector<std::pair<std::string, std::string>>& files,
-                  bool direct, bool* written_directly = nullptr) {
+  std::string Run(const PlannedRun& run,
+                  const std::vector<std::pair<std::string, std::string>>& files, bool direct,
+                  bool* written_directly = nullptr) {
     TempDir dir;
     for (const auto& [name, bytes] : files) dir.Write(name, bytes);
     PosixDisk disk;

@@ -55,13 +55,12 @@ bool ReadPartText(const FileSystem& fs, const std::string& part, std::size_t lim
   const std::size_t size = std::min(kPartBlock, limit + 1);
   auto buffer = std::make_unique_for_overwrite<char[]>(size);
   bool within = true;
-  ReadFileBlocks(fs, part, {buffer.get(), size},
-                 [&](std::string_view block) {
-                   const std::size_t z = block.find(kCtrlZ);
-                   text->append(block.substr(0, std::min(z, limit + 1 - text->size())));
-                   if (text->size() > limit) within = false;
-                   return within && z == std::string_view::npos;
-                 });
+  ReadFileBlocks(fs, part, {buffer.get(), size}, [&](std::string_view block) {
+    const std::size_t z = block.find(kCtrlZ);
+    text->append(block.substr(0, std::min(z, limit + 1 - text->size())));
+    if (text->size() > limit) within = false;
+    return within && z == std::string_view::npos;
+  });
   return within;
 }
 

@@ -36,8 +36,8 @@ bool CountListing(TextReader& reader, Tallies& tallies, const std::atomic<bool>*
     entry.file_count += 1;
     // Each size is added in floating point and the sum stored rounded, ties
     // to even, so that fractional sizes add up as the board's totals did.
-    entry.byte_sum = RoundHalfEven64(static_cast<double>(entry.byte_sum) +
-                                     FieldValue(LineColumns(line, 15, 7)));
+    entry.byte_sum =
+        RoundHalfEven64(static_cast<double>(entry.byte_sum) + FieldValue(LineColumns(line, 15, 7)));
   } while (!reader.AtTextEnd());
   return true;
 }

@@ -21,8 +21,7 @@ void TallyListing(TextReader& listing, StatusScreen& screen, Tallies& tallies);
 // The count alone, without the screen's marks (a count made on another
 // thread); a listing of size 0 adds nothing. With stop, it gives up (false)
 // at the first line after stop is set.
-bool CountListing(TextReader& listing, Tallies& tallies,
-                  const std::atomic<bool>* stop = nullptr);
+bool CountListing(TextReader& listing, Tallies& tallies, const std::atomic<bool>* stop = nullptr);
 // The screen's marks of a count of a listing of file_size bytes, where the
 // count was made ahead.
 void ShowCountMarks(StatusScreen& screen, std::int64_t file_size);

@@ -22,8 +22,8 @@ struct FileInfo {
   std::int64_t mtime_nanoseconds = 0;  // and within that second
   std::int64_t ctime_seconds = 0;      // the last change of content or attributes
   std::int64_t ctime_nanoseconds = 0;
-  std::uint32_t mode = 0;              // permission bits
-  std::uint64_t device = 0;            // with inode: the identity of the file
+  std::uint32_t mode = 0;    // permission bits
+  std::uint64_t device = 0;  // with inode: the identity of the file
   std::uint64_t inode = 0;
   std::uint32_t owner = 0;  // user and group ids
   std::uint32_t group = 0;

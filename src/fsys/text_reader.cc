@@ -52,13 +52,13 @@ std::unique_ptr<TextReader> TextReader::OpenExisting(const FileSystem& fs,
       new TextReader(fs, dos_path, std::move(*host), fd, info, block_size));
 }
 
-std::unique_ptr<TextReader> TextReader::OpenHost(const FileSystem& fs,
-                                                 const std::string& host_path,
+std::unique_ptr<TextReader> TextReader::OpenHost(const FileSystem& fs, const std::string& host_path,
                                                  std::size_t block_size) {
   int fd = -1;
   FileInfo info;
   if (fs.disk().Open(host_path, OpenMode::kRead, &fd, &info) != 0) return nullptr;
-  std::unique_ptr<TextReader> reader(new TextReader(fs, host_path, host_path, fd, info, block_size));
+  std::unique_ptr<TextReader> reader(
+      new TextReader(fs, host_path, host_path, fd, info, block_size));
   reader->interruptible_ = false;
   return reader;
 }
