@@ -1,12 +1,10 @@
 #include "conference/conference_pass.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 #include "base/text_rules.h"
 #include "conference/records.h"
-#include "directory/count_ahead.h"
 #include "directory/directory_pass.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
@@ -90,24 +88,7 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conferen
   };
 
   const std::int64_t count = DirectoryCount(dir_list_file);
-  // With a helper, the listings of the next directories are counted ahead
-  // while this one is copied (asked for once each, in order).
-  std::int64_t asked = 1;
-  const auto ask_ahead = [&](std::int64_t d) {
-    if (ctx.count_ahead == nullptr || !ctx.count_ahead->Worthwhile()) return;
-    asked = std::max(asked, d);
-    const std::int64_t last =
-        std::min(count, d + static_cast<std::int64_t>(CountAhead::kAhead) - 1);
-    while (asked < last) {
-      ++asked;
-      const std::string path(TrimRight(ReadDirListRecord(dir_list_file, asked).listing_path()));
-      bool missing = false;
-      const std::optional<std::string> host = ctx.fs.FindHostPath(path, &missing);
-      if (host && !missing) ctx.count_ahead->Ask(*host);
-    }
-  };
   for (std::int64_t d = 1; d <= count; ++d) {
-    ask_ahead(d);
     const DirListRecord listed = ReadDirListRecord(dir_list_file, d);
     DirectoryEntry entry;
     entry.number = static_cast<int>(d);

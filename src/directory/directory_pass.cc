@@ -1,9 +1,7 @@
 #include "directory/directory_pass.h"
 
 #include <memory>
-#include <optional>
 
-#include "directory/count_ahead.h"
 #include "directory/header_file.h"
 #include "directory/header_placement.h"
 #include "directory/listing_copy.h"
@@ -71,18 +69,7 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
 
   ctx.screen.ShowDirectoryPanel(ctx.config_file_name, entry.conference_name_field,
                                 entry.listing_path, entry.description, outcome.header_path);
-  // outcome.tallies are empty until counted: a count made ahead from empty
-  // ones is the same.
-  std::optional<Tallies> counted;
-  if (ctx.count_ahead != nullptr) {
-    counted = ctx.count_ahead->Take(listing->host_path(), listing->opened());
-  }
-  if (counted) {
-    ShowCountMarks(ctx.screen, listing->FileSize());
-    outcome.tallies = *counted;
-  } else {
-    TallyListing(*listing, ctx.screen, outcome.tallies);
-  }
+  TallyListing(*listing, ctx.screen, outcome.tallies);
   if (outcome.Fresh()) Process(ctx, entry, *listing, sinks, outcome);
   return outcome;
 }

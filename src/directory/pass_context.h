@@ -16,8 +16,6 @@
 
 namespace trelk {
 
-class CountAhead;
-
 // Where the run was: the listing it handled last, as its record stores it,
 // and the BackupFile it made last. Written as each directory begins and as
 // each backup is made; read only by the abort report.
@@ -42,8 +40,6 @@ struct PassContext {
   // The copy passes a block of plain lines on as one run where it can; off,
   // line by line (the plain path, which the tests hold the runs to).
   bool copy_line_runs = true;
-  // The counts made ahead on a helper thread, where the run has one.
-  CountAhead* count_ahead = nullptr;
   RunTrail trail;
 };
 

@@ -17,34 +17,23 @@ void TallyListing(const FileSystem& fs, StatusScreen& screen, std::string_view l
 
 void TallyListing(TextReader& reader, StatusScreen& screen, Tallies& tallies) {
   using Mark = StatusScreen::Mark;
-  if (reader.FileSize() > 0) screen.MarkStep(Mark::kMark, Mark::kBlank, Mark::kBlank);
-  CountListing(reader, tallies);
-  screen.MarkStep(Mark::kBlank, Mark::kUnchanged, Mark::kUnchanged);
-}
-
-bool CountListing(TextReader& reader, Tallies& tallies, const std::atomic<bool>* stop) {
-  if (reader.FileSize() <= 0) return true;
-  // The file is known not to be empty, so the first line is read without
-  // asking: a file that begins with Ctrl-Z holds no line and fails (62).
-  std::string line;
-  do {
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
-    reader.ReadTextLine(line);
-    const FileStatus status = FileLineStatus(line);
-    if (status == FileStatus::kNotAFile) continue;
-    TallyEntry& entry = tallies.For(status);
-    entry.file_count += 1;
-    // Each size is added in floating point and the sum stored rounded, ties
-    // to even, so that fractional sizes add up as the board's totals did.
-    entry.byte_sum =
-        RoundHalfEven64(static_cast<double>(entry.byte_sum) + FieldValue(LineColumns(line, 15, 7)));
-  } while (!reader.AtTextEnd());
-  return true;
-}
-
-void ShowCountMarks(StatusScreen& screen, std::int64_t file_size) {
-  using Mark = StatusScreen::Mark;
-  if (file_size > 0) screen.MarkStep(Mark::kMark, Mark::kBlank, Mark::kBlank);
+  if (reader.FileSize() > 0) {
+    screen.MarkStep(Mark::kMark, Mark::kBlank, Mark::kBlank);
+    // The file is known not to be empty, so the first line is read without
+    // asking: a file that begins with Ctrl-Z holds no line and fails (62).
+    std::string line;
+    do {
+      reader.ReadTextLine(line);
+      const FileStatus status = FileLineStatus(line);
+      if (status == FileStatus::kNotAFile) continue;
+      TallyEntry& entry = tallies.For(status);
+      entry.file_count += 1;
+      // Each size is added in floating point and the sum stored rounded, ties
+      // to even, so that fractional sizes add up as the board's totals did.
+      entry.byte_sum = RoundHalfEven64(static_cast<double>(entry.byte_sum) +
+                                       FieldValue(LineColumns(line, 15, 7)));
+    } while (!reader.AtTextEnd());
+  }
   screen.MarkStep(Mark::kBlank, Mark::kUnchanged, Mark::kUnchanged);
 }
 

@@ -20,10 +20,8 @@ struct FileInfo {
   std::int64_t size = 0;
   std::int64_t mtime_seconds = 0;      // seconds since the epoch
   std::int64_t mtime_nanoseconds = 0;  // and within that second
-  std::int64_t ctime_seconds = 0;      // the last change of content or attributes
-  std::int64_t ctime_nanoseconds = 0;
-  std::uint32_t mode = 0;    // permission bits
-  std::uint64_t device = 0;  // with inode: the identity of the file
+  std::uint32_t mode = 0;              // permission bits
+  std::uint64_t device = 0;            // with inode: the identity of the file
   std::uint64_t inode = 0;
   std::uint32_t owner = 0;  // user and group ids
   std::uint32_t group = 0;
@@ -55,12 +53,6 @@ struct NameChange {
 class Disk {
  public:
   virtual ~Disk() = default;
-
-  // A disk of the same behaviour for another thread to read files with
-  // (Open, Read, StatOpen, Close), sharing no state with this one; nullptr
-  // where there is none: a disk that changes or counts what its operations
-  // do must keep every operation on the run's own thread.
-  virtual std::unique_ptr<Disk> ForAnotherThread() const { return nullptr; }
 
   // Opening a directory for reading fails with EISDIR, as it does on DOS, and
   // anything else that is not a regular file with kNotRegularFile; no open
@@ -155,8 +147,6 @@ class PosixDisk : public Disk {
   PosixDisk& operator=(const PosixDisk&) = delete;
   ~PosixDisk() override;
 
-  // A new PosixDisk, for the PosixDisk itself only (not a disk derived from it).
-  std::unique_ptr<Disk> ForAnotherThread() const override;
   using Disk::Open;
   int Open(const std::string& host_path, OpenMode mode, int* fd, FileInfo* info) override;
   int Read(int fd, char* buffer, std::size_t size, std::size_t* got) override;

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
-#include <typeinfo>
 #include <vector>
 
 #include "fsys/disk.h"
@@ -33,8 +32,6 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.size = static_cast<std::int64_t>(st.st_size);
   info.mtime_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
   info.mtime_nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
-  info.ctime_seconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
-  info.ctime_nanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
   info.mode = static_cast<std::uint32_t>(st.st_mode) & 07777U;
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.inode = static_cast<std::uint64_t>(st.st_ino);
@@ -110,12 +107,6 @@ struct PosixDisk::Syncs {
 };
 
 PosixDisk::PosixDisk() : root_(::geteuid() == 0) {}
-
-std::unique_ptr<Disk> PosixDisk::ForAnotherThread() const {
-  // A disk derived from this one may change what an operation does.
-  if (typeid(*this) != typeid(PosixDisk)) return nullptr;
-  return std::make_unique<PosixDisk>();
-}
 
 PosixDisk::~PosixDisk() {
   if (syncs_ && syncs_->thread.joinable()) syncs_->thread.join();

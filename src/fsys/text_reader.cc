@@ -52,17 +52,6 @@ std::unique_ptr<TextReader> TextReader::OpenExisting(const FileSystem& fs,
       new TextReader(fs, dos_path, std::move(*host), fd, info, block_size));
 }
 
-std::unique_ptr<TextReader> TextReader::OpenHost(const FileSystem& fs, const std::string& host_path,
-                                                 std::size_t block_size) {
-  int fd = -1;
-  FileInfo info;
-  if (fs.disk().Open(host_path, OpenMode::kRead, &fd, &info) != 0) return nullptr;
-  std::unique_ptr<TextReader> reader(
-      new TextReader(fs, host_path, host_path, fd, info, block_size));
-  reader->interruptible_ = false;
-  return reader;
-}
-
 TextReader::~TextReader() { Close(); }
 
 void TextReader::Rewind() {
@@ -78,7 +67,7 @@ void TextReader::Close() {
 }
 
 bool TextReader::Fill() {
-  if (interruptible_) CheckInterrupt();
+  CheckInterrupt();
   std::size_t got = 0;
   if (int err = fs_.disk().Read(fd_, buffer_.get(), block_size_, &got); err != 0) {
     fs_.Fail(err, "read", dos_path_, host_path_);
@@ -91,7 +80,7 @@ bool TextReader::Fill() {
 }
 
 bool TextReader::FillTail() {
-  if (interruptible_) CheckInterrupt();
+  CheckInterrupt();
   std::size_t got = 0;
   if (int err = fs_.disk().Read(fd_, buffer_.get() + end_, block_size_ - end_, &got); err != 0) {
     fs_.Fail(err, "read", dos_path_, host_path_);

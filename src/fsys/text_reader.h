@@ -41,11 +41,6 @@ class TextReader {
   // An unmapped drive still throws (68).
   static std::unique_ptr<TextReader> OpenExisting(const FileSystem& fs, std::string_view dos_path,
                                                   std::size_t block_size = kBlockSize);
-  // The file at host_path (a path the run's FileSystem gave) opened for
-  // reading, or nullptr when it cannot be opened; for a reader on another
-  // thread, which never stops for an interrupt (the run's thread does).
-  static std::unique_ptr<TextReader> OpenHost(const FileSystem& fs, const std::string& host_path,
-                                              std::size_t block_size = kBlockSize);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -110,7 +105,6 @@ class TextReader {
   bool eof_ = false;      // physical end reached
   bool ctrl_z_ = false;   // a Ctrl-Z was met: the text ends there
   bool skip_lf_ = false;  // the last line ended with CR: an LF next belongs to it
-  bool interruptible_ = true;
 };
 
 }  // namespace trelk

@@ -15,7 +15,6 @@
 #include "conference/records.h"
 #include "conference/run_record_sink.h"
 #include "conference/summary_sinks.h"
-#include "directory/count_ahead.h"
 #include "directory/header_placement.h"
 #include "directory/output_sink.h"
 #include "fsys/failure.h"
@@ -156,8 +155,6 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   StatusScreen screen(&output);
   RunContext ctx(fs, clock, screen);
   BoardLock lock(disk);
-  const std::unique_ptr<CountAhead> count_ahead = CountAhead::Start(disk);
-  ctx.count_ahead = count_ahead.get();
 
   // Rewritten listings wait to be put in place a batch at a time; a run that
   // stops still puts in place those it finished.
