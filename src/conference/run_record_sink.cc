@@ -23,6 +23,10 @@ SummaryDirectory Entry(const DirectoryOutcome& outcome, std::optional<float> fir
   entry.number = outcome.number;
   entry.description = std::string(TrimRight(outcome.description));
   entry.listing = std::string(TrimRight(outcome.listing_path));
+  if (!outcome.listing_host.empty()) {
+    entry.listing_host = outcome.listing_host;
+    entry.listing_opened = true;
+  }
   entry.header = outcome.header_path;
   entry.state = StateName(outcome);
   entry.rewritten = outcome.rewritten;
@@ -37,12 +41,13 @@ SummaryDirectory Entry(const DirectoryOutcome& outcome, std::optional<float> fir
 
 }  // namespace
 
-void RunRecordSink::Wrote(std::string_view dos_path) {
+void RunRecordSink::Wrote(std::string_view dos_path, const std::string& host_path) {
   if (summary_ == nullptr) return;
   std::string path(TrimRight(dos_path));
   if (path.empty() || !written_.insert(path).second) return;
   SummaryOutput output;
   output.dos_path = std::move(path);
+  output.host_path = host_path;
   summary_->outputs.push_back(std::move(output));
 }
 
@@ -91,7 +96,7 @@ void RunRecordSink::IndexDirectory(const DirectoryOutcome& /*so_far*/) {
 
 CopiedLines* RunRecordSink::BeginCopy(const DirectoryOutcome& so_far) {
   // Recorded here, so that a run that stops during the copy still names it.
-  if (so_far.header_written) Wrote(so_far.header_path);
+  if (so_far.header_written) Wrote(so_far.header_path, so_far.header_host);
   return nullptr;
 }
 
@@ -109,8 +114,8 @@ void RunRecordSink::EndDirectory(const DirectoryOutcome& outcome) {
   if (figures_ != nullptr && outcome.rewritten) ++figures_->rewritten;
   if (summary_ == nullptr || summary_->conferences.empty()) return;
 
-  if (outcome.rewritten) Wrote(outcome.listing_path);
-  if (outcome.backup_kept) Wrote(outcome.backup_path);
+  if (outcome.rewritten) Wrote(outcome.listing_path, outcome.listing_host);
+  if (outcome.backup_kept) Wrote(outcome.backup_path, outcome.backup_host);
   SummaryConference& conference = summary_->conferences.back();
   if (fresh && RulesFor(outcome.kind).counted) conference.totals.Add(outcome.tallies);
   conference.directories.push_back(Entry(outcome, first_page));

@@ -1,10 +1,10 @@
 // The run's record (--summary, --stats) as one more output: each conference
-// and directory as the pass hands it on, the run's figures, and the DOS
-// paths of the files the run writes (summary outputs without their host path
-// and size: the run adds those at the end, and leaves out the parts that a
-// complete run deletes again). It writes nothing itself. Memory grows by one
-// entry per directory and per file written, and only while a summary is
-// kept.
+// and directory as the pass hands it on, the run's figures, and the paths of
+// the files the run writes (summary outputs without their size, and the
+// run's own files without their host path: the run adds those at the end,
+// and leaves out the parts that a complete run deletes again). It writes
+// nothing itself. Memory grows by one entry per directory and per file
+// written, and only while a summary is kept.
 #pragma once
 
 #include <optional>
@@ -58,7 +58,9 @@ class RunRecordSink final : public OutputSink {
   void EndConference(const ConferenceStart& conference) override;
 
  private:
-  void Wrote(std::string_view dos_path);
+  // host_path: the one the file was written by; empty for one looked up
+  // when the summary is completed.
+  void Wrote(std::string_view dos_path, const std::string& host_path = {});
 
   const Configuration& config_;
   const ListingSink* listing_;

@@ -59,6 +59,11 @@ struct DirectoryOutcome {
   std::string description;          // as the record stores it, or composed for the uploads
   std::string listing_description;  // the banner's: trimmed, the conference named after 1
   std::string header_path;          // the HeaderFile's DOS path
+  // The host paths the pass opened or wrote them by (empty when it did
+  // not): for outputs that name files without looking them up again.
+  std::string listing_host;  // when found (or empty)
+  std::string header_host;   // when header_written
+  std::string backup_host;   // when backup_path is set
 
   bool empty = false;  // not found: the listing is there but holds nothing
   bool found = false;  // the listing is there, with content; nothing below is set otherwise

@@ -194,6 +194,7 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
     result.backup_path = BackUpBeforeRewrite(ctx, path, listing_file, &made);
     ctx.rewritten.RememberBackup(made, listing_host);
     input = &backup.emplace(ctx.fs, result.backup_path, TextReader::kBulkBlockSize);
+    result.backup_host = input->host_path();
     rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace, TextWriter::kBulkBufferSize);
   }
   if (!rewrite && lines == nullptr) return result;

@@ -30,6 +30,7 @@ struct CopyResult {
   // made), else kProcessed (a complete BackupFile made).
   DirectoryState state = DirectoryState::kProcessed;
   std::string backup_path;  // the BackupFile made, empty when none
+  std::string backup_host;  // its host path, as the copy read it
   bool rewritten = false;
   std::int64_t lines_copied = 0;  // from the first file line to the end
 };
