@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "base/config.h"
@@ -58,16 +58,17 @@ class RunRecordSink final : public OutputSink {
   void EndConference(const ConferenceStart& conference) override;
 
  private:
-  // host_path: the one the file was written by; empty for one looked up
-  // when the summary is completed.
-  void Wrote(std::string_view dos_path, const std::string& host_path = {});
+  // file: the host path the file was written by and its size then; null for
+  // one looked up when the summary is completed. A file written again
+  // keeps its place and takes its new size.
+  void Wrote(std::string_view dos_path, const HostFile* file = nullptr);
 
   const Configuration& config_;
   const ListingSink* listing_;
   RunSummary* summary_;
   RunFigures* figures_;
   std::vector<const SummaryContributor*> contributors_;
-  std::unordered_set<std::string> written_;
+  std::unordered_map<std::string, std::size_t> written_;  // DOS path: index in outputs
   std::optional<float> first_page_;  // of the directory being handled
 };
 

@@ -23,7 +23,7 @@ std::string ShortNumber(int value) {
 FileInfo WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& screen,
                          const Configuration& config, std::string_view header_path,
                          std::string_view description, int conference_number, int directory_number,
-                         const Tallies& tallies, std::string* host_path) {
+                         const Tallies& tallies, HostFile* written) {
   // Step 1: colour codes (entry 1 the frame, 2 to 8 the texts) and fills.
   std::string c[9];
   for (int k = 1; k <= 8; ++k) c[k] = config.ColourCode(k);
@@ -92,7 +92,7 @@ FileInfo WriteHeaderFile(const FileSystem& fs, Clock& clock, StatusScreen& scree
                 "  DESCRIPTION                 " + std::string(kVersionText) + c[1] + ' ' + bar);
   out.WriteLine(c[1] + rule_with(box::kBottomLeft, box::kTeeUp, box::kBottomRight));
   out.Close();
-  if (host_path != nullptr) *host_path = out.host_path();
+  if (written != nullptr) *written = HostFile{out.host_path(), out.bytes_written()};
   return out.opened();
 }
 

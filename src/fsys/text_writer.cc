@@ -112,6 +112,7 @@ void TextWriter::Write(std::string_view piece) {
   if (int err = fs_.disk().Write(fd_, piece.data(), piece.size()); err != 0) {
     fs_.Fail(err, "write", dos_path_, host_path_);
   }
+  bytes_written_ += static_cast<std::int64_t>(piece.size());
   CheckInterrupt();
 }
 
@@ -149,6 +150,7 @@ int TextWriter::WriteBuffered() noexcept {
     return 0;
   }
   const int err = fs_.disk().Write(fd_, buffer_.data(), buffer_.size());
+  if (err == 0) bytes_written_ += static_cast<std::int64_t>(buffer_.size());
   buffer_.clear();
   return err;
 }

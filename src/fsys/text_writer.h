@@ -13,6 +13,7 @@
 //    new self. Destroyed without Commit(), the temporary is removed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ class TextWriter {
   bool is_open() const { return fd_ >= 0; }
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
+  // The bytes written to the file so far (a Create writer's file, once
+  // closed, is that long).
+  std::int64_t bytes_written() const { return bytes_written_; }
   // Create and Append: what the file was when opened (its identity stays);
   // Replace: the temporary, whose identity the target takes at Commit().
   const FileInfo& opened() const { return opened_; }
@@ -80,6 +84,7 @@ class TextWriter {
   Mode mode_;
   int fd_ = -1;
   FileInfo opened_;
+  std::int64_t bytes_written_ = 0;
   FileInfo committed_;
   std::size_t buffer_size_;
   std::string buffer_;

@@ -1,5 +1,7 @@
 #include "report/run_summary.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
@@ -71,26 +73,61 @@ class JsonWriter {
   void EndObject() { Close("}"); }
   void BeginArray() { Open("["); }
   void EndArray() { Close("]"); }
-  // The next member's key; its value follows.
+  // The next member's key, one of the schema's (letters, digits and
+  // underscores, which need no escaping); its value follows.
   void Key(std::string_view key) {
     NextItem();
-    out_.Write(Json(std::string(key)).dump());
+    out_.Write("\"");
+    out_.Write(key);
+    out_.Write("\": ");
+    after_key_ = true;
+  }
+  // Any other key.
+  void EscapedKey(const std::string& key) {
+    NextItem();
+    out_.Write(Json(key).dump());
     out_.Write(": ");
     after_key_ = true;
   }
 
   void Null() { Scalar("null"); }
   void Bool(bool value) { Scalar(value ? "true" : "false"); }
-  void Int(std::int64_t value) { Scalar(std::to_string(value)); }
+  void Int(std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    Scalar(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
   void Double(double value) { Scalar(Json(value).dump()); }
   // text: UTF-8.
-  void String(std::string text) { Scalar(Json(std::move(text)).dump()); }
-  void BoardString(const std::string& text) { String(Cp437ToUtf8Text(text)); }
-  void HostString(const std::string& text) { String(HostText(text)); }
+  void String(std::string text) {
+    if (IsPlain(text)) {
+      PlainString(text);
+    } else {
+      Scalar(Json(std::move(text)).dump());
+    }
+  }
+  void BoardString(const std::string& text) {
+    if (IsPlain(text)) {
+      PlainString(text);
+    } else {
+      String(Cp437ToUtf8Text(text));
+    }
+  }
+  void HostString(const std::string& text) {
+    if (IsPlain(text)) {
+      PlainString(text);
+    } else {
+      String(HostText(text));
+    }
+  }
 
   template <typename T>
   void Member(std::string_view key, const T& value) {
     Key(key);
+    Value(value);
+  }
+  template <typename T>
+  void Value(const T& value) {
     if constexpr (std::is_same_v<T, bool>) {
       Bool(value);
     } else {
@@ -119,6 +156,21 @@ class JsonWriter {
     std::size_t blanks = 2 * levels;
     for (; blanks > kBlanks.size(); blanks -= kBlanks.size()) out_.Write(kBlanks);
     out_.Write(kBlanks.substr(0, blanks));
+  }
+  // Text that reads the same in code page 437 and UTF-8 and that the
+  // library would give back as it is, between quotes: printable ASCII
+  // without quotes or backslashes. Most names and host paths are.
+  static bool IsPlain(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char ch) {
+      const auto c = static_cast<unsigned char>(ch);
+      return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+  }
+  void PlainString(std::string_view text) {
+    BeforeValue();
+    out_.Write("\"");
+    out_.Write(text);
+    out_.Write("\"");
   }
   void Scalar(std::string_view text) {
     BeforeValue();
@@ -207,7 +259,10 @@ void WriteDirectory(JsonWriter& json, const SummaryDirectory& d) {
   } else {
     json.Null();
   }
-  for (const auto& [key, value] : d.more) json.Member(key, value);
+  for (const auto& [key, value] : d.more) {
+    json.EscapedKey(key);
+    json.Int(value);
+  }
   json.EndObject();
 }
 
@@ -329,7 +384,10 @@ void WriteRunSummaryJson(const RunSummary& summary, SummaryText& out) {
     json.Null();
   } else {
     json.BeginObject();
-    for (const auto& [name, on] : summary.options) json.Member(name, on);
+    for (const auto& [name, on] : summary.options) {
+      json.EscapedKey(name);
+      json.Bool(on);
+    }
     json.EndObject();
   }
   if (summary.user) {

@@ -79,6 +79,9 @@ struct SummaryOutput {
   std::string dos_path;
   std::string host_path;  // as the run wrote it; empty: looked up when completed
   std::int64_t size = 0;
+  // host_path and size are the file as the run left it; else the file is
+  // looked at when the summary is completed.
+  bool as_written = false;
 };
 
 // The user the run worked as, and whether root was given up for it.

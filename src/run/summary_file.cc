@@ -56,9 +56,15 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
   }
 
   // Each file as it is at the end: a part deleted after the join is left
-  // out, a file written twice has its last size.
+  // out. A complete run leaves the files of its directories as it wrote
+  // them; after a stop (a replacement given up, say) each is looked at.
   std::size_t kept = 0;
   for (SummaryOutput& output : summary.outputs) {
+    if (output.as_written && !ending.aborted) {
+      if (&summary.outputs[kept] != &output) summary.outputs[kept] = std::move(output);
+      ++kept;
+      continue;
+    }
     if (output.host_path.empty()) {
       const std::optional<std::string>& host = host_of(output.dos_path);
       if (!host) continue;
