@@ -151,6 +151,9 @@ void WholeFileReplacement::WriteBlock() {
   if (used_ == 0) return;
   if (int err = disk_.Write(fd_, block_.data(), used_); err != 0) Fail(err, "write");
   used_ = 0;
+  // The disk writes what is done while the rest is made: the sync at the
+  // commit has less to wait for.
+  disk_.StartWriteBack(fd_);
 }
 
 void WholeFileReplacement::Write(std::string_view piece) {

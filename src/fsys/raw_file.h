@@ -34,8 +34,9 @@ std::string ReadWholeFile(Disk& disk, const std::string& host_path,
 void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view bytes);
 
 // ReplaceWholeFile for bytes made piece by piece: they are gathered in a
-// block of kBlockSize and written a block at a time to the temporary, so
-// that the whole text is never held. The constructor creates the temporary
+// block of kBlockSize and written a block at a time to the temporary (the
+// host asked to start writing each to the disk), so that the whole text is
+// never held. The constructor creates the temporary
 // (and throws Failure as ReplaceWholeFile does); Commit() writes the rest and
 // replaces the target. Destroyed without Commit() (a failure on the way), the
 // temporary is removed and the target stays as it was.
