@@ -26,7 +26,8 @@ RunSummary BigSummary() {
       SummaryDirectory entry;
       entry.number = d;
       // One description in ten with a quote and a box character.
-      entry.description = "Directory " + std::to_string(d) + (d % 10 ? " of things" : " \"x\" \xCD");
+      entry.description =
+          "Directory " + std::to_string(d) + (d % 10 ? " of things" : " \"x\" \xCD");
       const std::string name = "C" + std::to_string(c) + "\\DIR" + std::to_string(d);
       const std::string host_name = "C" + std::to_string(c) + "/DIR" + std::to_string(d);
       entry.listing = "C:\\FILES\\" + name;

@@ -70,15 +70,17 @@ void CheckFieldValue(std::string_view field, unsigned control) {
 }
 
 void CheckLineTests(std::string_view line) {
-  const int status = FileLineStatus(line);
-  Check(status >= 0 && status <= 3, "the tally's status is 0 to 3");
+  const FileStatus status = FileLineStatus(line);
   const int first = line.empty() ? -1 : static_cast<unsigned char>(line[0]);
-  if (first < 48 || first > 121) Check(status == 0, "the first code decides a non-file line");
-  if (status != 0) {
+  if (first < 48 || first > 121) {
+    Check(status == FileStatus::kNotAFile, "the first code decides a non-file line");
+  }
+  if (status != FileStatus::kNotAFile) {
     const bool deleted = LineColumns(line, 24, 7) == "DELETED";
     const bool off_line = LineColumns(line, 24, 8) == "OFF-LINE";
-    Check((status == 2) == deleted, "DELETED gives entry 2");
-    Check((status == 3) == (!deleted && off_line), "OFF-LINE gives entry 3");
+    Check((status == FileStatus::kDeleted) == deleted, "DELETED gives the deleted entry");
+    Check((status == FileStatus::kOffLine) == (!deleted && off_line),
+          "OFF-LINE gives the off-line entry");
   }
 
   const bool first_file_line = IsFirstFileLine(line);
@@ -86,7 +88,7 @@ void CheckLineTests(std::string_view line) {
   if (line.substr(0, 2) == "@X") Check(!first_file_line, "an \"@X\" line is no first file line");
   const bool both_rules_pass = first >= 48 && first <= 121 && line.substr(0, 2) != "@X";
   if (both_rules_pass) {
-    Check(first_file_line == (status != 0), "the tests share the status test");
+    Check(first_file_line == (status != FileStatus::kNotAFile), "the tests share the status test");
   }
 
   // Columns past the end of the line are empty or cut short.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/text_rules.h"
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 
 namespace trelk {
@@ -26,15 +27,11 @@ class RecordBytes {
   }
   // 16-bit two's complement, low byte first.
   std::int16_t Int16(std::size_t offset) const {
-    const unsigned value =
-        static_cast<unsigned>(At(offset)) | (static_cast<unsigned>(At(offset + 1)) << 8);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+    return static_cast<std::int16_t>(
+        RecordWord(std::string_view(bytes_.data(), bytes_.size()), offset));
   }
   // Options are upper-cased on reading: a to z only.
-  char Option(std::size_t offset) const {
-    const unsigned char c = At(offset);
-    return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-  }
+  char Option(std::size_t offset) const { return AsciiUpper(static_cast<char>(At(offset))); }
 
  private:
   std::array<char, kConfigRecordSize> bytes_{};

@@ -34,6 +34,17 @@ inline constexpr std::size_t kBoardTitle = 0, kDisplayPath = 46, kMakeBulletin =
 inline constexpr std::size_t kTitleWidth = 40, kPathWidth = 40;
 }  // namespace config_offset
 
+// A 16-bit field of a record (at least offset + 2 bytes long), low byte
+// first; and writing one.
+inline std::uint16_t RecordWord(std::string_view record, std::size_t offset) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(record[offset]) |
+                                    (static_cast<unsigned char>(record[offset + 1]) << 8));
+}
+inline void PutRecordWord(std::string& record, std::size_t offset, std::uint16_t value) {
+  record[offset] = static_cast<char>(value & 0xFFu);
+  record[offset + 1] = static_cast<char>(value >> 8);
+}
+
 // The byte offset of colour pair k's foreground (k = 1..8 or 13..19).
 std::size_t ColourPairOffset(int k);
 inline bool IsColourEntry(int k) { return (k >= 1 && k <= 8) || (k >= 13 && k <= 19); }

@@ -1,7 +1,6 @@
-// The counts of one directory by status, and the conference's running totals.
+// The counts of one directory by status, and the status a listing line gives.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 namespace trelk {
@@ -11,17 +10,28 @@ struct TallyEntry {
   std::int64_t byte_sum = 0;  // 64-bit: a directory of more than 2 GiB is ordinary
 };
 
-// Entries 1 online, 2 deleted, 3 off-line (the current directory) and 4 the
-// conference's running totals (online files, online kilobytes). Entry 0 is
-// unused, so that every entry keeps its number 1 to 4.
-struct Tallies {
-  static constexpr int kOnline = 1, kDeleted = 2, kOffLine = 3, kRunning = 4;
-  std::array<TallyEntry, 5> entry{};
+// What a listing line counts as: no file, or a file with its status.
+enum class FileStatus { kNotAFile, kOnline, kDeleted, kOffLine };
 
-  TallyEntry& operator[](int k) { return entry[static_cast<std::size_t>(k)]; }
-  const TallyEntry& operator[](int k) const { return entry[static_cast<std::size_t>(k)]; }
-  void ClearDirectory() {
-    for (int k = 1; k <= 3; ++k) (*this)[k] = TallyEntry{};
+// One directory's counts. The conference's running totals (online files,
+// online kilobytes) are a TallyEntry of the conference pass.
+struct Tallies {
+  TallyEntry online;
+  TallyEntry deleted;
+  TallyEntry off_line;
+
+  // The entry a file line of that status counts into (not kNotAFile).
+  TallyEntry& For(FileStatus status) {
+    switch (status) {
+      case FileStatus::kDeleted:
+        return deleted;
+      case FileStatus::kOffLine:
+        return off_line;
+      case FileStatus::kOnline:
+      case FileStatus::kNotAFile:
+        break;
+    }
+    return online;
   }
 };
 

@@ -312,24 +312,4 @@ Centring CentringCounts(int length) {
           RoundHalfEven16(static_cast<double>(78.0f - h - l))};
 }
 
-std::string_view TrimRight(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
-std::string_view TrimLeft(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  return start == std::string_view::npos ? std::string_view() : text.substr(start);
-}
-
-std::string_view Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
-
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 }  // namespace trelk

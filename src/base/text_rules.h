@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fsys/clock.h"
+#include "fsys/dos_text.h"
 
 namespace trelk {
 
@@ -62,14 +63,6 @@ struct Centring {
   int right = 0;
 };
 Centring CentringCounts(int length);
-
-// Trimming removes blanks (code 32) only.
-std::string_view TrimRight(std::string_view text);
-std::string_view TrimLeft(std::string_view text);
-std::string_view Trim(std::string_view text);
-
-// a to z become A to Z; every other byte stays.
-std::string UpperAscii(std::string_view text);
 
 // Code page 437 box-drawing codes used by the writers.
 namespace box {

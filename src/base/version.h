@@ -5,6 +5,7 @@
 
 namespace trelk {
 
+// The build checks that CMakeLists.txt's project() VERSION is this number.
 inline constexpr std::string_view kVersionNumber = "3.55";
 // The version text of the HeaderFiles, the listing pages and the closing screen.
 inline constexpr std::string_view kVersionText = " TRELK v:3.55 ";

@@ -9,6 +9,7 @@
 #include "base/names.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
@@ -27,25 +28,15 @@ struct NamedFile {
   std::uint64_t device = 0, inode = 0;
 };
 
-std::string Folded(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // Throws the path's own failures (an unmapped drive, an empty name) and a
 // failed examination.
 NamedFile Examine(const FileSystem& fs, std::string dos_path, std::string what) {
   NamedFile file;
   file.host_path = fs.HostPath(dos_path);
-  FileInfo info;
-  if (int err = fs.disk().Stat(file.host_path, &info); err != 0) {
-    fs.Fail(err, "examine", dos_path, file.host_path);
-  }
+  const FileInfo info = fs.Examine(file.host_path, dos_path);
   file.dos_path = std::move(dos_path);
   file.what = std::move(what);
-  file.folded = Folded(file.host_path);
+  file.folded = UpperAscii(file.host_path);
   file.exists = info.exists;
   file.device = info.device;
   file.inode = info.inode;
@@ -58,12 +49,6 @@ NamedFile Examine(const FileSystem& fs, std::string dos_path, std::string what) 
 bool SameFile(const NamedFile& a, const NamedFile& b) {
   if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
   return a.folded == b.folded;
-}
-
-// A record field without the blanks (or zero bytes) that fill it.
-std::string_view TrimField(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
 }
 
 // The first failure a path gives, if any.
@@ -165,7 +150,7 @@ class BoardFiles {
 bool DirListFileExists(const FileSystem& fs, std::string_view path, bool used,
                        std::optional<Failure>* stop) {
   try {
-    return FileExists(fs, path) == -1;
+    return FileExists(fs, path) == Presence::kPresent;
   } catch (const Failure& failure) {
     if (used) *stop = failure;
     return false;
@@ -178,8 +163,10 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
                                  std::string_view config_file_name,
                                  std::string_view selection_file_name, bool new_files_list) {
   if (!config.MakeAllFiles() && !new_files_list) return;
-  if (FileExists(fs, "CNAMES.TKL") != -1 || FileExists(fs, selection_file_name) != -1) return;
-  RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
+  if (FileExists(fs, names::kConferenceTable) != Presence::kPresent ||
+      FileExists(fs, selection_file_name) != Presence::kPresent)
+    return;
+  RecordFile table(fs, names::kConferenceTable, kConferenceRecordSize, false);
   RecordFile selection(fs, selection_file_name, 1, false);
   const std::int64_t selected = selection.FileLength();
   // A last record cut short is read, zero bytes filling it, as the pass reads it.
@@ -212,7 +199,8 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
       const std::string base = ListingBaseName(record.name_field());
       conference.named = !base.empty();
       conference.what = "the own listing of conference " + std::to_string(c);
-      for (const std::string& name : {base, base + ".NDX", base + ".TXT"}) {
+      for (const std::string& name :
+           {base, base + names::kOwnIndexExtension, base + names::kOwnListingExtension}) {
         if (!conference.named || conference.own_failure) break;
         std::optional<NamedFile> file;
         conference.own_failure = TryExamine(fs, name, conference.what, &file);
@@ -226,11 +214,11 @@ void CheckConferenceListingNames(const FileSystem& fs, const Configuration& conf
 
   // Then the files the board keeps: the fixed ones, then those every record
   // of the table names, passed over by the run or not.
-  for (const char* name : {"ALLFILES", "TEMP.NDX", "ALLFILES.TXT"}) {
+  for (const char* name : {names::kMasterBody, names::kMasterIndex, names::kMasterListing}) {
     board.Keep(Examine(fs, name, std::string("the MasterListing's ") + name));
   }
   board.Keep(Examine(fs, std::string(config_file_name), "the configuration file"));
-  board.Keep(Examine(fs, "CNAMES.TKL", "the conference table"));
+  board.Keep(Examine(fs, names::kConferenceTable, "the conference table"));
   board.Keep(Examine(fs, std::string(selection_file_name), "the selection file"));
   if (new_files_list) {
     const ConferenceCheck& list = board.conferences.front();

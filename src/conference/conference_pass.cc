@@ -17,7 +17,7 @@ namespace {
 // rounded down (toward minus infinity for a negative sum).
 void Count(const DirectoryOutcome& outcome, TallyEntry& running) {
   if (!outcome.found || !outcome.Fresh() || !RulesFor(outcome.kind).counted) return;
-  const TallyEntry& online = outcome.tallies[Tallies::kOnline];
+  const TallyEntry& online = outcome.tallies.online;
   std::int64_t kilobytes = online.byte_sum / 1024;
   if (online.byte_sum % 1024 < 0) --kilobytes;
   running.byte_sum += kilobytes;
@@ -56,7 +56,7 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conferen
                        int conference_number, char flag) {
   const ConferenceRecord record = ReadConferenceRecord(conference_table, conference_number);
   const Configuration& config = ctx.config;
-  if (FileExists(ctx.fs, record.dir_list_file_path()) != -1) {
+  if (FileExists(ctx.fs, record.dir_list_file_path()) != Presence::kPresent) {
     // A missing directory list file passes the conference over; a FIFO or a
     // device is no file of records, and reading one could wait for ever.
     if (std::string host; IsSpecialFile(ctx.fs, record.dir_list_file_path(), &host)) {

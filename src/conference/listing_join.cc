@@ -1,9 +1,10 @@
 #include "conference/listing_join.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 
+#include "fsys/dos_text.h"
+#include "fsys/file_blocks.h"
 #include "fsys/text_writer.h"
 
 namespace trelk {
@@ -12,7 +13,6 @@ namespace {
 
 // The parts are read in the bulk streams' blocks.
 constexpr std::size_t kBlock = TextWriter::kBulkBufferSize;
-constexpr char kCtrlZ = 26;
 // The joined listing is synced before it replaces the old one; its pages go
 // to the disk in steps of this many bytes while the join goes on, so that the
 // sync finds little left to write.
@@ -37,31 +37,11 @@ struct JoinOut {
 // adds nothing.
 template <typename Out>
 void AppendPart(const FileSystem& fs, const std::string& part, Out& out, char* buffer) {
-  const std::string host = fs.HostPath(part);
-  Disk& disk = fs.disk();
-  FileInfo info;
-  if (int err = disk.Stat(host, &info); err != 0) fs.Fail(err, "examine", part, host);
-  if (!info.exists) return;
-  int fd = -1;
-  if (int err = disk.Open(host, OpenMode::kRead, &fd); err != 0) {
-    fs.Fail(err, "open for reading", part, host);
-  }
-  struct Closer {
-    Disk& disk;
-    int fd;
-    ~Closer() { disk.Close(fd); }
-  } closer{disk, fd};
-  for (;;) {
-    std::size_t got = 0;
-    if (int err = disk.Read(fd, buffer, kBlock, &got); err != 0) fs.Fail(err, "read", part, host);
-    if (got == 0) return;
-    std::string_view block(buffer, got);
-    if (std::size_t z = block.find(kCtrlZ); z != std::string_view::npos) {
-      out.Write(block.substr(0, z));
-      return;
-    }
-    out.Write(block);
-  }
+  ReadFileBlocks(fs, part, {buffer, kBlock}, [&out](std::string_view block) {
+    const std::size_t z = block.find(kCtrlZ);
+    out.Write(block.substr(0, z));
+    return z == std::string_view::npos;
+  });
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ void ListingSink::BeginConference(const ConferenceStart& conference) {
   } else {
     listing_out_.emplace(fs_, conference.listing_base, TextWriter::Mode::kCreate,
                          TextWriter::kBulkBufferSize);
-    index_out_.emplace(fs_, conference.listing_base + ".NDX", TextWriter::Mode::kCreate);
+    index_out_.emplace(fs_, conference.listing_base + names::kOwnIndexExtension,
+                       TextWriter::Mode::kCreate);
     WriteConferenceIndexHead(*index_out_);
   }
 }
@@ -75,9 +76,12 @@ void ListingSink::EndConference(const ConferenceStart& conference) {
   index_out_.reset();
   if (conference.flag != 'Y' || !config_.MakeAllFiles()) return;
   const std::string& base = conference.listing_base;
-  JoinListing(fs_, {base + ".TKL", base + ".NDX", base, base + ".END"}, base + ".TXT");
+  JoinListing(fs_,
+              {base + names::kOwnHeadExtension, base + names::kOwnIndexExtension, base,
+               base + names::kOwnTailExtension},
+              base + names::kOwnListingExtension);
   DeleteFile(fs_, base);
-  DeleteFile(fs_, base + ".NDX");
+  DeleteFile(fs_, base + names::kOwnIndexExtension);
 }
 
 }  // namespace trelk

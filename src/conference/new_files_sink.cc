@@ -101,7 +101,7 @@ void NewFilesSink::Take(std::string_view line) {
         directory_.bytes = RoundHalfEven64(static_cast<double>(directory_.bytes) +
                                            FieldValue(LineColumns(line, 15, 7)));
       }
-    } else if (FileLineStatus(line) != 0) {
+    } else if (FileLineStatus(line) != FileStatus::kNotAFile) {
       taking_ = false;
     }
   }

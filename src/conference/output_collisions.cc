@@ -12,6 +12,7 @@
 #include "conference/conference_pass.h"
 #include "conference/records.h"
 #include "directory/header_placement.h"
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
@@ -28,12 +29,6 @@ struct Named {
 
 using Identity = std::pair<std::uint64_t, std::uint64_t>;
 
-// A record field without the blanks or zero bytes that fill it.
-std::string_view TrimField(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
-}
-
 // The identity of an existing file a DOS path names; nothing for a path that
 // is blank, does not resolve or names no file.
 std::optional<Identity> Find(const FileSystem& fs, std::string_view dos_path,
@@ -44,8 +39,8 @@ std::optional<Identity> Find(const FileSystem& fs, std::string_view dos_path,
     bool missing = false;
     const std::optional<std::string> host = fs.FindHostPath(path, &missing);
     if (!host || missing) return std::nullopt;
-    FileInfo info;
-    if (fs.disk().Stat(*host, &info) != 0 || !info.exists || info.is_directory) return std::nullopt;
+    const FileInfo info = fs.Stat(*host);
+    if (!info.exists || info.is_directory) return std::nullopt;
     *host_path = *host;
     return Identity{info.device, info.inode};
   } catch (const Failure&) {
@@ -71,7 +66,7 @@ void WalkConference(const FileSystem& fs, const Configuration& config,
     if (Trim(path).empty()) return;
     visit(path, "the " + what + " of " + conference, false);
     if (!passed || !on) return;
-    visit(std::string(TrimRight(path)) + ".TKL",
+    visit(std::string(TrimRight(path)) + names::kHeaderExtension,
           "the header file of the " + what + " of " + conference, true);
     visit(numbered(directory), "the include file of the " + what + " of " + conference, false);
   };
@@ -80,7 +75,7 @@ void WalkConference(const FileSystem& fs, const Configuration& config,
 
   bool dir_list = false;
   try {
-    dir_list = FileExists(fs, record.dir_list_file_path()) == -1;
+    dir_list = FileExists(fs, record.dir_list_file_path()) == Presence::kPresent;
   } catch (const Failure&) {
   }
   if (!dir_list) return;
@@ -92,9 +87,10 @@ void WalkConference(const FileSystem& fs, const Configuration& config,
     const std::string base = ListingBaseName(record.name_field());
     if (!base.empty()) {
       const std::string own = "the own listing of " + conference;
-      for (const char* part : {"", ".NDX", ".TXT"}) visit(base + part, own, true);
-      visit(base + ".TKL", "the head file of " + own, false);
-      visit(base + ".END", "the end file of " + own, false);
+      for (const char* part : {"", names::kOwnIndexExtension, names::kOwnListingExtension})
+        visit(base + part, own, true);
+      visit(base + names::kOwnHeadExtension, "the head file of " + own, false);
+      visit(base + names::kOwnTailExtension, "the end file of " + own, false);
     }
   }
   std::optional<RecordFile> dirs;
@@ -144,18 +140,18 @@ void CheckOutputsOverInputs(const FileSystem& fs, const Configuration& config,
 
   if (config.MakeBulletin()) output(config.bulletin_path, "the Bulletin");
   if (config.MakeAllFiles()) {
-    for (const char* name : {"ALLFILES", "TEMP.NDX", "ALLFILES.TXT"}) {
+    for (const char* name : {names::kMasterBody, names::kMasterIndex, names::kMasterListing}) {
       output(name, std::string("the MasterListing's ") + name);
     }
   }
   if (new_files_list) output(names::kNewFilesList, "the list of new files");
 
-  const bool tables =
-      FileExists(fs, "CNAMES.TKL") == -1 && FileExists(fs, selection_file_name) == -1;
+  const bool tables = FileExists(fs, names::kConferenceTable) == Presence::kPresent &&
+                      FileExists(fs, selection_file_name) == Presence::kPresent;
   // Two walks over the records, the outputs first: memory for the outputs
   // that exist, nothing for the inputs.
   for (int walk = 0; walk < 2 && tables; ++walk) {
-    RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
+    RecordFile table(fs, names::kConferenceTable, kConferenceRecordSize, false);
     RecordFile selection(fs, selection_file_name, 1, false);
     const std::int64_t records =
         (table.FileLength() + static_cast<std::int64_t>(kConferenceRecordSize) - 1) /
@@ -171,19 +167,19 @@ void CheckOutputsOverInputs(const FileSystem& fs, const Configuration& config,
   }
 
   input(config_file_name, "the configuration file");
-  input("CNAMES.TKL", "the conference table");
+  input(names::kConferenceTable, "the conference table");
   input(selection_file_name, "the selection file");
   if (config.MakeAllFiles()) {
-    input("ALLFILES.TKL", "the MasterListing's head file");
-    input("ALLFILES.END", "the MasterListing's end file");
+    input(names::kMasterHead, "the MasterListing's head file");
+    input(names::kMasterTail, "the MasterListing's end file");
   }
   if (new_files_list) {
     input(names::kNewFilesHead, "the head file of the list of new files");
     input(names::kNewFilesTail, "the end file of the list of new files");
   }
   const std::string display(TrimRight(config.display_path));
-  if (config.TitleInclude()) input(display + "TITLE", "the include file TITLE");
-  if (config.MakeDirList()) input(display + "DIRHEAD", "the include file DIRHEAD");
+  if (config.TitleInclude()) input(display + names::kTitleInclude, "the include file TITLE");
+  if (config.MakeDirList()) input(display + names::kDirHeadInclude, "the include file DIRHEAD");
   if (collision) throw *collision;
 }
 

@@ -31,9 +31,9 @@ SummaryDirectory Entry(const DirectoryOutcome& outcome, std::optional<float> fir
   entry.state = StateName(outcome);
   entry.rewritten = outcome.rewritten;
   if (outcome.backup_kept) entry.backup = outcome.backup_path;
-  entry.online = Figures(outcome.tallies[Tallies::kOnline]);
-  entry.deleted = Figures(outcome.tallies[Tallies::kDeleted]);
-  entry.offline = Figures(outcome.tallies[Tallies::kOffLine]);
+  entry.online = Figures(outcome.tallies.online);
+  entry.deleted = Figures(outcome.tallies.deleted);
+  entry.offline = Figures(outcome.tallies.off_line);
   entry.lines_copied = outcome.lines_copied;
   if (first_page) entry.first_page = static_cast<std::int64_t>(std::llround(*first_page));
   return entry;
@@ -113,9 +113,10 @@ void RunRecordSink::EndDirectory(const DirectoryOutcome& outcome) {
   const bool fresh = outcome.found && outcome.Fresh();
   if (figures_ != nullptr && fresh) {
     ++figures_->directories;
-    for (int k : {Tallies::kOnline, Tallies::kDeleted, Tallies::kOffLine}) {
-      figures_->files += static_cast<std::int64_t>(std::llround(outcome.tallies[k].file_count));
-      figures_->bytes += outcome.tallies[k].byte_sum;
+    const Tallies& tallies = outcome.tallies;
+    for (const TallyEntry* entry : {&tallies.online, &tallies.deleted, &tallies.off_line}) {
+      figures_->files += static_cast<std::int64_t>(std::llround(entry->file_count));
+      figures_->bytes += entry->byte_sum;
     }
   }
   if (figures_ != nullptr && outcome.rewritten) ++figures_->rewritten;

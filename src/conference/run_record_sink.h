@@ -69,7 +69,7 @@ class RunRecordSink final : public OutputSink {
   RunFigures* figures_;
   std::vector<const SummaryContributor*> contributors_;
   std::unordered_map<std::string, std::size_t> written_;  // DOS path: index in outputs
-  std::optional<float> first_page_;  // of the directory being handled
+  std::optional<float> first_page_;                       // of the directory being handled
 };
 
 }  // namespace trelk

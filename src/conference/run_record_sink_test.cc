@@ -46,8 +46,8 @@ TEST(RunRecordSink, EntriesStatesFiguresAndFilesWritten) {
   sink.BeginConference(conference);
 
   DirectoryOutcome counted = Outcome(1, "C:\\F\\ONE.LST", true, DirectoryState::kProcessed);
-  counted.tallies[Tallies::kOnline] = {3, 3000};
-  counted.tallies[Tallies::kDeleted] = {1, 1500};
+  counted.tallies.online = {3, 3000};
+  counted.tallies.deleted = {1, 1500};
   counted.header_written = true;
   counted.rewritten = true;
   counted.backup_path = "C:\\F\\ONE.LST.BAK";
@@ -57,10 +57,10 @@ TEST(RunRecordSink, EntriesStatesFiguresAndFilesWritten) {
   sink.EndDirectory(counted);
 
   DirectoryOutcome shared = Outcome(2, "C:\\F\\ONE.LST", true, DirectoryState::kHandled);
-  shared.tallies[Tallies::kOnline] = {3, 3000};
+  shared.tallies.online = {3, 3000};
   sink.EndDirectory(shared);
   DirectoryOutcome present = Outcome(3, "C:\\F\\THREE.LST", true, DirectoryState::kIncludePresent);
-  present.tallies[Tallies::kOffLine] = {2, 100};
+  present.tallies.off_line = {2, 100};
   sink.EndDirectory(present);
   DirectoryOutcome empty = Outcome(4, "C:\\F\\EMPTY.LST", false, DirectoryState::kProcessed);
   empty.empty = true;
@@ -69,7 +69,7 @@ TEST(RunRecordSink, EntriesStatesFiguresAndFilesWritten) {
   DirectoryOutcome private_uploads =
       Outcome(1001, "C:\\F\\PRIV.LST", true, DirectoryState::kProcessed);
   private_uploads.kind = DirectoryKind::kPrivateUploads;
-  private_uploads.tallies[Tallies::kOnline] = {1, 50};
+  private_uploads.tallies.online = {1, 50};
   sink.EndDirectory(private_uploads);
   sink.EndConference(conference);
   sink.EndRun();
@@ -183,7 +183,7 @@ TEST(RunRecordSink, FiguresOnly) {
   sink.BeginRun();
   sink.BeginConference(ConferenceStart{});
   DirectoryOutcome o = Outcome(1, "C:\\A.LST", true, DirectoryState::kProcessed);
-  o.tallies[Tallies::kOnline] = {2, 10};
+  o.tallies.online = {2, 10};
   sink.EndDirectory(o);
   sink.EndConference(ConferenceStart{});
   sink.EndRun();

@@ -15,12 +15,6 @@ void WriteSummaryLine(std::optional<TextWriter>& out, const Configuration& confi
       DirectorySummaryLine(config, outcome.summary_number, outcome.description, outcome.tallies));
 }
 
-Tallies RunningTotals(const TallyEntry& running) {
-  Tallies totals;
-  totals[Tallies::kRunning] = running;
-  return totals;
-}
-
 }  // namespace
 
 void DirListSink::BeginConference(const ConferenceStart& conference) {
@@ -34,8 +28,7 @@ void DirListSink::EndDirectory(const DirectoryOutcome& outcome) {
 }
 
 void DirListSink::ConferenceTotals(const ConferenceStart& conference, const TallyEntry& running) {
-  if (out_)
-    WriteConferenceTotals(&*out_, nullptr, config_, conference.number, RunningTotals(running));
+  if (out_) WriteConferenceTotals(&*out_, nullptr, config_, conference.number, running);
 }
 
 void DirListSink::EndConference(const ConferenceStart& /*conference*/) {
@@ -65,8 +58,7 @@ void BulletinSink::EndDirectory(const DirectoryOutcome& outcome) {
 }
 
 void BulletinSink::ConferenceTotals(const ConferenceStart& conference, const TallyEntry& running) {
-  if (out_)
-    WriteConferenceTotals(nullptr, &*out_, config_, conference.number, RunningTotals(running));
+  if (out_) WriteConferenceTotals(nullptr, &*out_, config_, conference.number, running);
 }
 
 }  // namespace trelk

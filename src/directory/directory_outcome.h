@@ -74,7 +74,7 @@ struct DirectoryOutcome {
   bool empty = false;  // not found: the listing is there but holds nothing
   bool found = false;  // the listing is there, with content; nothing below is set otherwise
   DirectoryState state = DirectoryState::kProcessed;
-  Tallies tallies;  // entries online, deleted and off-line
+  Tallies tallies;
   bool header_written = false;
   bool rewritten = false;    // the listing was rewritten with its include line
   std::string backup_path;   // the BackupFile made, empty when none

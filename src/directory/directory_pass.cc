@@ -30,10 +30,10 @@ DirectoryOutcome Begin(const DirectoryEntry& entry) {
 // the sinks that take them.
 void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing, OutputSink& sinks,
              DirectoryOutcome& outcome) {
-  ctx.headers.Remember(WriteHeaderFile(ctx.fs, ctx.clock, ctx.screen, ctx.config,
-                                       outcome.header_path, entry.description,
-                                       entry.conference_number, entry.number, outcome.tallies,
-                                       &outcome.header_file));
+  ctx.headers.Remember(
+      WriteHeaderFile({ctx.fs, ctx.clock, ctx.screen, ctx.config}, outcome.header_path,
+                      {entry.description, entry.conference_number, entry.number, outcome.tallies},
+                      &outcome.header_file));
   outcome.header_written = true;
   CopiedLines* lines = sinks.BeginCopy(outcome);
   CopyResult copy = CopyListing(ctx, lines, listing, entry.listing_path, outcome.header_path);

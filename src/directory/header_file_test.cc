@@ -45,8 +45,8 @@ class HeaderFileTest : public ::testing::Test {
   HeaderFileTest() { board.dir.MakeDir("DIR1/TRELK"); }
 
   std::vector<std::string> Write(std::string_view description, int conference, int directory) {
-    WriteHeaderFile(board.fs, board.clock, board.screen, config, kHeaderDos, description,
-                    conference, directory, tallies);
+    WriteHeaderFile({board.fs, board.clock, board.screen, config}, kHeaderDos,
+                    {description, conference, directory, tallies});
     return testing::SplitLines(board.dir.Read(kHeaderHost));
   }
 
@@ -59,13 +59,13 @@ TEST_F(HeaderFileTest, WritesBothIncludeLinesAndTheWholeBox) {
   config.title_include = 'Y';
   board.dir.Write("DISP/0.3", "numbered description\r\n");
   board.dir.Write(kHeaderHost, std::string(5000, 'x'));  // replaced whole
-  tallies[Tallies::kOnline] = {12, 5000};
-  tallies[Tallies::kDeleted] = {3, 1234567};
-  tallies[Tallies::kOffLine] = {7, 2048};
+  tallies.online = {12, 5000};
+  tallies.deleted = {3, 1234567};
+  tallies.off_line = {7, 2048};
 
   const std::string description = "Utility Files" + Blanks(21);  // 13 characters used
-  WriteHeaderFile(board.fs, board.clock, board.screen, config, kHeaderDos, description, 1, 3,
-                  tallies);
+  WriteHeaderFile({board.fs, board.clock, board.screen, config}, kHeaderDos,
+                  {description, 1, 3, tallies});
 
   const std::vector<std::string> expected = {
       "%C:\\DISP\\TITLE",
@@ -134,8 +134,8 @@ TEST_F(HeaderFileTest, IncludeLinesDependOnTitleIncludeAndTheNumberedFile) {
     fresh.dir.MakeDir("DIR1/TRELK");
     if (c.existing != nullptr) fresh.dir.Write(c.existing, "x");
     config.title_include = c.title_include;
-    WriteHeaderFile(fresh.fs, fresh.clock, fresh.screen, config, kHeaderDos, "Files", c.conference,
-                    c.directory, tallies);
+    WriteHeaderFile({fresh.fs, fresh.clock, fresh.screen, config}, kHeaderDos,
+                    {"Files", c.conference, c.directory, tallies});
     const std::vector<std::string> lines = testing::SplitLines(fresh.dir.Read(kHeaderHost));
     SCOPED_TRACE(std::string(1, c.title_include) + " " + std::to_string(c.conference) + "." +
                  std::to_string(c.directory));
@@ -181,8 +181,8 @@ TEST_F(HeaderFileTest, CountsZeroAndTooWide) {
 
   // 1,234,567,890,123 needs 17 positions: "%" and the whole text, the line
   // grows by 5; nothing is cut.
-  tallies[Tallies::kOnline] = {1, 1234567890123};
-  tallies[Tallies::kOffLine] = {1234567, 0};
+  tallies.online = {1, 1234567890123};
+  tallies.off_line = {1234567, 0};
   lines = Write("Files", 1, 1);
   ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[9], C(1) + kBar + C(6) + " Total Bytes:" + C(7) + "%1,234,567,890,123" +
@@ -219,7 +219,7 @@ TEST_F(HeaderFileTest, DateAndTimeAreSeparateReadings) {
   // The date is read just before midnight, the time just after it.
   SteppingClock clock(
       {ClockReading{2023, 12, 31, 23, 59, 59, 0}, ClockReading{2024, 1, 1, 0, 0, 1, 0}});
-  WriteHeaderFile(board.fs, clock, board.screen, config, kHeaderDos, "Files", 1, 1, tallies);
+  WriteHeaderFile({board.fs, clock, board.screen, config}, kHeaderDos, {"Files", 1, 1, tallies});
   const std::vector<std::string> lines = testing::SplitLines(board.dir.Read(kHeaderHost));
   ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[5], C(1) + kBar + Blanks(18) + C(4) + "Last Updated on: 12-31-2023 at 00:00:01" +
@@ -227,8 +227,8 @@ TEST_F(HeaderFileTest, DateAndTimeAreSeparateReadings) {
 }
 
 TEST_F(HeaderFileTest, UncreatableFileFails) {
-  EXPECT_THROW(WriteHeaderFile(board.fs, board.clock, board.screen, config,
-                               "C:\\NODIR\\TRELK\\X.HDR", "Files", 1, 1, tallies),
+  EXPECT_THROW(WriteHeaderFile({board.fs, board.clock, board.screen, config},
+                               "C:\\NODIR\\TRELK\\X.HDR", {"Files", 1, 1, tallies}),
                Failure);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/names.h"
 #include "base/text_rules.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
@@ -19,7 +20,8 @@ std::size_t DirectoryPartLength(std::string_view listing_path) {
 }
 
 std::string SubdirectoryPath(std::string_view listing_path) {
-  return std::string(listing_path.substr(0, DirectoryPartLength(listing_path))) + "TRELK";
+  return std::string(listing_path.substr(0, DirectoryPartLength(listing_path))) +
+         names::kHeaderSubdirectory;
 }
 
 }  // namespace
@@ -29,7 +31,7 @@ std::string HeaderFilePath(std::string_view listing_path) {
   std::string path = SubdirectoryPath(listing_path) + "\\";
   path += listing_path.substr(k);
   path.resize(TrimRight(path).size());
-  return path + ".TKL";
+  return path + names::kHeaderExtension;
 }
 
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
@@ -42,21 +44,22 @@ std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
                   "the TRELK folder is a symbolic link; no header file is written through it",
                   subdirectory, host);
   }
-  if (DirectoryExists(fs, subdirectory) != -1 && MakeDirectory(fs, subdirectory) == 1) {
+  if (DirectoryExists(fs, subdirectory) != Presence::kPresent &&
+      MakeDirectory(fs, subdirectory) == 1) {
     screen.WriteMessageLine("Subdirectory could not be created");
   }
   return HeaderFilePath(listing_path);
 }
 
 std::string HeaderFileBeside(std::string_view listing_path) {
-  return std::string(TrimRight(listing_path)) + ".TKL";
+  return std::string(TrimRight(listing_path)) + names::kHeaderExtension;
 }
 
-int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info) {
+FileProbe ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info) {
   FileInfo opened;
   if (info == nullptr) info = &opened;
-  if (FileExists(fs, path, info) == 0) return 0;
-  return info->size > 0 ? 1 : -1;
+  if (FileExists(fs, path, info) == Presence::kMissing) return FileProbe::kMissing;
+  return info->size > 0 ? FileProbe::kWithContent : FileProbe::kEmpty;
 }
 
 std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path, bool* empty) {
@@ -70,7 +73,8 @@ std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view 
 DirectoryState TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
                                    std::string_view header_path) {
   FileInfo info;
-  if (ProbeFile(fs, header_path, &info) < 1) return DirectoryState::kProcessed;
+  if (ProbeFile(fs, header_path, &info) != FileProbe::kWithContent)
+    return DirectoryState::kProcessed;
   return headers.WrittenThisRun(info) ? DirectoryState::kHandled : DirectoryState::kProcessed;
 }
 

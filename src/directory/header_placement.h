@@ -26,13 +26,19 @@ std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
 // path (trailing blanks removed) and ".TKL".
 std::string HeaderFileBeside(std::string_view listing_path);
 
-// 0 missing (cannot be opened for reading), -1 empty, 1 with content. info,
-// when given, is what the file opened is.
-int ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info = nullptr);
+// What ProbeFile finds at a path.
+enum class FileProbe {
+  kMissing,      // cannot be opened for reading
+  kEmpty,        // opens and holds no byte
+  kWithContent,  // opens and holds at least one byte
+};
+
+// info, when given, is what the file opened is.
+FileProbe ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info = nullptr);
 
 // The listing at path (trailing blanks do not matter) opened for reading
-// where ProbeFile finds it with content (1), else nullptr. *empty (when
-// given) tells whether a listing that is there holds nothing (-1).
+// where ProbeFile finds it with content, else nullptr. *empty (when given)
+// tells whether a listing that is there holds nothing (kEmpty).
 std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path,
                                          bool* empty = nullptr);
 

@@ -76,10 +76,10 @@ TEST_F(HeaderPlacementTest, ProbeTellsMissingEmptyAndContent) {
   dir_.Write("EMPTY", "");
   dir_.Write("FULL", "x");
   dir_.MakeDir("SUB");
-  EXPECT_EQ(ProbeFile(fs_, "MISSING"), 0);
-  EXPECT_EQ(ProbeFile(fs_, "EMPTY"), -1);
-  EXPECT_EQ(ProbeFile(fs_, "FULL    "), 1);
-  EXPECT_EQ(ProbeFile(fs_, "SUB"), 0);  // a directory cannot be opened as a file
+  EXPECT_EQ(ProbeFile(fs_, "MISSING"), FileProbe::kMissing);
+  EXPECT_EQ(ProbeFile(fs_, "EMPTY"), FileProbe::kEmpty);
+  EXPECT_EQ(ProbeFile(fs_, "FULL    "), FileProbe::kWithContent);
+  EXPECT_EQ(ProbeFile(fs_, "SUB"), FileProbe::kMissing);  // a directory cannot be opened as a file
 }
 
 class FreshnessTest : public testing::BoardTest {

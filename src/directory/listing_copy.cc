@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/names.h"
 #include "base/text_rules.h"
 #include "directory/header_placement.h"
 #include "directory/listing_line.h"
@@ -19,27 +20,27 @@ namespace {
 
 using Mark = StatusScreen::Mark;
 
-// The failure code for a BackupListing result other than 0. Positive results
-// are the DOS codes of opening the listing; -1 means the BackupFile could not
-// be created or written in full.
-int BackupFailureCode(int copy_result) {
-  switch (copy_result) {
-    case 2:
+// The failure code for a BackupListing that did not copy.
+int BackupFailureCode(CopyStatus copy) {
+  switch (copy) {
+    case CopyStatus::kSourceNotFound:
       return kFileNotFound;
-    case 3:
+    case CopyStatus::kSourcePathNotFound:
       return kPathNotFound;
-    case 4:
+    case CopyStatus::kNoHandleLeft:
       return kTooManyFiles;
-    case 5:
+    case CopyStatus::kSourceAccessDenied:
       return kPermissionDenied;
-    default:
-      return kPathFileAccessError;
+    case CopyStatus::kCopied:
+    case CopyStatus::kNotWritten:
+      break;
   }
+  return kPathFileAccessError;
 }
 
 std::int64_t FileSize(const FileSystem& fs, const std::string& path) {
   FileInfo info;
-  if (FileExists(fs, path, &info) != -1) return -1;
+  if (FileExists(fs, path, &info) != Presence::kPresent) return -1;
   return info.size;
 }
 
@@ -51,10 +52,10 @@ std::int64_t FileSize(const FileSystem& fs, const std::string& path) {
 std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_path,
                                 const FileInfo& listing_file, FileInfo* made) {
   bool linked = false;
-  const int result = BackupListing(ctx, listing_path, &linked);
+  const CopyStatus result = BackupListing(ctx, listing_path, &linked);
   const std::string backup = BackupFilePath(listing_path);
-  if (result != 0) {
-    const bool source_failed = result > 0;
+  if (result != CopyStatus::kCopied) {
+    const bool source_failed = result != CopyStatus::kNotWritten;
     const std::string& path = source_failed ? listing_path : backup;
     throw Failure(BackupFailureCode(result),
                   source_failed ? "back up the listing (it cannot be opened)"
@@ -66,7 +67,8 @@ std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_pat
     return backup;
   }
   const std::int64_t listing_size = FileSize(ctx.fs, listing_path);
-  if (listing_size < 0 || FileExists(ctx.fs, backup, made) != -1 || made->size != listing_size) {
+  if (listing_size < 0 || FileExists(ctx.fs, backup, made) != Presence::kPresent ||
+      made->size != listing_size) {
     throw Failure(kDeviceIoError, "back up the listing (the copy is incomplete)", backup,
                   ctx.fs.HostPath(backup));
   }
@@ -82,9 +84,8 @@ bool BackupWouldReplaceOurs(PassContext& ctx, const std::string& listing_path,
   const std::optional<std::string> host =
       ctx.fs.FindHostPath(BackupFilePath(listing_path), &missing);
   if (!host || missing) return false;
-  FileInfo existing;
-  return ctx.fs.disk().Stat(*host, &existing) == 0 &&
-         ctx.rewritten.MadeBackupForAnother(existing, listing_host);
+  const FileInfo existing = ctx.fs.Stat(*host);
+  return existing.exists && ctx.rewritten.MadeBackupForAnother(existing, listing_host);
 }
 
 // A listing left as it was keeps a BackupFile of its own: as a second name
@@ -94,12 +95,13 @@ void KeepBackupApart(PassContext& ctx, const std::string& listing_path, const st
                      const std::string& listing_host) {
   if (!SameFile(ctx.fs, listing_path, backup)) return;
   DeleteFile(ctx.fs, backup);
-  if (CopyFile(ctx.fs, listing_path, backup) != 0) {
+  if (CopyFile(ctx.fs, listing_path, backup) != CopyStatus::kCopied) {
     ctx.screen.WriteMessageLine("File Not found");
     return;
   }
   FileInfo copy;
-  if (FileExists(ctx.fs, backup, &copy) == -1) ctx.rewritten.RememberBackup(copy, listing_host);
+  if (FileExists(ctx.fs, backup, &copy) == Presence::kPresent)
+    ctx.rewritten.RememberBackup(copy, listing_host);
 }
 
 // Reads past the listing's own heading, up to and including its first file
@@ -147,14 +149,14 @@ std::int64_t PassBlocks(PassContext& ctx, TextReader& input, CopiedLines* lines,
 }  // namespace
 
 std::string BackupFilePath(std::string_view listing_path) {
-  return std::string(TrimRight(listing_path)) + ".BAK";
+  return std::string(TrimRight(listing_path)) + names::kBackupExtension;
 }
 
-int BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked) {
+CopyStatus BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked) {
   ctx.trail.backup_path = BackupFilePath(listing_path);
-  const int result =
+  const CopyStatus result =
       DeleteThenLinkOrCopy(ctx.fs, TrimRight(listing_path), ctx.trail.backup_path, linked);
-  if (result != 0) ctx.screen.WriteMessageLine("File Not found");
+  if (result != CopyStatus::kCopied) ctx.screen.WriteMessageLine("File Not found");
   return result;
 }
 

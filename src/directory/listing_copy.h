@@ -11,6 +11,7 @@
 #include "directory/listing_pages.h"
 #include "directory/output_sink.h"
 #include "directory/pass_context.h"
+#include "fsys/helpers.h"
 #include "fsys/text_reader.h"
 
 namespace trelk {
@@ -19,10 +20,10 @@ inline constexpr std::size_t kPageBufferLines = 250;
 
 // The listing path without trailing blanks and ".BAK".
 std::string BackupFilePath(std::string_view listing_path);
-// Makes the BackupFile and records it in the run's trail; 0 when copied,
-// else the CopyFile result (and "File Not found" on the screen). *linked
-// (when given) tells whether the BackupFile is a second name of the listing.
-int BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked = nullptr);
+// Makes the BackupFile and records it in the run's trail; the CopyFile
+// result ("File Not found" on the screen when not kCopied). *linked (when
+// given) tells whether the BackupFile is a second name of the listing.
+CopyStatus BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked = nullptr);
 
 // What a copy did to the listing.
 struct CopyResult {
@@ -33,7 +34,7 @@ struct CopyResult {
   HostFile backup_file;     // as the copy read it
   bool rewritten = false;
   std::int64_t rewritten_size = 0;  // the listing's, when rewritten
-  std::int64_t lines_copied = 0;  // from the first file line to the end
+  std::int64_t lines_copied = 0;    // from the first file line to the end
 };
 
 // Rewrites the listing (when its first line is not the include line) and

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/text_rules.h"
+#include "fsys/dos_text.h"
 
 namespace trelk {
 
@@ -17,14 +18,6 @@ namespace {
 bool IsSkipped(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-
-// The value of c as a base-16 digit, or -1.
-int HexDigitValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Walks a field, passing over the characters that never end a number.
 class FieldCursor {
@@ -219,14 +212,14 @@ double FieldValue(std::string_view field) {
   return value;
 }
 
-int FileLineStatus(std::string_view line) {
-  if (line.empty()) return 0;
+FileStatus FileLineStatus(std::string_view line) {
+  if (line.empty()) return FileStatus::kNotAFile;
   const auto first = static_cast<unsigned char>(line[0]);
-  if (first < 48 || first > 121) return 0;
-  if (LineColumns(line, 24, 7) == "DELETED") return 2;
-  if (LineColumns(line, 24, 8) == "OFF-LINE") return 3;
-  if (FieldValue(TrimLeft(LineColumns(line, 24, 8))) >= 1) return 1;
-  return 0;
+  if (first < 48 || first > 121) return FileStatus::kNotAFile;
+  if (LineColumns(line, 24, 7) == "DELETED") return FileStatus::kDeleted;
+  if (LineColumns(line, 24, 8) == "OFF-LINE") return FileStatus::kOffLine;
+  if (FieldValue(TrimLeft(LineColumns(line, 24, 8))) >= 1) return FileStatus::kOnline;
+  return FileStatus::kNotAFile;
 }
 
 std::optional<CalendarDate> ListingDate(std::string_view line) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/calendar.h"
+#include "base/tallies.h"
 
 namespace trelk {
 
@@ -28,9 +29,8 @@ std::string_view LineColumns(std::string_view line, int first, int width);
 // "&O" or "&" and a digit a base-8 number.
 double FieldValue(std::string_view field);
 
-// The tally's test: 0 when the line is not a file line, else the status entry
-// (1 online, 2 deleted, 3 off-line).
-int FileLineStatus(std::string_view line);
+// The tally's test: kNotAFile, or the status of the file the line describes.
+FileStatus FileLineStatus(std::string_view line);
 
 // The listing copy's test for the first file line.
 bool IsFirstFileLine(std::string_view line);

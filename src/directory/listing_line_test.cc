@@ -52,31 +52,33 @@ TEST(FieldValue, HugeExponentIsNoWholeNumber) {
 TEST(FileLineStatus, ClassifiesTallyLines) {
   struct Case {
     std::string line;
-    int status;
+    FileStatus status;
   };
   const Case cases[] = {
-      {FileLine("GAME.ZIP", "1024", "01-15-91", "A game"), 1},
-      {FileLine("GAME.ZIP", "1024", "07-04-91"), 1},  // month first reads as the month
-      {FileLine("GAME.ZIP", "1024", "00-04-91"), 0},  // reads below 1
-      {FileLine("GAME.ZIP", "1024", ""), 0},          // no date
-      {FileLine("GAME.ZIP", "1024", "DELETED", "gone"), 2},
-      {FileLine("GAME.ZIP", "1024", "DELETEDX"), 2},  // column 31 does not matter
-      {FileLine("GAME.ZIP", "1024", "deleted"), 0},
-      {FileLine("GAME.ZIP", "1024", "OFF-LINE", "on tape"), 3},
-      {FileLine("GAME.ZIP", "1024", "off-line"), 0},
-      {FileLine("0GAME.ZIP", "1", "01-01-91"), 1},  // code 48
-      {FileLine("/GAME.ZIP", "1", "01-01-91"), 0},  // code 47
-      {FileLine("yGAME.ZIP", "1", "01-01-91"), 1},  // code 121
-      {FileLine("zGAME.ZIP", "1", "01-01-91"), 0},  // code 122
-      {FileLine("{GAME.ZIP", "1", "01-01-91"), 0},
-      {FileLine("`GAME.ZIP", "1", "01-01-91"), 1},
-      {FileLine(" GAME.ZIP", "1", "01-01-91"), 0},
-      {FileLine("%GAME.ZIP", "1", "01-01-91"), 0},
-      {FileLine("-GAME.ZIP", "1", "01-01-91"), 0},
-      {FileLine("*GAME.ZIP", "1", "01-01-91"), 0},
-      {FileLine("\xCDGAME.ZIP", "1", "01-01-91"), 0},  // box drawing
-      {"A", 0},
-      {"", 0},
+      {FileLine("GAME.ZIP", "1024", "01-15-91", "A game"), FileStatus::kOnline},
+      {FileLine("GAME.ZIP", "1024", "07-04-91"),
+       FileStatus::kOnline},  // month first reads as the month
+      {FileLine("GAME.ZIP", "1024", "00-04-91"), FileStatus::kNotAFile},  // reads below 1
+      {FileLine("GAME.ZIP", "1024", ""), FileStatus::kNotAFile},          // no date
+      {FileLine("GAME.ZIP", "1024", "DELETED", "gone"), FileStatus::kDeleted},
+      {FileLine("GAME.ZIP", "1024", "DELETEDX"),
+       FileStatus::kDeleted},  // column 31 does not matter
+      {FileLine("GAME.ZIP", "1024", "deleted"), FileStatus::kNotAFile},
+      {FileLine("GAME.ZIP", "1024", "OFF-LINE", "on tape"), FileStatus::kOffLine},
+      {FileLine("GAME.ZIP", "1024", "off-line"), FileStatus::kNotAFile},
+      {FileLine("0GAME.ZIP", "1", "01-01-91"), FileStatus::kOnline},    // code 48
+      {FileLine("/GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},  // code 47
+      {FileLine("yGAME.ZIP", "1", "01-01-91"), FileStatus::kOnline},    // code 121
+      {FileLine("zGAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},  // code 122
+      {FileLine("{GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},
+      {FileLine("`GAME.ZIP", "1", "01-01-91"), FileStatus::kOnline},
+      {FileLine(" GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},
+      {FileLine("%GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},
+      {FileLine("-GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},
+      {FileLine("*GAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},
+      {FileLine("\xCDGAME.ZIP", "1", "01-01-91"), FileStatus::kNotAFile},  // box drawing
+      {"A", FileStatus::kNotAFile},
+      {"", FileStatus::kNotAFile},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileLineStatus(c.line), c.status) << '"' << testing::Escaped(c.line) << '"';

@@ -24,9 +24,9 @@ void TallyListing(TextReader& reader, StatusScreen& screen, Tallies& tallies) {
     std::string line;
     do {
       reader.ReadTextLine(line);
-      const int status = FileLineStatus(line);
-      if (status == 0) continue;
-      TallyEntry& entry = tallies[status];
+      const FileStatus status = FileLineStatus(line);
+      if (status == FileStatus::kNotAFile) continue;
+      TallyEntry& entry = tallies.For(status);
       entry.file_count += 1;
       // Each size is added in floating point and the sum stored rounded, ties
       // to even, so that fractional sizes add up as the board's totals did.

@@ -11,7 +11,7 @@
 namespace trelk {
 
 // Adds the file lines of the listing at listing_path (trailing blanks do not
-// matter) to entries 1 to 3, in one sequential pass.
+// matter) to the tallies, in one sequential pass.
 void TallyListing(const FileSystem& fs, StatusScreen& screen, std::string_view listing_path,
                   Tallies& tallies);
 // The same, for the listing opened as listing (read to its end, left open).

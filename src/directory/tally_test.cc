@@ -44,38 +44,37 @@ TEST_F(TallyListingTest, CountsFileLinesByStatus) {
       "X\r\n" +                                                // one character
       "\r\n" + FileLine("L.ZIP", "5", "05-01-91") +            // no line end
       "\x1A" + FileLine("M.ZIP", "999", "01-01-91") + "\r\n";  // after Ctrl-Z
-  tallies_[Tallies::kOnline] = {2, 1000};                      // counts add to what is there
+  tallies_.online = {2, 1000};                                 // counts add to what is there
   Tally(listing);
 
-  EXPECT_EQ(tallies_[Tallies::kOnline].file_count, 2 + 6);
-  EXPECT_EQ(tallies_[Tallies::kOnline].byte_sum, 1000 + 100 + 1 + 1234 + 0 + 2345678 + 5);
-  EXPECT_EQ(tallies_[Tallies::kDeleted].file_count, 2);
-  EXPECT_EQ(tallies_[Tallies::kDeleted].byte_sum, 97);
-  EXPECT_EQ(tallies_[Tallies::kOffLine].file_count, 1);
-  EXPECT_EQ(tallies_[Tallies::kOffLine].byte_sum, 300);
-  EXPECT_EQ(tallies_[Tallies::kRunning].file_count, 0);
+  EXPECT_EQ(tallies_.online.file_count, 2 + 6);
+  EXPECT_EQ(tallies_.online.byte_sum, 1000 + 100 + 1 + 1234 + 0 + 2345678 + 5);
+  EXPECT_EQ(tallies_.deleted.file_count, 2);
+  EXPECT_EQ(tallies_.deleted.byte_sum, 97);
+  EXPECT_EQ(tallies_.off_line.file_count, 1);
+  EXPECT_EQ(tallies_.off_line.byte_sum, 300);
 }
 
 TEST_F(TallyListingTest, LfOnlyListingIsOneLine) {
   Tally(FileLine("A.ZIP", "100", "01-15-91") + "\n" + FileLine("B.ZIP", "200", "01-15-91") + "\n" +
         FileLine("C.ZIP", "300", "01-15-91") + "\n");
-  EXPECT_EQ(tallies_[Tallies::kOnline].file_count, 1);
-  EXPECT_EQ(tallies_[Tallies::kOnline].byte_sum, 100);
+  EXPECT_EQ(tallies_.online.file_count, 1);
+  EXPECT_EQ(tallies_.online.byte_sum, 100);
 }
 
 TEST_F(TallyListingTest, EachSumIsRoundedHalfToEven) {
   // 0 + 1.5 = 1.5 -> 2; 2 + 1.5 = 3.5 -> 4; 4 + 0.5 = 4.5 -> 4.
   Tally(FileLine("A.ZIP", "1.5", "01-15-91") + "\r\n" + FileLine("B.ZIP", "1.5", "01-15-91") +
         "\r\n" + FileLine("C.ZIP", "0.5", "01-15-91") + "\r\n");
-  EXPECT_EQ(tallies_[Tallies::kOnline].byte_sum, 4);
+  EXPECT_EQ(tallies_.online.byte_sum, 4);
 }
 
 TEST_F(TallyListingTest, SumsPastThe32BitRange) {
   std::string listing;
   for (int i = 0; i < 300; ++i) listing += FileLine("A.ZIP", "9999999", "01-15-91") + "\r\n";
   Tally(listing);
-  EXPECT_EQ(tallies_[Tallies::kOnline].file_count, 300);
-  EXPECT_EQ(tallies_[Tallies::kOnline].byte_sum, std::int64_t{2999999700});
+  EXPECT_EQ(tallies_.online.file_count, 300);
+  EXPECT_EQ(tallies_.online.byte_sum, std::int64_t{2999999700});
 }
 
 TEST_F(TallyListingTest, MarksTheScanningRow) {
@@ -88,11 +87,11 @@ TEST_F(TallyListingTest, MarksTheScanningRow) {
 
 TEST_F(TallyListingTest, EmptyListingOnlyClearsTheMark) {
   screen_.MarkStep(Mark::kMark, Mark::kMark, Mark::kMark);
-  tallies_[Tallies::kDeleted] = {3, 30};
+  tallies_.deleted = {3, 30};
   Tally("");
-  EXPECT_EQ(tallies_[Tallies::kDeleted].file_count, 3);
-  EXPECT_EQ(tallies_[Tallies::kDeleted].byte_sum, 30);
-  EXPECT_EQ(tallies_[Tallies::kOnline].file_count, 0);
+  EXPECT_EQ(tallies_.deleted.file_count, 3);
+  EXPECT_EQ(tallies_.deleted.byte_sum, 30);
+  EXPECT_EQ(tallies_.online.file_count, 0);
   EXPECT_EQ(MarkAt(18), ' ');
   EXPECT_EQ(MarkAt(19), kMark);
   EXPECT_EQ(MarkAt(20), kMark);

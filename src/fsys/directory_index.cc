@@ -1,23 +1,13 @@
 #include "fsys/directory_index.h"
 
+#include "fsys/dos_text.h"
+
 namespace trelk {
-
-namespace {
-
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return folded;
-}
-
-}  // namespace
 
 DirectoryIndex::~DirectoryIndex() { ForgetAll(); }
 
 void DirectoryIndex::Add(Listing& listing, std::string name) {
-  std::string folded = Folded(name);
+  std::string folded = UpperAscii(name);
   const auto [first, last] = listing.names.equal_range(folded);
   for (auto it = first; it != last; ++it) {
     if (it->second == name) return;
@@ -27,7 +17,7 @@ void DirectoryIndex::Add(Listing& listing, std::string name) {
 }
 
 void DirectoryIndex::Drop(Listing& listing, const std::string& name) {
-  const auto [first, last] = listing.names.equal_range(Folded(name));
+  const auto [first, last] = listing.names.equal_range(UpperAscii(name));
   for (auto it = first; it != last; ++it) {
     if (it->second == name) {
       listing.names.erase(it);
@@ -103,7 +93,7 @@ int DirectoryIndex::Find(const std::string& directory, std::string_view name,
                          std::vector<std::string>* found) {
   found->clear();
   ApplyChanges();
-  const std::string folded = Folded(name);
+  const std::string folded = UpperAscii(name);
 
   if (const auto known = watch_of_.find(directory); known != watch_of_.end()) {
     const int watch = known->second;
@@ -135,7 +125,7 @@ int DirectoryIndex::Find(const std::string& directory, std::string_view name,
     return listed;
   }
   for (const std::string& entry : names) {
-    if (Folded(entry) == folded) found->push_back(entry);
+    if (UpperAscii(entry) == folded) found->push_back(entry);
   }
   if (!watched) return 0;
 

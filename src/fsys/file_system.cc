@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/replacement.h"
 
@@ -12,10 +13,6 @@ namespace trelk {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The components of an absolute host path, with "." and ".." applied
 // lexically ("/.." stays "/").
@@ -137,43 +134,43 @@ PathDiagnosis FileSystem::Diagnose(std::string_view dos_path) const {
   return diagnosis;
 }
 
-std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
-                                bool* missing) const {
-  const std::string as_given(dos_path);
-  // A record field filled up with blanks or zero bytes: the filling is not
-  // part of the name.
-  while (!dos_path.empty() && (dos_path.back() == ' ' || dos_path.back() == '\0')) {
-    dos_path.remove_suffix(1);
-  }
-  if (dos_path.empty()) throw Failure(kBadFileName, "empty file name", as_given);
-  // A NUL byte inside a name would end it on the host: "B.TXT<NUL>.BAK"
-  // would name B.TXT itself, so a backup would replace the listing it copies.
-  if (dos_path.find('\0') != std::string_view::npos) {
-    throw Failure(kBadFileName, "NUL byte in file name", as_given);
-  }
+namespace {
 
-  // Where the path starts (base) and how far ".." may climb (floor).
-  std::vector<std::string> parts;
-  std::size_t floor = 0;
-  std::string_view rest = dos_path;
-  if (dos_path.size() >= 2 && dos_path[1] == ':') {
-    char letter = dos_path[0];
-    if (!IsAsciiLetter(letter)) {
-      throw Failure(kBadFileName, "bad drive in file name", as_given);
-    }
-    letter = AsciiUpper(letter);
+// The name a DOS path gives, without the filling of a record field (blanks
+// or zero bytes at its end). Throws for an empty name, and for a NUL byte
+// inside it: on the host it would end the name, so that "B.TXT<NUL>.BAK"
+// would name B.TXT itself and a backup would replace the listing it copies.
+std::string_view CheckedName(std::string_view dos_path) {
+  const std::string_view name = TrimField(dos_path);
+  if (name.empty()) throw Failure(kBadFileName, "empty file name", std::string(dos_path));
+  if (name.find('\0') != std::string_view::npos) {
+    throw Failure(kBadFileName, "NUL byte in file name", std::string(dos_path));
+  }
+  return name;
+}
+
+}  // namespace
+
+FileSystem::PathStart FileSystem::StartOf(std::string_view name,
+                                          const std::string& as_given) const {
+  PathStart start;
+  start.rest = name;
+  if (name.size() >= 2 && name[1] == ':') {
+    if (!IsAsciiLetter(name[0])) throw Failure(kBadFileName, "bad drive in file name", as_given);
+    const char letter = AsciiUpper(name[0]);
     const std::string* root = drives_.Find(letter);
     if (root == nullptr) {
       throw Failure(kDeviceUnavailable, std::string("drive ") + letter + ": has no --drive mapping",
                     as_given);
     }
-    parts = HostComponents(*root);
-    floor = parts.size();
-    rest.remove_prefix(2);
-    if ((rest.empty() || !IsSeparator(rest.front())) && current_drive_ == letter) {
-      parts = HostComponents(start_directory_);
+    start.parts = HostComponents(*root);
+    start.floor = start.parts.size();
+    start.rest.remove_prefix(2);
+    // "X:NAME" on the current drive is NAME in the start directory.
+    if ((start.rest.empty() || !IsSeparator(start.rest.front())) && current_drive_ == letter) {
+      start.parts = HostComponents(start_directory_);
     }
-  } else if (IsSeparator(dos_path.front())) {
+  } else if (IsSeparator(name.front())) {
     if (!current_drive_) {
       throw Failure(kDeviceUnavailable,
                     "a path from the root needs a drive: no --drive mapping holds the start "
@@ -181,17 +178,78 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
                         start_directory_,
                     as_given);
     }
-    parts = HostComponents(*drives_.Find(*current_drive_));
-    floor = parts.size();
+    start.parts = HostComponents(*drives_.Find(*current_drive_));
+    start.floor = start.parts.size();
   } else {
-    if (current_drive_) floor = HostComponents(*drives_.Find(*current_drive_)).size();
-    parts = HostComponents(start_directory_);
+    if (current_drive_) start.floor = HostComponents(*drives_.Find(*current_drive_)).size();
+    start.parts = HostComponents(start_directory_);
   }
+  return start;
+}
+
+std::string FileSystem::FindEntry(const std::string& directory, const std::string& component,
+                                  PathDiagnosis* diagnosis, const std::string& as_given) const {
+  const std::string prefix = directory == "/" ? "/" : directory + "/";
+  std::string looked_up = prefix + component;
+  if (diagnosis == nullptr) {
+    if (const auto it = found_directories_.find(looked_up); it != found_directories_.end()) {
+      return it->second;
+    }
+  }
+  const auto remember_directory = [&](const std::string& entry, bool known_directory) {
+    FileInfo entry_info;
+    if (!known_directory &&
+        (disk_.Stat(prefix + entry, &entry_info) != 0 || !entry_info.is_directory)) {
+      return;
+    }
+    if (found_directories_.size() >= kFoundDirectoriesLimit) found_directories_.clear();
+    found_directories_.emplace(std::move(looked_up), entry);
+  };
+  FileInfo info;
+  const bool exact = disk_.Stat(looked_up, &info) == 0 && info.exists;
+  if (exact && diagnosis == nullptr) {
+    if (info.is_directory) remember_directory(component, true);
+    return component;
+  }
+
+  std::vector<std::string> variants;
+  if (const int listed = index_.Find(directory, component, &variants); listed == 0) {
+    std::sort(variants.begin(), variants.end());
+  } else if (listed != ENOENT && listed != ENOTDIR && diagnosis == nullptr) {
+    // A directory that is there but cannot be read: whether it holds the
+    // name in other letters cannot be told, and the name as written could
+    // make a second file beside the board's own.
+    Fail(listed, "look up a name in", as_given, directory);
+  }
+  std::string chosen;
+  if (exact) {
+    chosen = component;
+  } else if (!variants.empty()) {
+    chosen = variants.front();
+  }
+  if (diagnosis != nullptr && variants.size() > 1) {
+    std::string note = prefix + chosen + " (also:";
+    for (const std::string& variant : variants) {
+      if (variant != chosen) note += " " + variant;
+    }
+    note += ")";
+    diagnosis->ambiguous.push_back(std::move(note));
+  }
+  if (!chosen.empty() && diagnosis == nullptr) remember_directory(chosen, false);
+  return chosen;
+}
+
+std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
+                                bool* missing) const {
+  const std::string as_given(dos_path);
+  PathStart start = StartOf(CheckedName(dos_path), as_given);
+  std::vector<std::string>& parts = start.parts;
 
   // The base is taken to exist; from the first component without a host entry
   // on, the rest is kept as written.
   bool found = true;
   std::size_t missing_from = 0;
+  const std::string_view rest = start.rest;
   std::size_t i = 0;
   while (i < rest.size()) {
     std::size_t j = i;
@@ -200,71 +258,20 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
     i = j + 1;
     if (component.empty() || component == ".") continue;
     if (component == "..") {
-      if (parts.size() > floor) parts.pop_back();
+      if (parts.size() > start.floor) parts.pop_back();
       if (!found && parts.size() <= missing_from) found = true;
       continue;
     }
-    if (!found) {
-      parts.push_back(std::move(component));
-      continue;
-    }
-
-    const std::string directory = JoinHost(parts);
-    const std::string prefix = directory == "/" ? "/" : directory + "/";
-    std::string looked_up = prefix + component;
-    if (diagnosis == nullptr) {
-      if (const auto it = found_directories_.find(looked_up); it != found_directories_.end()) {
-        parts.push_back(it->second);
+    if (found) {
+      std::string entry = FindEntry(JoinHost(parts), component, diagnosis, as_given);
+      if (!entry.empty()) {
+        parts.push_back(std::move(entry));
         continue;
       }
-    }
-    const auto remember_directory = [&](const std::string& entry, bool known_directory) {
-      FileInfo entry_info;
-      if (!known_directory &&
-          (disk_.Stat(prefix + entry, &entry_info) != 0 || !entry_info.is_directory)) {
-        return;
-      }
-      if (found_directories_.size() >= kFoundDirectoriesLimit) found_directories_.clear();
-      found_directories_.emplace(std::move(looked_up), entry);
-    };
-    FileInfo info;
-    bool exact = disk_.Stat(looked_up, &info) == 0 && info.exists;
-    if (exact && diagnosis == nullptr) {
-      if (info.is_directory) remember_directory(component, true);
-      parts.push_back(std::move(component));
-      continue;
-    }
-    std::vector<std::string> variants;
-    if (const int listed = index_.Find(directory, component, &variants); listed == 0) {
-      std::sort(variants.begin(), variants.end());
-    } else if (listed != ENOENT && listed != ENOTDIR && diagnosis == nullptr) {
-      // A directory that is there but cannot be read: whether it holds the
-      // name in other letters cannot be told, and the name as written could
-      // make a second file beside the board's own.
-      Fail(listed, "look up a name in", as_given, directory);
-    }
-    std::string chosen;
-    if (exact) {
-      chosen = component;
-    } else if (!variants.empty()) {
-      chosen = variants.front();
-    }
-    if (diagnosis != nullptr && variants.size() > 1) {
-      std::string note = prefix + chosen + " (also:";
-      for (const std::string& variant : variants) {
-        if (variant != chosen) note += " " + variant;
-      }
-      note += ")";
-      diagnosis->ambiguous.push_back(std::move(note));
-    }
-    if (chosen.empty()) {
       found = false;
       missing_from = parts.size();
-      parts.push_back(std::move(component));
-    } else {
-      if (diagnosis == nullptr) remember_directory(chosen, false);
-      parts.push_back(std::move(chosen));
     }
+    parts.push_back(std::move(component));
   }
 
   std::string host_path = JoinHost(parts);
@@ -307,14 +314,34 @@ void FileSystem::FinishWaitingReplacementsQuietly() const noexcept {
   }
 }
 
+FileInfo FileSystem::Stat(const std::string& host_path) const {
+  FileInfo info;
+  if (disk_.Stat(host_path, &info) != 0) return FileInfo{};
+  return info;
+}
+
+FileInfo FileSystem::StatEntry(const std::string& host_path) const {
+  FileInfo info;
+  if (disk_.StatEntry(host_path, &info) != 0) return FileInfo{};
+  return info;
+}
+
+FileInfo FileSystem::Examine(const std::string& host_path, std::string_view dos_path) const {
+  FileInfo info;
+  if (const int err = disk_.Stat(host_path, &info); err != 0) {
+    Fail(err, "examine", dos_path, host_path);
+  }
+  return info;
+}
+
+bool FileSystem::ParentIsDirectory(const std::string& host_path) const {
+  return Stat(ParentOf(host_path)).is_directory;
+}
+
 void FileSystem::Fail(int err, std::string_view what, std::string_view dos_path,
                       const std::string& host_path) const {
   int code = FailureCodeForErrno(err);
-  if (err == ENOENT) {
-    FileInfo parent;
-    bool parent_there = disk_.Stat(ParentOf(host_path), &parent) == 0 && parent.is_directory;
-    code = parent_there ? kFileNotFound : kPathNotFound;
-  }
+  if (err == ENOENT) code = ParentIsDirectory(host_path) ? kFileNotFound : kPathNotFound;
   throw Failure(code, std::string(what), std::string(dos_path), host_path, err);
 }
 

@@ -101,6 +101,17 @@ class FileSystem {
   // The same, after a failure: one that fails is given up, quietly.
   void FinishWaitingReplacementsQuietly() const noexcept;
 
+  // What stands at a host path (one that HostPath gave, or its directory):
+  // Stat follows a symbolic link, StatEntry looks at the name itself. A
+  // path that is missing, or that cannot be examined, gives exists false.
+  FileInfo Stat(const std::string& host_path) const;
+  FileInfo StatEntry(const std::string& host_path) const;
+  // Stat, where an examination that fails throws its Failure (naming
+  // dos_path); a missing path gives exists false.
+  FileInfo Examine(const std::string& host_path, std::string_view dos_path) const;
+  // Whether the directory that holds a host path's last component exists.
+  bool ParentIsDirectory(const std::string& host_path) const;
+
   // Throws the Failure for errno err of operation what on a path. ENOENT
   // becomes 76 when the host path's parent directory is missing, else 53.
   [[noreturn]] void Fail(int err, std::string_view what, std::string_view dos_path,
@@ -109,6 +120,20 @@ class FileSystem {
  private:
   std::string Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
                       bool* missing = nullptr) const;
+  // Where a checked DOS name starts on the host: the components of its base,
+  // how far ".." may climb (floor), and what follows its drive. Throws for a
+  // bad or unmapped drive.
+  struct PathStart {
+    std::vector<std::string> parts;
+    std::size_t floor = 0;
+    std::string_view rest;
+  };
+  PathStart StartOf(std::string_view name, const std::string& as_given) const;
+  // The entry of the existing host directory that a component names: the
+  // exact spelling, else the first in byte order of those that differ only
+  // in case; empty when there is none. Directories found are remembered.
+  std::string FindEntry(const std::string& directory, const std::string& component,
+                        PathDiagnosis* diagnosis, const std::string& as_given) const;
   // Throws the Failure of a waiting replacement that failed, if one did.
   void FailIfAny(const std::optional<PendingReplacements::Failed>& failed) const;
 

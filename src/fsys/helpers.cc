@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 
 namespace trelk {
@@ -15,37 +16,20 @@ namespace {
 constexpr std::size_t kCopyBlock = 4096;
 constexpr std::size_t kMaxDeleteName = 64;
 
-// DOS error codes that CopyFile gives for a source it cannot open.
-constexpr int kDosFileNotFound = 2;
-constexpr int kDosPathNotFound = 3;
-constexpr int kDosNoHandle = 4;
-constexpr int kDosAccessDenied = 5;
-
-std::string_view WithoutTrailingBlanks(std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return name;
-}
-
-bool ParentIsDirectory(const FileSystem& fs, const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of('/');
-  const std::string parent = slash == 0 ? "/" : host_path.substr(0, slash);
-  FileInfo info;
-  return fs.disk().Stat(parent, &info) == 0 && info.is_directory;
-}
-
-int DosOpenError(const FileSystem& fs, int err, const std::string& host_path) {
+CopyStatus DosOpenError(const FileSystem& fs, int err, const std::string& host_path) {
   switch (err) {
     case ENOENT:
-      return ParentIsDirectory(fs, host_path) ? kDosFileNotFound : kDosPathNotFound;
+      return fs.ParentIsDirectory(host_path) ? CopyStatus::kSourceNotFound
+                                             : CopyStatus::kSourcePathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return kDosPathNotFound;
+      return CopyStatus::kSourcePathNotFound;
     case EMFILE:
     case ENFILE:
-      return kDosNoHandle;
+      return CopyStatus::kNoHandleLeft;
     default:
-      return kDosAccessDenied;
+      return CopyStatus::kSourceAccessDenied;
   }
 }
 
@@ -68,7 +52,7 @@ std::optional<struct tm> LastWrite(const FileSystem& fs, std::string_view name) 
 std::optional<std::string> DeletionTarget(const FileSystem& fs, std::string_view name,
                                           bool* missing) {
   *missing = false;
-  name = WithoutTrailingBlanks(name);
+  name = TrimRight(name);
   if (name.empty() || name.size() > kMaxDeleteName) return std::nullopt;
   return fs.FindHostPath(name, missing);
 }
@@ -81,10 +65,10 @@ void DeleteFile(const FileSystem& fs, std::string_view name) {
   if (host && !missing) fs.disk().Remove(*host);
 }
 
-int CopyFile(const FileSystem& fs, std::string_view source, std::string_view destination) {
+CopyStatus CopyFile(const FileSystem& fs, std::string_view source, std::string_view destination) {
   Disk& disk = fs.disk();
   const std::optional<std::string> from = fs.FindHostPath(source);
-  if (!from) return kDosFileNotFound;
+  if (!from) return CopyStatus::kSourceNotFound;
   int in = -1;
   FileInfo info;
   if (int err = disk.Open(*from, OpenMode::kRead, &in, &info); err != 0) {
@@ -107,13 +91,13 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
   int out = -1;
   if (!to || same_file || disk.Open(*to, OpenMode::kWriteTruncate, &out) != 0) {
     disk.Close(in);
-    return -1;
+    return CopyStatus::kNotWritten;
   }
   const auto give_up = [&] {
     disk.Close(in);
     disk.Close(out);
     disk.Remove(*to);
-    return -1;
+    return CopyStatus::kNotWritten;
   };
   // The copy is reached by whoever reached the source, and by no one else:
   // it takes the source's permission bits (and owner) before it holds a byte.
@@ -129,18 +113,18 @@ int CopyFile(const FileSystem& fs, std::string_view source, std::string_view des
   disk.Close(in);
   if (disk.Close(out) != 0) {
     disk.Remove(*to);
-    return -1;
+    return CopyStatus::kNotWritten;
   }
   // The copy is whole; a date that cannot be set does not undo it.
   disk.SetModificationTime(*to, info.mtime_seconds);
-  return 0;
+  return CopyStatus::kCopied;
 }
 
 namespace {
 
 // LinkOrCopyFile, with the destination's host path looked up already.
-int LinkOrCopyTo(const FileSystem& fs, std::string_view source, std::string_view destination,
-                 const std::optional<std::string>& to, bool* linked) {
+CopyStatus LinkOrCopyTo(const FileSystem& fs, std::string_view source, std::string_view destination,
+                        const std::optional<std::string>& to, bool* linked) {
   if (linked != nullptr) *linked = false;
   Disk& disk = fs.disk();
   const std::optional<std::string> from = fs.FindHostPath(source);
@@ -154,7 +138,7 @@ int LinkOrCopyTo(const FileSystem& fs, std::string_view source, std::string_view
     disk.Close(in);
     if (err == 0) {
       if (linked != nullptr) *linked = true;
-      return 0;
+      return CopyStatus::kCopied;
     }
   }
   return CopyFile(fs, source, destination);
@@ -162,13 +146,13 @@ int LinkOrCopyTo(const FileSystem& fs, std::string_view source, std::string_view
 
 }  // namespace
 
-int LinkOrCopyFile(const FileSystem& fs, std::string_view source, std::string_view destination,
-                   bool* linked) {
+CopyStatus LinkOrCopyFile(const FileSystem& fs, std::string_view source,
+                          std::string_view destination, bool* linked) {
   return LinkOrCopyTo(fs, source, destination, fs.FindHostPath(destination), linked);
 }
 
-int DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
-                         std::string_view destination, bool* linked) {
+CopyStatus DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
+                                std::string_view destination, bool* linked) {
   bool missing = false;
   const std::optional<std::string> to = DeletionTarget(fs, destination, &missing);
   if (to && missing) return LinkOrCopyTo(fs, source, destination, to, linked);
@@ -186,19 +170,19 @@ bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b) {
          one.inode == two.inode;
 }
 
-int FileExists(const FileSystem& fs, std::string_view name) {
+Presence FileExists(const FileSystem& fs, std::string_view name) {
   FileInfo info;
   return FileExists(fs, name, &info);
 }
 
-int FileExists(const FileSystem& fs, std::string_view name, FileInfo* info) {
+Presence FileExists(const FileSystem& fs, std::string_view name, FileInfo* info) {
   bool missing = false;
   const std::optional<std::string> host = fs.FindHostPath(name, &missing);
-  if (!host || missing) return 0;
+  if (!host || missing) return Presence::kMissing;
   int fd = -1;
-  if (fs.disk().Open(*host, OpenMode::kRead, &fd, info) != 0) return 0;
+  if (fs.disk().Open(*host, OpenMode::kRead, &fd, info) != 0) return Presence::kMissing;
   fs.disk().Close(fd);
-  return -1;
+  return Presence::kPresent;
 }
 
 int OpenForReadingError(const FileSystem& fs, std::string_view name, FileInfo* info,
@@ -259,10 +243,10 @@ bool IsSpecialFile(const FileSystem& fs, std::string_view name, std::string* hos
   return fs.disk().Stat(*host, &info) == 0 && info.exists && !info.is_regular && !info.is_directory;
 }
 
-int DirectoryExists(const FileSystem& fs, std::string_view name) {
+Presence DirectoryExists(const FileSystem& fs, std::string_view name) {
   const std::optional<std::string> host = fs.FindHostPath(name);
-  if (!host) return 0;
-  return fs.disk().CanEnterDirectory(*host) == 0 ? -1 : 0;
+  if (!host) return Presence::kMissing;
+  return fs.disk().CanEnterDirectory(*host) == 0 ? Presence::kPresent : Presence::kMissing;
 }
 
 WordSpan FindWord(std::string_view text, std::string_view delimiter, int n) {

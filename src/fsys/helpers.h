@@ -17,36 +17,50 @@ namespace trelk {
 // at the end not counted) or one that cannot be deleted is left alone.
 void DeleteFile(const FileSystem& fs, std::string_view name);
 
+// What CopyFile did.
+enum class CopyStatus {
+  kCopied,
+  // The destination cannot be created, or a write or read failed (a partly
+  // written destination is removed); also a destination that is the source
+  // itself, which is not touched.
+  kNotWritten,
+  // The source cannot be opened, as DOS tells why: not found, its path not
+  // found, no handle left, access denied.
+  kSourceNotFound,
+  kSourcePathNotFound,
+  kNoHandleLeft,
+  kSourceAccessDenied,
+};
+
 // Byte-for-byte copy in 4096-byte blocks; the destination takes the source's
 // modification time, permission bits and (where the process may set them)
-// owner and group. 0 = copied; -1 = the destination cannot be created or a
-// write or read failed (a partly written destination is removed);
-// 2 = source not found, 3 = path not found, 4 = no handle left, 5 = access
-// denied (the source cannot be opened). A destination that is the source
-// itself is not touched (-1).
-int CopyFile(const FileSystem& fs, std::string_view source, std::string_view destination);
+// owner and group.
+CopyStatus CopyFile(const FileSystem& fs, std::string_view source, std::string_view destination);
 
 // CopyFile's result and effect, without the copy where the file system
 // allows: a missing destination becomes a second name of the source (a hard
 // link), which holds the same bytes and date. An existing destination, or a
 // file system without links, gets CopyFile. *linked (when given) tells
 // whether the destination became a second name.
-int LinkOrCopyFile(const FileSystem& fs, std::string_view source, std::string_view destination,
-                   bool* linked = nullptr);
+CopyStatus LinkOrCopyFile(const FileSystem& fs, std::string_view source,
+                          std::string_view destination, bool* linked = nullptr);
 
 // DeleteFile(destination), then LinkOrCopyFile: the same result, with the
 // destination looked up once where it is missing in every spelling.
-int DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
-                         std::string_view destination, bool* linked = nullptr);
+CopyStatus DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
+                                std::string_view destination, bool* linked = nullptr);
 
 // Whether two names reach one and the same file (both must exist).
 bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b);
 
-// -1 when the file can be opened for reading (a directory cannot), else 0.
-int FileExists(const FileSystem& fs, std::string_view name);
+// What FileExists and DirectoryExists find.
+enum class Presence { kMissing, kPresent };
 
-// FileExists, and what the file opened is (info, filled when -1).
-int FileExists(const FileSystem& fs, std::string_view name, FileInfo* info);
+// kPresent when the file can be opened for reading (a directory cannot).
+Presence FileExists(const FileSystem& fs, std::string_view name);
+
+// FileExists, and what the file opened is (info, filled when kPresent).
+Presence FileExists(const FileSystem& fs, std::string_view name, FileInfo* info);
 
 // Why a file cannot be opened for reading: 0 when it can (info filled),
 // else the system's reason (ENOENT for a name missing in every spelling or
@@ -77,9 +91,9 @@ bool IsSymbolicLink(const FileSystem& fs, std::string_view name, std::string* ho
 // host_path, when given, gets its host path.
 bool IsSpecialFile(const FileSystem& fs, std::string_view name, std::string* host_path = nullptr);
 
-// -1 when the directory exists and can be entered, else 0. Never changes the
+// kPresent when the directory exists and can be entered. Never changes the
 // process's current directory.
-int DirectoryExists(const FileSystem& fs, std::string_view name);
+Presence DirectoryExists(const FileSystem& fs, std::string_view name);
 
 // The n-th word (n from 1) of text between occurrences of the delimiter's
 // first character; start is 1-based. For an empty delimiter the length is -1

@@ -88,7 +88,7 @@ TEST(CopyFile, CopiesBytesAndTheSourceDate) {
     board.temp.Write("BBS/DST.BAK", "older and longer than the source");
     board.posix.SetModificationTime(board.temp.Path("BBS/SRC.LST"), old_time);
     const int reads_before = board.disk.count(DiskOp::kRead);
-    EXPECT_EQ(CopyFile(board.fs, "src.lst", "DST.BAK"), 0) << c.name;
+    EXPECT_EQ(CopyFile(board.fs, "src.lst", "DST.BAK"), CopyStatus::kCopied) << c.name;
     EXPECT_EQ(board.disk.count(DiskOp::kRead) - reads_before, c.reads) << c.name;
     EXPECT_TRUE(board.temp.Read("BBS/DST.BAK") == c.bytes) << c.name;
     EXPECT_EQ(InfoOf(board, "BBS/DST.BAK").mtime_seconds, old_time) << c.name;
@@ -99,18 +99,18 @@ TEST(CopyFile, GivesTheDosCodeOfASourceThatCannotBeOpened) {
   TestBoard board;
   board.temp.Write("BBS/DST.BAK", "keep");
   board.temp.MakeDir("BBS/SUB");
-  EXPECT_EQ(CopyFile(board.fs, "MISSING.LST", "DST.BAK"), 2);
-  EXPECT_EQ(CopyFile(board.fs, "NODIR\\MISSING.LST", "DST.BAK"), 3);
-  EXPECT_EQ(CopyFile(board.fs, "SUB", "DST.BAK"), 5);  // a directory
-  EXPECT_EQ(CopyFile(board.fs, "", "DST.BAK"), 2);
+  EXPECT_EQ(CopyFile(board.fs, "MISSING.LST", "DST.BAK"), CopyStatus::kSourceNotFound);
+  EXPECT_EQ(CopyFile(board.fs, "NODIR\\MISSING.LST", "DST.BAK"), CopyStatus::kSourcePathNotFound);
+  EXPECT_EQ(CopyFile(board.fs, "SUB", "DST.BAK"), CopyStatus::kSourceAccessDenied);  // a directory
+  EXPECT_EQ(CopyFile(board.fs, "", "DST.BAK"), CopyStatus::kSourceNotFound);
   board.temp.Write("BBS/SRC.LST", "x");
   board.disk.ArmOn(DiskOp::kOpen, 1, EMFILE);
-  EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "DST.BAK"), 4);
+  EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "DST.BAK"), CopyStatus::kNoHandleLeft);
   board.disk.ArmOn(DiskOp::kOpen, 1, EACCES);
-  EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "DST.BAK"), 5);
+  EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "DST.BAK"), CopyStatus::kSourceAccessDenied);
   EXPECT_EQ(board.temp.Read("BBS/DST.BAK"), "keep");
   EXPECT_FALSE(board.temp.Exists("BBS/NEW.BAK"));
-  EXPECT_EQ(CopyFile(board.fs, "MISSING.LST", "NEW.BAK"), 2);
+  EXPECT_EQ(CopyFile(board.fs, "MISSING.LST", "NEW.BAK"), CopyStatus::kSourceNotFound);
   EXPECT_FALSE(board.temp.Exists("BBS/NEW.BAK"));
 }
 
@@ -121,17 +121,17 @@ TEST(CopyFile, GivesMinusOneWhenTheDestinationCannotBeWritten) {
   board.temp.Write("BBS/RO.BAK", "read-only");
   board.posix.SetMode(board.temp.Path("BBS/RO.BAK"), 0444);
   if (::geteuid() != 0) {
-    EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "RO.BAK"), -1);
+    EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "RO.BAK"), CopyStatus::kNotWritten);
     EXPECT_EQ(board.temp.Read("BBS/RO.BAK"), "read-only");
   }
   // The same refusal from the disk, whoever runs the test.
   board.disk.ArmOn(DiskOp::kOpen, 2, EACCES);
-  EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "RO.BAK"), -1);
+  EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "RO.BAK"), CopyStatus::kNotWritten);
   EXPECT_TRUE(board.disk.fired());
   EXPECT_EQ(board.temp.Read("BBS/RO.BAK"), "read-only");
 
-  EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "NODIR\\X.BAK"), -1);
-  EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "src.lst"), -1);  // onto itself
+  EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "NODIR\\X.BAK"), CopyStatus::kNotWritten);
+  EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "src.lst"), CopyStatus::kNotWritten);  // onto itself
   EXPECT_EQ(board.temp.Read("BBS/SRC.LST"), std::string(10000, 's'));
 }
 
@@ -156,7 +156,7 @@ TEST(LinkOrCopyFile, GivesTheSourceBytesAndDateLikeACopy) {
     board.posix.SetModificationTime(board.temp.Path("BBS/SRC.LST"), old_time);
     if (c.destination_exists) board.temp.Write("BBS/DST.BAK", "older and longer than the source");
     if (!c.links) board.disk.ArmOn(DiskOp::kLink, 1, EPERM);
-    EXPECT_EQ(LinkOrCopyFile(board.fs, "src.lst", "DST.BAK"), 0) << c.name;
+    EXPECT_EQ(LinkOrCopyFile(board.fs, "src.lst", "DST.BAK"), CopyStatus::kCopied) << c.name;
     EXPECT_EQ(board.temp.Read("BBS/DST.BAK"), "line\r\n\x1A after") << c.name;
     EXPECT_EQ(InfoOf(board, "BBS/DST.BAK").mtime_seconds, old_time) << c.name;
     EXPECT_EQ(SameFile(board.fs, "SRC.LST", "DST.BAK"), c.second_name) << c.name;
@@ -164,12 +164,14 @@ TEST(LinkOrCopyFile, GivesTheSourceBytesAndDateLikeACopy) {
 
   TestBoard board;
   board.temp.MakeDir("BBS/SUB");
-  EXPECT_EQ(LinkOrCopyFile(board.fs, "MISSING.LST", "NEW.BAK"), 2);
-  EXPECT_EQ(LinkOrCopyFile(board.fs, "NODIR\\MISSING.LST", "NEW.BAK"), 3);
-  EXPECT_EQ(LinkOrCopyFile(board.fs, "SUB", "NEW.BAK"), 5);  // a directory
+  EXPECT_EQ(LinkOrCopyFile(board.fs, "MISSING.LST", "NEW.BAK"), CopyStatus::kSourceNotFound);
+  EXPECT_EQ(LinkOrCopyFile(board.fs, "NODIR\\MISSING.LST", "NEW.BAK"),
+            CopyStatus::kSourcePathNotFound);
+  EXPECT_EQ(LinkOrCopyFile(board.fs, "SUB", "NEW.BAK"),
+            CopyStatus::kSourceAccessDenied);  // a directory
   board.temp.Write("BBS/SRC.LST", "x");
   board.disk.ArmOn(DiskOp::kOpen, 1, EACCES);
-  EXPECT_EQ(LinkOrCopyFile(board.fs, "SRC.LST", "NEW.BAK"), 5);
+  EXPECT_EQ(LinkOrCopyFile(board.fs, "SRC.LST", "NEW.BAK"), CopyStatus::kSourceAccessDenied);
   EXPECT_FALSE(board.temp.Exists("BBS/NEW.BAK"));
 }
 
@@ -194,7 +196,9 @@ TEST(DeleteThenLinkOrCopy, ReplacesTheOldDestination) {
     board.temp.Write("BBS/SRC.LST", "line\r\n");
     if (!c.old_file.empty()) board.temp.Write("BBS/" + c.old_file, "older and longer");
     bool linked = false;
-    EXPECT_EQ(DeleteThenLinkOrCopy(board.fs, "SRC.LST", c.destination, &linked), 0) << c.name;
+    EXPECT_EQ(DeleteThenLinkOrCopy(board.fs, "SRC.LST", c.destination, &linked),
+              CopyStatus::kCopied)
+        << c.name;
     EXPECT_EQ(linked, c.second_name) << c.name;
     EXPECT_EQ(board.temp.Read("BBS/" + c.new_file), "line\r\n") << c.name;
     if (c.old_file != c.new_file && !c.old_file.empty()) {
@@ -218,7 +222,8 @@ TEST(CopyFile, RemovesThePartialDestinationWhenAReadOrWriteFails) {
     board.temp.Write("BBS/SRC.LST", std::string(10000, 's'));
     board.temp.Write("BBS/DST.BAK", "old");
     board.disk.ArmOn(c.op, c.n, c.err);
-    EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "DST.BAK"), -1) << static_cast<int>(c.op);
+    EXPECT_EQ(CopyFile(board.fs, "SRC.LST", "DST.BAK"), CopyStatus::kNotWritten)
+        << static_cast<int>(c.op);
     EXPECT_TRUE(board.disk.fired());
     EXPECT_FALSE(board.temp.Exists("BBS/DST.BAK")) << static_cast<int>(c.op);
     EXPECT_EQ(board.temp.Read("BBS/SRC.LST"), std::string(10000, 's'));
@@ -250,14 +255,14 @@ TEST(DeleteFile, DeletesFilesAndQuietlyLeavesTheRest) {
 TEST(FileExists, IsTrueOnlyForAFileThatCanBeOpened) {
   TestBoard board;
   board.temp.Write("BBS/Files/A.LST", "");
-  EXPECT_EQ(FileExists(board.fs, "FILES\\A.LST"), -1);  // empty but there
-  EXPECT_EQ(FileExists(board.fs, "C:\\BBS\\FILES\\a.lst  "), -1);
-  EXPECT_EQ(FileExists(board.fs, "FILES"), 0);
-  EXPECT_EQ(FileExists(board.fs, "FILES\\B.LST"), 0);
-  EXPECT_EQ(FileExists(board.fs, "NODIR\\A.LST"), 0);
-  EXPECT_EQ(FileExists(board.fs, ""), 0);
+  EXPECT_EQ(FileExists(board.fs, "FILES\\A.LST"), Presence::kPresent);  // empty but there
+  EXPECT_EQ(FileExists(board.fs, "C:\\BBS\\FILES\\a.lst  "), Presence::kPresent);
+  EXPECT_EQ(FileExists(board.fs, "FILES"), Presence::kMissing);
+  EXPECT_EQ(FileExists(board.fs, "FILES\\B.LST"), Presence::kMissing);
+  EXPECT_EQ(FileExists(board.fs, "NODIR\\A.LST"), Presence::kMissing);
+  EXPECT_EQ(FileExists(board.fs, ""), Presence::kMissing);
   board.disk.ArmOn(DiskOp::kOpen, 1, EACCES);
-  EXPECT_EQ(FileExists(board.fs, "FILES\\A.LST"), 0);
+  EXPECT_EQ(FileExists(board.fs, "FILES\\A.LST"), Presence::kMissing);
 }
 
 TEST(Helpers, AnUnmappedDriveIsNoMissingFile) {
@@ -331,14 +336,14 @@ TEST(DirectoryExists, TestsWithoutChangingTheCurrentDirectory) {
   board.temp.Write("BBS/TRELK/A.TKL", "a");
   std::string before;
   ASSERT_EQ(board.posix.CurrentDirectory(&before), 0);
-  EXPECT_EQ(DirectoryExists(board.fs, "C:\\BBS\\TRELK"), -1);
-  EXPECT_EQ(DirectoryExists(board.fs, "trelk"), -1);
-  EXPECT_EQ(DirectoryExists(board.fs, "C:\\"), -1);
-  EXPECT_EQ(DirectoryExists(board.fs, "TRELK\\A.TKL"), 0);  // a file
-  EXPECT_EQ(DirectoryExists(board.fs, "NONE"), 0);
-  EXPECT_EQ(DirectoryExists(board.fs, ""), 0);
+  EXPECT_EQ(DirectoryExists(board.fs, "C:\\BBS\\TRELK"), Presence::kPresent);
+  EXPECT_EQ(DirectoryExists(board.fs, "trelk"), Presence::kPresent);
+  EXPECT_EQ(DirectoryExists(board.fs, "C:\\"), Presence::kPresent);
+  EXPECT_EQ(DirectoryExists(board.fs, "TRELK\\A.TKL"), Presence::kMissing);  // a file
+  EXPECT_EQ(DirectoryExists(board.fs, "NONE"), Presence::kMissing);
+  EXPECT_EQ(DirectoryExists(board.fs, ""), Presence::kMissing);
   board.disk.ArmOn(DiskOp::kCanEnterDirectory, 1, EACCES);
-  EXPECT_EQ(DirectoryExists(board.fs, "TRELK"), 0);
+  EXPECT_EQ(DirectoryExists(board.fs, "TRELK"), Presence::kMissing);
   std::string after;
   ASSERT_EQ(board.posix.CurrentDirectory(&after), 0);
   EXPECT_EQ(after, before);

@@ -97,10 +97,10 @@ TEST(FileSystem, TellsANameMissingInEverySpelling) {
   // Made and removed by another program between lookups.
   board.temp.Write("BBS/FILES/list.bak", "y");
   EXPECT_FALSE(missing("FILES\\LIST.BAK"));
-  EXPECT_EQ(FileExists(board.fs, "FILES\\LIST.BAK"), -1);
+  EXPECT_EQ(FileExists(board.fs, "FILES\\LIST.BAK"), Presence::kPresent);
   std::filesystem::remove(board.temp.Path("BBS/FILES/list.bak"));
   EXPECT_TRUE(missing("FILES\\LIST.BAK"));
-  EXPECT_EQ(FileExists(board.fs, "FILES\\LIST.BAK"), 0);
+  EXPECT_EQ(FileExists(board.fs, "FILES\\LIST.BAK"), Presence::kMissing);
   DeleteFile(board.fs, "files\\list.lst");
   EXPECT_FALSE(board.temp.Exists("BBS/FILES/List.Lst"));
 }

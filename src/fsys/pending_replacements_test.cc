@@ -46,7 +46,7 @@ TEST(PendingReplacements, TargetKeepsItsTextUntilLookedUpOrFinished) {
   EXPECT_EQ(board.temp.Read("BBS/DIR1"), "new 1\r\n");
 
   Replace(board.fs, "DIR1", "newer 1");
-  EXPECT_EQ(FileExists(board.fs, "DIR1"), -1);
+  EXPECT_EQ(FileExists(board.fs, "DIR1"), Presence::kPresent);
   EXPECT_EQ(board.temp.Read("BBS/DIR1"), "newer 1\r\n");
 
   Replace(board.fs, "DIR2", "newer 2");
@@ -57,7 +57,7 @@ TEST(PendingReplacements, TargetKeepsItsTextUntilLookedUpOrFinished) {
   // A new file waiting to be put in place is not taken for a missing one.
   Replace(board.fs, "NEW.TXT", "made");
   EXPECT_FALSE(board.temp.Exists("BBS/NEW.TXT"));
-  EXPECT_EQ(FileExists(board.fs, "NEW.TXT"), -1);
+  EXPECT_EQ(FileExists(board.fs, "NEW.TXT"), Presence::kPresent);
   EXPECT_EQ(board.temp.Read("BBS/NEW.TXT"), "made\r\n");
 }
 
@@ -162,7 +162,7 @@ TEST(PendingReplacements, HelpersPassOnAFailureToFinish) {
   board.disk.ArmOn(DiskOp::kRename, 1, EIO);
   EXPECT_EQ(FailureOf([&] { FileExists(board.fs, "DIR1"); }).substr(0, 3), "57:");
   EXPECT_EQ(board.temp.Read("BBS/DIR1"), "old\r\n");
-  EXPECT_EQ(FileExists(board.fs, "DIR1"), -1);
+  EXPECT_EQ(FileExists(board.fs, "DIR1"), Presence::kPresent);
 }
 
 }  // namespace

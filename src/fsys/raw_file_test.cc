@@ -92,9 +92,9 @@ TEST(RawFile, AFailedReplaceLeavesTheTargetAndNoTemporary) {
 TEST(WholeFileReplacement, PiecesAcrossBlocksAndAFailedSecondBlock) {
   std::string expected;
   std::vector<std::string> pieces;
-  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{7000},
-                           WholeFileReplacement::kBlockSize - 3, std::size_t{5},
-                           2 * WholeFileReplacement::kBlockSize + 11, std::size_t{3}}) {
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{7000}, WholeFileReplacement::kBlockSize - 3,
+        std::size_t{5}, 2 * WholeFileReplacement::kBlockSize + 11, std::size_t{3}}) {
     std::string piece;
     for (std::size_t i = 0; i < size; ++i) piece += static_cast<char>((i * 13 + size) & 0xFF);
     expected += piece;

@@ -5,14 +5,11 @@
 #include <optional>
 #include <utility>
 
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"
 
 namespace trelk {
-
-namespace {
-constexpr char kCtrlZ = 26;
-}  // namespace
 
 std::size_t TextReader::BlockFor(std::int64_t file_size, std::size_t block_size) {
   std::size_t block = kBlockSize;

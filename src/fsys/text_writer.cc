@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"
 #include "fsys/replacement.h"
@@ -11,7 +12,6 @@ namespace trelk {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
 // An existing file may end in a Ctrl-Z; appending starts at the first one
 // within this many bytes of the end, so that the mark does not hide the text.
 constexpr std::int64_t kCtrlZWindow = 128;

@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "base/cp437.h"
+#include "fsys/dos_text.h"
 #include "report/byte_scan.h"
 
 namespace trelk {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
 constexpr char kFormFeed = 12;
 constexpr int kTabWidth = 8;
 // Include files nest this deep at most (each file is shown once anyway; the
@@ -37,11 +37,6 @@ constexpr std::array<bool, 256> MakeLineStops() {
   return stops;
 }
 constexpr std::array<bool, 256> kLineStop = MakeLineStops();
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // The lines of a text read in blocks. A line is handed out whole when it
 // fits in the buffer, else in pieces of at most the buffer's size.
@@ -196,7 +191,7 @@ void BoardTextRenderer::RenderFile(std::string_view name, const ReadBlock& read,
   while (lines.Next(&piece, &starts, &ends)) {
     if (starts) ++line_number;
     const std::string_view path = starts && ends && piece.size() > 1 && piece[0] == '%'
-                                      ? TrimTrailingBlanks(piece.substr(1))
+                                      ? TrimRight(piece.substr(1))
                                       : std::string_view();
     if (!path.empty()) {
       // The piece lives in the reader's buffer, which the include outlasts.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/names.h"
 #include "base/text_rules.h"
 #include "fsys/helpers.h"
 #include "report/box_frame.h"
@@ -51,8 +52,8 @@ void WriteBulletinConferenceTitle(TextWriter& bulletin_out,
 
 void WriteDirListHead(TextWriter& dir_list_out, const FileSystem& fs, Clock& clock,
                       const Configuration& config, std::string_view conference_name_field) {
-  const std::string include = std::string(TrimRight(config.display_path)) + "DIRHEAD";
-  if (FileExists(fs, include) != 0) dir_list_out.WriteLine("%" + include);
+  const std::string include = std::string(TrimRight(config.display_path)) + names::kDirHeadInclude;
+  if (FileExists(fs, include) != Presence::kMissing) dir_list_out.WriteLine("%" + include);
 
   const BoxFrame frame(config);
   const std::string conference_line =

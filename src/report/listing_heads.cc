@@ -37,13 +37,13 @@ void WriteListingBanner(TextWriter& listing_out, std::string_view listing_descri
   listing_out.WriteLine(bar + RepeatChar(20, ' ') + "ONLINE" + RepeatChar(13, ' ') + "OFF-LINE" +
                         RepeatChar(14, ' ') + "DELETED" + RepeatChar(9, ' ') + bar);
 
-  // Online, off-line, deleted: entries 1, 3, 2.
-  constexpr int kOrder[3] = {Tallies::kOnline, Tallies::kOffLine, Tallies::kDeleted};
+  // Online, off-line, deleted.
+  const TallyEntry* const kOrder[3] = {&tallies.online, &tallies.off_line, &tallies.deleted};
   std::string files = bar + std::string(" Total Files:");
   std::string bytes = bar + std::string(" Total Bytes:");
-  for (const int k : kOrder) {
-    files += PictureField(tallies[k].file_count, kCountPicture);
-    bytes += PictureField(tallies[k].byte_sum, kCountPicture);
+  for (const TallyEntry* entry : kOrder) {
+    files += PictureField(entry->file_count, kCountPicture);
+    bytes += PictureField(entry->byte_sum, kCountPicture);
   }
   listing_out.WriteLine(files + ' ' + bar);
   listing_out.WriteLine(bytes + ' ' + bar);

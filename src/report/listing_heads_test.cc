@@ -41,9 +41,9 @@ class ListingHeadsTest : public ::testing::Test {
 };
 
 TEST_F(ListingHeadsTest, BannerIsTenLinesAfterAFormFeed) {
-  tallies[Tallies::kOnline] = {25, 5000};
-  tallies[Tallies::kDeleted] = {2, 1234567};
-  tallies[Tallies::kOffLine] = {4, 1023};
+  tallies.online = {25, 5000};
+  tallies.deleted = {2, 1234567};
+  tallies.off_line = {4, 1023};
   const std::vector<std::string> lines = Written([&](TextWriter& out) {
     WriteListingBanner(out, "Utility Files", tallies, kVersionText, page_line_count);
   });

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <type_traits>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "base/cp437.h"
 #include "base/version.h"
@@ -337,9 +337,9 @@ void AddTotal(SummaryTotal& total, const SummaryTotal& other) {
 }  // namespace
 
 void SummaryTotals::Add(const Tallies& tallies) {
-  AddTotal(online, tallies[Tallies::kOnline]);
-  AddTotal(deleted, tallies[Tallies::kDeleted]);
-  AddTotal(offline, tallies[Tallies::kOffLine]);
+  AddTotal(online, tallies.online);
+  AddTotal(deleted, tallies.deleted);
+  AddTotal(offline, tallies.off_line);
 }
 
 void SummaryTotals::Add(const SummaryTotals& other) {

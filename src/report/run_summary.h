@@ -45,7 +45,7 @@ struct SummaryDirectory {
   // listing_host is the path the run opened the listing by; else (a listing
   // that was not there) it is looked up when the summary is completed.
   bool listing_opened = false;
-  std::string header;                       // DOS path of its HeaderFile
+  std::string header;  // DOS path of its HeaderFile
   // "missing", "empty", "counted" or "already_handled".
   std::string state;
   bool rewritten = false;             // the include line was written

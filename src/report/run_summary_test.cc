@@ -153,8 +153,8 @@ TEST(RunSummaryJson, LaidOutAsTheLibraryDumpsIt) {
   const std::string text = RunSummaryJson(summary);
   const auto document = nlohmann::ordered_json::parse(text);
   EXPECT_EQ(document.dump(2) + "\n", text);
-  EXPECT_EQ(document["user"], (nlohmann::ordered_json{
-                                  {"name", "b\"bs"}, {"uid", 4294967294u}, {"switched", true}}));
+  EXPECT_EQ(document["user"],
+            (nlohmann::ordered_json{{"name", "b\"bs"}, {"uid", 4294967294u}, {"switched", true}}));
   EXPECT_EQ(document["conferences"][1]["directories"][0]["online"]["bytes"], 9007199254740993);
   EXPECT_EQ(document["conferences"][1]["directories"][0]["we\"ird"], -4);
   EXPECT_EQ(document["outputs"][1]["host_path"], "/srv/bbs/aΘ");  // not UTF-8: code page 437
@@ -173,8 +173,8 @@ TEST(SummaryTotals, KilobytesPerDirectoryRoundedDown) {
   SummaryTotals totals;
   for (std::int64_t bytes : {1023, 2048, 5000}) {
     Tallies t;
-    t[Tallies::kOnline] = {2, bytes};
-    t[Tallies::kDeleted] = {1, -1};  // a negative sum rounds toward minus infinity
+    t.online = {2, bytes};
+    t.deleted = {1, -1};  // a negative sum rounds toward minus infinity
     totals.Add(t);
   }
   EXPECT_EQ(totals.online.files, 6);

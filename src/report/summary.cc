@@ -20,7 +20,7 @@ std::string TotalsLine(const Configuration& config, const TallyEntry& running) {
 
 std::string DirectorySummaryLine(const Configuration& config, int summary_number,
                                  std::string_view description, const Tallies& tallies) {
-  const TallyEntry& online = tallies[Tallies::kOnline];
+  const TallyEntry& online = tallies.online;
   return config.ColourCode(18) + PictureField(static_cast<std::int32_t>(summary_number), "####") +
          ") " + std::string(description) + config.ColourCode(19) + RepeatChar(6, ' ') +
          PictureField(online.file_count, "#####") + RepeatChar(9, ' ') +
@@ -40,10 +40,9 @@ void WriteDirectorySummary(TextWriter* dir_list_out, TextWriter* bulletin_out,
 
 void WriteConferenceTotals(TextWriter* dir_list_out, TextWriter* bulletin_out,
                            const Configuration& config, int conference_number,
-                           const Tallies& tallies) {
+                           const TallyEntry& running) {
   const bool to_dir_list = config.MakeDirList() && dir_list_out != nullptr;
   const bool to_bulletin = config.MakeBulletin() && bulletin_out != nullptr;
-  const TallyEntry& running = tallies[Tallies::kRunning];
 
   if (to_dir_list) dir_list_out->WriteLine();
   if (to_bulletin) bulletin_out->WriteLine();

@@ -20,6 +20,6 @@ void WriteDirectorySummary(TextWriter* dir_list_out, TextWriter* bulletin_out,
                            std::string_view description, const Tallies& tallies);
 void WriteConferenceTotals(TextWriter* dir_list_out, TextWriter* bulletin_out,
                            const Configuration& config, int conference_number,
-                           const Tallies& tallies);
+                           const TallyEntry& running);
 
 }  // namespace trelk

@@ -32,10 +32,10 @@ std::string ThisConferenceLine() {
 class SummaryTest : public ::testing::Test {
  protected:
   SummaryTest() {
-    tallies[Tallies::kOnline] = {12, 5000};
-    tallies[Tallies::kDeleted] = {99, 99999};  // never shown
-    tallies[Tallies::kOffLine] = {88, 88888};
-    tallies[Tallies::kRunning] = {40, 6};
+    tallies.online = {12, 5000};
+    tallies.deleted = {99, 99999};  // never shown
+    tallies.off_line = {88, 88888};
+    running = {40, 6};
   }
 
   // Opens DIRLIST.TXT and BULLETIN.TXT, runs write, and returns their lines.
@@ -55,6 +55,7 @@ class SummaryTest : public ::testing::Test {
   testing::TestBoard board;
   Configuration config = testing::TestConfig();
   Tallies tallies;
+  TallyEntry running;
 };
 
 TEST_F(SummaryTest, DirectoryLine) {
@@ -68,22 +69,22 @@ TEST_F(SummaryTest, DirectoryLine) {
   EXPECT_EQ(plain.substr(60, 13), "        5,000");  // columns 61 to 73
 
   // No online files.
-  tallies[Tallies::kOnline] = {};
+  tallies.online = {};
   EXPECT_EQ(Escaped(DirectorySummaryLine(config, 1000, kDescription, tallies)),
             Escaped(C(18) + "1000" + ") " + kDescription + C(19) + Blanks(6) + "    0" + Blanks(9) +
                     Blanks(12) + "0" + " "));
 }
 
 TEST_F(SummaryTest, OverflowShiftsTheLine) {
-  tallies[Tallies::kOnline] = {123456, 1234567890123};
+  tallies.online = {123456, 1234567890123};
   const std::string line = DirectorySummaryLine(config, 10000, kDescription, tallies);
   EXPECT_EQ(Escaped(line), Escaped(C(18) + "%10000" + ") " + kDescription + C(19) + Blanks(6) +
                                    "%123456" + Blanks(9) + "%1,234,567,890,123" + " "));
 
   // Too wide by 5 or more positions: the exponent form, 12 digits.
-  tallies[Tallies::kRunning] = {40, 123456789012345};
+  running = {40, 123456789012345};
   std::vector<std::string> dir_list, bulletin;
-  Run([&](TextWriter* d, TextWriter* b) { WriteConferenceTotals(d, b, config, 1, tallies); },
+  Run([&](TextWriter* d, TextWriter* b) { WriteConferenceTotals(d, b, config, 1, running); },
       &dir_list, &bulletin);
   const std::string totals = C(18) + "  Total Files and Bytes" + Blanks(13) + C(19) + Blanks(10) +
                              "   40" + Blanks(9) + "% 123456789012E+03" + " " + "K";
@@ -128,7 +129,7 @@ TEST_F(SummaryTest, TotalsOfTheFirstAndOfLaterConferences) {
     SCOPED_TRACE(c.conference);
     std::vector<std::string> dir_list, bulletin;
     Run([&](TextWriter* d,
-            TextWriter* b) { WriteConferenceTotals(d, b, config, c.conference, tallies); },
+            TextWriter* b) { WriteConferenceTotals(d, b, config, c.conference, running); },
         &dir_list, &bulletin);
     ASSERT_EQ(dir_list.size(), c.dir_list.size());
     for (std::size_t i = 0; i < dir_list.size(); ++i) {
@@ -152,14 +153,14 @@ TEST_F(SummaryTest, TotalsOfTheFirstAndOfLaterConferences) {
 TEST_F(SummaryTest, TotalsGoOnlyToTheStreamsSwitchedOn) {
   std::vector<std::string> dir_list, bulletin;
   config.make_dir_list = 'N';
-  Run([&](TextWriter* d, TextWriter* b) { WriteConferenceTotals(d, b, config, 2, tallies); },
+  Run([&](TextWriter* d, TextWriter* b) { WriteConferenceTotals(d, b, config, 2, running); },
       &dir_list, &bulletin);
   EXPECT_TRUE(dir_list.empty());
   EXPECT_EQ(bulletin, (std::vector<std::string>{"", TotalsLine()}));
 
   config.make_dir_list = 'Y';
   config.make_bulletin = 'N';
-  Run([&](TextWriter* d, TextWriter* b) { WriteConferenceTotals(d, b, config, 1, tallies); },
+  Run([&](TextWriter* d, TextWriter* b) { WriteConferenceTotals(d, b, config, 1, running); },
       &dir_list, &bulletin);
   EXPECT_EQ(dir_list, (std::vector<std::string>{"", TotalsLine()}));
   EXPECT_TRUE(bulletin.empty());
@@ -169,15 +170,15 @@ TEST_F(SummaryTest, StreamsSwitchedOffMayBeNull) {
   config.make_dir_list = 'N';
   config.make_bulletin = 'N';
   EXPECT_NO_THROW(WriteDirectorySummary(nullptr, nullptr, config, 7, kDescription, tallies));
-  EXPECT_NO_THROW(WriteConferenceTotals(nullptr, nullptr, config, 1, tallies));
-  EXPECT_NO_THROW(WriteConferenceTotals(nullptr, nullptr, config, 2, tallies));
+  EXPECT_NO_THROW(WriteConferenceTotals(nullptr, nullptr, config, 1, running));
+  EXPECT_NO_THROW(WriteConferenceTotals(nullptr, nullptr, config, 2, running));
 
   // Only the Bulletin on: the directory list stream is not needed.
   config.make_bulletin = 'Y';
   {
     TextWriter bulletin_out(board.fs, "C:\\BULLETIN.TXT", TextWriter::Mode::kCreate);
     WriteDirectorySummary(nullptr, &bulletin_out, config, 7, kDescription, tallies);
-    WriteConferenceTotals(nullptr, &bulletin_out, config, 2, tallies);
+    WriteConferenceTotals(nullptr, &bulletin_out, config, 2, running);
     bulletin_out.Close();
   }
   EXPECT_EQ(testing::SplitLines(board.dir.Read("BULLETIN.TXT")),

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "base/names.h"
 #include "base/text_rules.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
@@ -61,8 +62,7 @@ class Checker {
       const std::size_t slash = found.host_path.find_last_of('/');
       const std::string parent =
           slash == std::string::npos ? "." : found.host_path.substr(0, slash);
-      FileInfo info;
-      if (fs_.disk().Stat(parent, &info) != 0 || !info.is_directory) {
+      if (!fs_.Stat(parent).is_directory) {
         Report(role, path, "cannot be created: no directory " + parent);
       }
     }
@@ -86,8 +86,7 @@ class Checker {
       return slash == 0 ? std::string("/") : file.substr(0, slash);
     };
     for (const std::string& dir : {parent(host), parent(header)}) {
-      FileInfo entry;
-      if (fs_.disk().StatEntry(dir, &entry) == 0 && entry.is_symlink && links_.insert(dir).second) {
+      if (fs_.StatEntry(dir).is_symlink && links_.insert(dir).second) {
         Report(role, path, "has its folder " + dir + " on a symbolic link");
       }
     }
@@ -98,12 +97,11 @@ class Checker {
  private:
   // What stands at an existing path's name: a symbolic link, or no file.
   void CheckEntry(const std::string& host_path, std::string_view role, const std::string& path) {
-    FileInfo entry;
-    if (fs_.disk().StatEntry(host_path, &entry) != 0) return;
+    const FileInfo entry = fs_.StatEntry(host_path);
+    if (!entry.exists) return;
     if (entry.is_symlink) Report(role, path, "is a symbolic link (" + host_path + ")");
-    FileInfo target;
-    if (fs_.disk().Stat(host_path, &target) == 0 && target.exists && !target.is_regular &&
-        !target.is_directory) {
+    const FileInfo target = fs_.Stat(host_path);
+    if (target.exists && !target.is_regular && !target.is_directory) {
       Report(role, path,
              "is not a regular file (a FIFO, socket or device): a run does not read it");
     }
@@ -142,13 +140,13 @@ std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
     const Configuration config = ReadConfiguration(fs, names.config_file_name);
     const std::string display(TrimRight(config.display_path));
     if (config.TitleInclude())
-      check.Check(display + "TITLE", Need::kExisting, "TITLE include file");
+      check.Check(display + names::kTitleInclude, Need::kExisting, "TITLE include file");
     if (config.MakeBulletin()) check.Check(config.bulletin_path, Need::kParent, "bulletin");
-    if (!check.Check("CNAMES.TKL", Need::kExisting, "conference table") ||
+    if (!check.Check(names::kConferenceTable, Need::kExisting, "conference table") ||
         !check.Check(names.selection_file_name, Need::kExisting, "selection file")) {
       return check.problems;
     }
-    RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
+    RecordFile table(fs, names::kConferenceTable, kConferenceRecordSize, false);
     RecordFile selection(fs, names.selection_file_name, 1, false);
     std::map<std::string, std::string> base_names;  // upper-cased base name: its first conference
     for (std::int64_t c = 1; c <= selection.FileLength(); ++c) {

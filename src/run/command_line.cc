@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/names.h"
 #include "base/text_rules.h"
 #include "conference/new_files_sink.h"
 
@@ -142,11 +143,11 @@ RunFileNames DeriveFileNames(std::string_view tail) {
   const std::string upper = UpperAscii(TrimLeft(tail));
   names.command_suffix = std::string(TrimRight(upper));
   if (upper.empty()) {
-    names.config_file_name = "TRELK.CNF";
-    names.selection_file_name = "CONF.TKL";
+    names.config_file_name = names::kConfigFile;
+    names.selection_file_name = names::kSelectionFile;
   } else {
-    names.config_file_name = "TRELK" + names.command_suffix + ".CNF";
-    names.selection_file_name = "CONF" + names.command_suffix + ".TKL";
+    names.config_file_name = names::ConfigFileFor(names.command_suffix);
+    names.selection_file_name = names::SelectionFileFor(names.command_suffix);
   }
   return names;
 }

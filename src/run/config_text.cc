@@ -9,6 +9,7 @@
 #include "base/config.h"
 #include "base/cp437.h"
 #include "base/text_rules.h"
+#include "fsys/dos_text.h"
 
 namespace trelk {
 
@@ -96,15 +97,6 @@ unsigned Byte(std::string_view record, std::size_t offset) {
   return static_cast<unsigned char>(record[offset]);
 }
 
-std::uint16_t Word(std::string_view record, std::size_t offset) {
-  return static_cast<std::uint16_t>(Byte(record, offset) | (Byte(record, offset + 1) << 8));
-}
-
-void PutWord(std::string& record, std::size_t offset, std::uint16_t value) {
-  record[offset] = static_cast<char>(value & 0xFFu);
-  record[offset + 1] = static_cast<char>(value >> 8);
-}
-
 std::string ByteCode(unsigned c) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   return std::string{'{', kHex[c >> 4], kHex[c & 15u], '}'};
@@ -140,7 +132,7 @@ const std::map<std::string, unsigned char, std::less<>>& GlyphCodes() {
 }
 
 std::string OptionComment(const Setting& s, unsigned c) {
-  const char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+  const char upper = AsciiUpper(static_cast<char>(c));
   std::string comment;
   if (s.kind == Kind::kOption && s.name == "SpareOption") {
     comment = s.what;
@@ -272,9 +264,7 @@ class LineParser {
   }
 
  private:
-  static bool IsHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-  }
+  static bool IsHex(char c) { return HexDigitValue(c) >= 0; }
 
   // Whether the whole word (ignoring case) stands at pos, ended by the line's
   // end, a blank or a comment.
@@ -282,7 +272,7 @@ class LineParser {
     if (line_.size() - pos < word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i) {
       const char c = line_[pos + i];
-      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != word[i]) return false;
+      if (AsciiLower(c) != word[i]) return false;
     }
     const std::size_t end = pos + word.size();
     return end == line_.size() || line_[end] == ' ' || line_[end] == '\t' || line_[end] == '#';
@@ -315,12 +305,6 @@ class LineParser {
   std::string_view line_;
   std::size_t pos_ = 0;
 };
-
-bool SameName(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -377,8 +361,8 @@ bool ApplyValue(const Setting& s, LineParser& parser, std::string& record, std::
       const std::optional<std::uint16_t> back = parser.ColourNumber(error);
       if (!back) return false;
       const std::size_t offset = ColourPairOffset(s.entry);
-      PutWord(record, offset, *fore);
-      PutWord(record, offset + 2, *back);
+      PutRecordWord(record, offset, *fore);
+      PutRecordWord(record, offset + 2, *back);
       return true;
     }
   }
@@ -415,8 +399,8 @@ std::string ConfigRecordText(std::string_view stored) {
         if (s.entry == 1) text += "\n# Colours of the header files\n";
         if (s.entry == 13) text += "\n# Colours of the Bulletin and the directory lists\n";
         const std::size_t offset = ColourPairOffset(s.entry);
-        const std::uint16_t fore = Word(record, offset);
-        const std::uint16_t back = Word(record, offset + 2);
+        const std::uint16_t fore = RecordWord(record, offset);
+        const std::uint16_t back = RecordWord(record, offset + 2);
         const std::string value = std::to_string(fore) + " " + std::to_string(back);
         text += name + Padded(value, kValueColumn - 1) + " # @X" +
                 HexText(static_cast<std::int16_t>(back)) +
@@ -492,8 +476,9 @@ bool ApplyConfigText(std::string_view text, std::string_view base, std::string* 
       return fail("no \"=\": a setting is a name, \"=\" and its value");
     }
     const std::string_view name = TrimBlanks(line.substr(0, equals));
-    const auto setting = std::find_if(kSettings.begin(), kSettings.end(),
-                                      [&](const Setting& s) { return SameName(s.name, name); });
+    const auto setting = std::find_if(kSettings.begin(), kSettings.end(), [&](const Setting& s) {
+      return SameIgnoringAsciiCase(s.name, name);
+    });
     if (setting == kSettings.end()) {
       return fail("unknown setting \"" + std::string(name) + "\"");
     }

@@ -16,7 +16,7 @@
 #include "fsys/raw_file.h"
 #include "fsys/standard_descriptors.h"
 #include "run/config_text.h"
-#include "run/version.h"
+#include "run/version_text.h"
 #include "screen/standard_streams.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "run/board_check.h"
 #include "run/command_line.h"
 #include "run/run.h"
-#include "run/version.h"
+#include "run/version_text.h"
 #include "screen/screen_output.h"
 #include "screen/standard_streams.h"
 

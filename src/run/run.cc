@@ -164,7 +164,8 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   record.summary_kept = !options.summary_path.empty();
   record.figures_kept = options.stats;
   if (options.user) {
-    record.summary.user = SummaryUser{options.user->name, options.user->uid, options.user->switched};
+    record.summary.user =
+        SummaryUser{options.user->name, options.user->uid, options.user->switched};
   }
   // The run's end in the record, and the summary written. Throws Failure.
   const auto finish_record = [&](int exit_status, bool aborted, int code, const Failure* failure) {
@@ -213,7 +214,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     ctx.selection_file_name = names.selection_file_name;
     record.summary.configuration = ctx.config_file_name;
 
-    if (ProbeFile(fs, ctx.config_file_name) != 1) {
+    if (ProbeFile(fs, ctx.config_file_name) != FileProbe::kWithContent) {
       if (std::string host; IsSpecialFile(fs, ctx.config_file_name, &host)) {
         throw Failure(kPathFileAccessError, "open for reading", ctx.config_file_name, host,
                       kNotRegularFile);

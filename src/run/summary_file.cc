@@ -70,8 +70,8 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
       if (!host) continue;
       output.host_path = *host;
     }
-    FileInfo info;
-    if (fs.disk().Stat(output.host_path, &info) != 0 || !info.exists || !info.is_regular) continue;
+    const FileInfo info = fs.Stat(output.host_path);
+    if (!info.exists || !info.is_regular) continue;
     output.size = info.size;
     if (&summary.outputs[kept] != &output) summary.outputs[kept] = std::move(output);
     ++kept;

@@ -14,7 +14,7 @@
 #include "fsys/raw_file.h"
 #include "fsys/standard_descriptors.h"
 #include "report/view.h"
-#include "run/version.h"
+#include "run/version_text.h"
 #include "screen/colour_choice.h"
 #include "screen/standard_streams.h"
 #include "site/site_builder.h"

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "fsys/dos_text.h"
 #include "report/html_text.h"
 
 namespace trelk {
@@ -16,7 +17,6 @@ namespace {
 constexpr std::size_t kIndexLineLimit = 512;
 
 constexpr std::size_t kCountBlock = 1024 * 1024;
-constexpr char kCtrlZ = 26;
 
 bool IsDefault(CellColour colour) { return colour == CellColour{}; }
 

@@ -4,8 +4,10 @@
 
 #include "base/config.h"
 #include "base/cp437.h"
+#include "base/names.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
 #include "fsys/record_file.h"
@@ -15,20 +17,9 @@ namespace trelk {
 
 namespace {
 
-constexpr std::string_view kConfigFileName = "TRELK.CNF";
-constexpr std::string_view kSelectionFileName = "CONF.TKL";
-constexpr std::string_view kConferenceTableName = "CNAMES.TKL";
-constexpr std::string_view kMasterListingName = "ALLFILES.TXT";
-constexpr std::string_view kNewFilesName = "NEWFILES.TXT";
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
-}
-
 // The last component of a DOS path.
 std::string_view DosFileName(std::string_view dos_path) {
-  dos_path = TrimBlanks(dos_path);
+  dos_path = TrimField(dos_path);
   const std::size_t cut = dos_path.find_last_of("\\/:");
   return cut == std::string_view::npos ? dos_path : dos_path.substr(cut + 1);
 }
@@ -40,7 +31,7 @@ class Collector {
   // Adds the file at dos_path when it is there, as a regular file, and not
   // yet added.
   void Add(SiteSourceKind kind, std::string_view dos_path, std::string label) {
-    if (TrimBlanks(dos_path).empty()) return;
+    if (TrimField(dos_path).empty()) return;
     std::optional<std::string> host;
     try {
       host = fs_.FindHostPath(dos_path);
@@ -48,8 +39,8 @@ class Collector {
       return;  // an unmapped drive: not part of this site
     }
     if (!host) return;
-    FileInfo info;
-    if (fs_.disk().Stat(*host, &info) != 0 || !info.exists || !info.is_regular) return;
+    const FileInfo info = fs_.Stat(*host);
+    if (!info.exists || !info.is_regular) return;
     if (!seen_.insert(FileIdentity(fs_.disk(), *host)).second) return;
     SiteSource source;
     source.kind = kind;
@@ -84,17 +75,17 @@ std::string Cp437Text(std::string_view bytes) {
 }
 
 BoardSources FindBoardSources(const FileSystem& fs) {
-  const std::optional<std::string> config_path = fs.FindHostPath(kConfigFileName);
+  const std::optional<std::string> config_path = fs.FindHostPath(names::kConfigFile);
   if (!config_path || !HostPathExists(fs.disk(), *config_path)) {
-    throw Failure(kFileNotFound, "read the configuration", std::string(kConfigFileName),
+    throw Failure(kFileNotFound, "read the configuration", std::string(names::kConfigFile),
                   config_path.value_or(""));
   }
   const Configuration config = DecodeConfigRecord(ReadWholeFile(fs.disk(), *config_path));
   BoardSources board;
   board.board_title = Cp437Text(config.board_title);
 
-  const std::string selection = ReadIfThere(fs, kSelectionFileName);
-  const std::string table = ReadIfThere(fs, kConferenceTableName);
+  const std::string selection = ReadIfThere(fs, names::kSelectionFile);
+  const std::string table = ReadIfThere(fs, names::kConferenceTable);
   std::vector<ConferenceRecord> conferences;
   for (std::size_t k = 0; k < selection.size(); ++k) {
     ConferenceRecord record;
@@ -108,12 +99,12 @@ BoardSources FindBoardSources(const FileSystem& fs) {
   }
 
   Collector found(fs);
-  found.Add(SiteSourceKind::kMasterListing, kMasterListingName, "All files");
+  found.Add(SiteSourceKind::kMasterListing, names::kMasterListing, "All files");
   for (std::size_t k = 1; k < selection.size(); ++k) {
     if (selection[k] != 'Y') continue;
     const std::string base = ListingBaseName(conferences[k].name_field());
     if (base.empty()) continue;
-    found.Add(SiteSourceKind::kConferenceListing, base + ".TXT",
+    found.Add(SiteSourceKind::kConferenceListing, base + names::kOwnListingExtension,
               Cp437Text(conferences[k].name()) + " conference");
   }
   found.Add(SiteSourceKind::kBulletin, config.bulletin_path, "Bulletin");
@@ -122,7 +113,7 @@ BoardSources FindBoardSources(const FileSystem& fs) {
     found.Add(SiteSourceKind::kDirectoryList, conferences[k].dir_list_out_path(),
               Cp437Text(conferences[k].name()) + " directories");
   }
-  found.Add(SiteSourceKind::kNewFiles, kNewFilesName, "New files");
+  found.Add(SiteSourceKind::kNewFiles, names::kNewFilesList, "New files");
   board.sources = found.Take();
   return board;
 }

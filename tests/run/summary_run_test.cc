@@ -420,9 +420,8 @@ TEST(SummaryRun, TheUserTheRunWorkedAs) {
         {"--drive", "C:=" + dir.path(), "--summary", dir.Path("run.json")}, dir.Path("BBS"));
     ASSERT_EQ(result.exit_status, 0) << result.err;
     const Json summary = ReadSummary(dir.Path("run.json"));
-    EXPECT_EQ(summary["user"], (Json{{"name", name_of(::geteuid())},
-                                     {"uid", ::geteuid()},
-                                     {"switched", false}}));
+    EXPECT_EQ(summary["user"],
+              (Json{{"name", name_of(::geteuid())}, {"uid", ::geteuid()}, {"switched", false}}));
   }
   if (::geteuid() != 0) GTEST_SKIP() << "needs root: the switch to the board's owner";
   constexpr uid_t kBoardUser = 65534;

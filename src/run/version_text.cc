@@ -1,4 +1,4 @@
-#include "run/version.h"
+#include "run/version_text.h"
 
 #include "base/version.h"
 

@@ -1,0 +1,89 @@
+#include "report/header_box.h"
+
+#include <string>
+
+#include "base/names.h"
+#include "base/text_rules.h"
+#include "base/version.h"
+
+namespace trelk {
+
+namespace {
+
+// Each number gets a 13-position grouped field and 8 blanks; three fill 63.
+constexpr std::string_view kCountPicture = "############,        ";
+
+std::string ShortNumber(int value) {
+  return std::string(TrimLeft(NumberString(static_cast<float>(value))));
+}
+
+}  // namespace
+
+std::string TitleIncludePath(const Configuration& config) {
+  return std::string(TrimRight(config.display_path)) + names::kTitleInclude;
+}
+
+std::string NumberedIncludePath(const Configuration& config, int conference_number,
+                                int directory_number) {
+  return std::string(TrimRight(config.display_path)) + ShortNumber(conference_number - 1) + "." +
+         ShortNumber(directory_number);
+}
+
+void WriteHeaderBox(TextWriter& out, const Configuration& config, const HeaderFileContent& content,
+                    std::string_view date, std::string_view time) {
+  // Colour codes (entry 1 the frame, 2 to 8 the texts) and fills.
+  std::string c[9];
+  for (int k = 1; k <= 8; ++k) c[k] = config.ColourCode(k);
+  const std::string_view desc = TrimRight(content.description);
+  const std::string_view title = config.board_title;
+  const Centring desc_fill = CentringCounts(static_cast<int>(desc.size()));
+  const Centring title_fill = CentringCounts(static_cast<int>(title.size()));
+
+  const std::string double_rule = RepeatChar(77, box::kHorizontal);
+  const std::string single_rule = c[1] + static_cast<char>(box::kSingleTeeLeft) +
+                                  RepeatChar(77, box::kSingleHorizontal) +
+                                  static_cast<char>(box::kSingleTeeRight);
+  const char bar = static_cast<char>(box::kVertical);
+
+  out.WriteLine(c[1] + static_cast<char>(box::kTopLeft) + double_rule +
+                static_cast<char>(box::kTopRight));
+  out.WriteLine(c[1] + bar + RepeatChar(title_fill.left, ' ') + c[2] + std::string(title) + c[1] +
+                RepeatChar(title_fill.right, ' ') + bar);
+  out.WriteLine(single_rule);
+  out.WriteLine(c[1] + bar + RepeatChar(desc_fill.left, box::kSingleHorizontal) + c[3] +
+                std::string(desc) + c[1] + RepeatChar(desc_fill.right, box::kSingleHorizontal) +
+                bar);
+  out.WriteLine(single_rule);
+
+  out.WriteLine(c[1] + bar + RepeatChar(18, ' ') + c[4] + "Last Updated on: " + std::string(date) +
+                " at " + std::string(time) + RepeatChar(20, ' ') + c[1] + bar);
+  out.WriteLine(single_rule);
+  out.WriteLine(c[1] + bar + RepeatChar(20, ' ') + c[5] + "ONLINE" + RepeatChar(13, ' ') +
+                "OFF-LINE" + RepeatChar(14, ' ') + "DELETED" + c[1] + RepeatChar(9, ' ') + bar);
+
+  // Online, off-line, deleted.
+  const TallyEntry* const kOrder[3] = {&content.tallies.online, &content.tallies.off_line,
+                                       &content.tallies.deleted};
+  std::string files = c[1] + bar + c[6] + " Total Files:" + c[7];
+  std::string bytes = c[1] + bar + c[6] + " Total Bytes:" + c[7];
+  for (const TallyEntry* entry : kOrder) {
+    files += PictureField(entry->file_count, kCountPicture);
+    bytes += PictureField(entry->byte_sum, kCountPicture);
+  }
+  out.WriteLine(files + c[1] + ' ' + bar);
+  out.WriteLine(bytes + c[1] + ' ' + bar);
+
+  const auto rule_with = [](unsigned char left, unsigned char branch, unsigned char right) {
+    const char b = static_cast<char>(branch);
+    return static_cast<char>(left) + RepeatChar(11, box::kHorizontal) + b +
+           RepeatChar(8, box::kHorizontal) + b + RepeatChar(9, box::kHorizontal) + b +
+           RepeatChar(46, box::kHorizontal) + static_cast<char>(right);
+  };
+  out.WriteLine(c[1] + rule_with(box::kDoubleTeeLeft, box::kTeeDown, box::kDoubleTeeRight));
+  out.WriteLine(c[1] + bar + c[8] + "    FILE   " + c[1] + bar + c[8] + " LENGTH" + c[1] + ' ' +
+                bar + c[8] + "  DATE  " + c[1] + ' ' + bar + ' ' + c[8] +
+                "  DESCRIPTION                 " + std::string(kVersionText) + c[1] + ' ' + bar);
+  out.WriteLine(c[1] + rule_with(box::kBottomLeft, box::kTeeUp, box::kBottomRight));
+}
+
+}  // namespace trelk
