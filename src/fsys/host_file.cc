@@ -52,6 +52,12 @@ std::size_t HostFileReader::Read(char* buffer, std::size_t size) {
   return got;
 }
 
+void HostFileReader::Seek(std::uint64_t offset) {
+  if (int err = disk_.Seek(fd_, static_cast<std::int64_t>(offset)); err != 0) {
+    Fail(disk_, err, "seek in", host_path_);
+  }
+}
+
 HostFileWriter::HostFileWriter(Disk& disk, std::string host_path)
     : disk_(disk), host_path_(std::move(host_path)) {
   if (int err = disk_.Open(host_path_, OpenMode::kWriteExclusive, &fd_); err != 0) {

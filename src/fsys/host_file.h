@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ class HostFileReader {
 
   // Reads up to size bytes into buffer; 0 only at the end of the file.
   std::size_t Read(char* buffer, std::size_t size);
+  // Goes on reading from the file's byte offset.
+  void Seek(std::uint64_t offset);
   const std::string& host_path() const { return host_path_; }
 
  private:

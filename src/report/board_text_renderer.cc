@@ -174,28 +174,48 @@ void BoardTextRenderer::Render(std::string_view name, std::string_view key,
 }
 
 void BoardTextRenderer::Render(std::string_view name, std::string_view key, const ReadBlock& read) {
+  Begin(key, LineStart{});
+  RenderPart(name, read);
+}
+
+void BoardTextRenderer::Begin(std::string_view key, const LineStart& start) {
   shown_.clear();
   shown_.insert(std::string(key));
-  colour_ = CellColour{};
+  shown_.insert(start.shown.begin(), start.shown.end());
+  colour_ = start.colour;
+  lines_ = start.line;
   run_.clear();
   column_ = 0;
-  RenderFile(name, read, 0);
+}
+
+void BoardTextRenderer::RenderPart(std::string_view name, const ReadBlock& read) {
+  RenderFile(name, read, 0, &lines_);
   FlushRun();
 }
 
-void BoardTextRenderer::RenderFile(std::string_view name, const ReadBlock& read, int depth) {
-  LinePieces lines(read);
+std::string BoardTextRenderer::NoteText(std::string_view file, std::int64_t line,
+                                        std::string_view rest) {
+  std::string text(file);
+  text += " line ";
+  text += std::to_string(line);
+  text += ": ";
+  text += rest;
+  return text;
+}
+
+void BoardTextRenderer::RenderFile(std::string_view name, const ReadBlock& read, int depth,
+                                   std::int64_t* lines) {
+  LinePieces pieces(read);
   std::string_view piece;
   bool starts = false, ends = false;
-  int line_number = 0;
-  while (lines.Next(&piece, &starts, &ends)) {
-    if (starts) ++line_number;
+  while (pieces.Next(&piece, &starts, &ends)) {
+    if (starts) ++*lines;
     const std::string_view path = starts && ends && piece.size() > 1 && piece[0] == '%'
                                       ? TrimRight(piece.substr(1))
                                       : std::string_view();
     if (!path.empty()) {
       // The piece lives in the reader's buffer, which the include outlasts.
-      Include(name, line_number, std::string(path), depth);
+      Include(name, *lines, std::string(path), depth);
       continue;
     }
     RenderPiece(piece);
@@ -203,11 +223,15 @@ void BoardTextRenderer::RenderFile(std::string_view name, const ReadBlock& read,
   }
 }
 
-void BoardTextRenderer::Include(std::string_view name, int line_number, std::string_view path,
-                                int depth) {
+void BoardTextRenderer::Include(std::string_view name, std::int64_t line_number,
+                                std::string_view path, int depth) {
   const auto note = [&](std::string_view why) {
-    std::string text = std::string(name) + " line " + std::to_string(line_number) + ": %" +
-                       std::string(path) + ": " + std::string(why);
+    const std::string rest = "%" + std::string(path) + ": " + std::string(why);
+    if (placed_note_sink_) {
+      placed_note_sink_(PlacedNote{name, line_number, depth == 0, rest});
+      return;
+    }
+    std::string text = NoteText(name, line_number, rest);
     if (note_sink_) {
       note_sink_(text);
     } else {
@@ -223,15 +247,18 @@ void BoardTextRenderer::Include(std::string_view name, int line_number, std::str
     note(file.error);
     return;
   }
-  if (!shown_.insert(file.key).second) {
+  const bool first = shown_.insert(file.key).second;
+  if (shown_log_ != nullptr) shown_log_->push_back(ShownLookup{file.key, first});
+  if (!first) {
     note("already shown; not shown again");
     return;
   }
   const std::string included_name(path);
+  std::int64_t lines = 0;
   if (file.read) {
-    RenderFile(included_name, file.read, depth + 1);
+    RenderFile(included_name, file.read, depth + 1, &lines);
   } else {
-    RenderFile(included_name, BytesBlocks(file.bytes), depth + 1);
+    RenderFile(included_name, BytesBlocks(file.bytes), depth + 1, &lines);
   }
 }
 

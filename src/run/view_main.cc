@@ -188,7 +188,9 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
       if (notes.size() >= 64 * 1024) flush_notes();
     };
     try {
-      const SiteResult site = BuildSite(fs, SiteOptions{*site_dir, site_title, note});
+      SiteOptions options{*site_dir, site_title, note};
+      options.threads = DefaultSiteThreads();
+      const SiteResult site = BuildSite(fs, options);
       flush_notes();
       write_out("trelk-view: " + std::to_string(site.files) + " files as " +
                 std::to_string(site.pages) + " pages (" + std::to_string(site.html_files) +

@@ -5,7 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "fsys/dos_text.h"
 #include "report/html_text.h"
 
 namespace trelk {
@@ -16,21 +15,7 @@ namespace {
 // index line, and is shown as it comes.
 constexpr std::size_t kIndexLineLimit = 512;
 
-constexpr std::size_t kCountBlock = 1024 * 1024;
-
 bool IsDefault(CellColour colour) { return colour == CellColour{}; }
-
-// The first CR or LF at or after pos (a line's end), or npos.
-std::size_t LineEndAt(std::string_view block, std::size_t pos) {
-  const char* const data = block.data();
-  const char* const end = data + block.size();
-  const void* lf = std::memchr(data + pos, '\n', block.size() - pos);
-  const char* stop = lf ? static_cast<const char*>(lf) : end;
-  // A CR before the LF ends the line there (CR LF, or a lone CR).
-  const void* cr = std::memchr(data + pos, '\r', static_cast<std::size_t>(stop - (data + pos)));
-  if (cr) stop = static_cast<const char*>(cr);
-  return stop == end ? std::string_view::npos : static_cast<std::size_t>(stop - data);
-}
 
 }  // namespace
 
@@ -39,12 +24,6 @@ std::string PageFileName(std::string_view stem, int page, int part) {
   if (page > 0 || part > 1) name += "-" + std::to_string(page);
   if (part > 1) name += "-" + std::to_string(part);
   return name + ".html";
-}
-
-int PagesPerFile(const PageCount& count) {
-  if (count.footers <= 0 || count.bytes == 0) return 1;
-  const std::uint64_t pages = kFileText * static_cast<std::uint64_t>(count.footers) / count.bytes;
-  return static_cast<int>(std::clamp<std::uint64_t>(pages, 1, kMaxPagesPerFile));
 }
 
 std::string PageHref(const PageSetHeading& heading, int page) {
@@ -81,89 +60,43 @@ bool IsPageFooter(std::string_view line) {
   return line.ends_with("Page : ") && line.find(" listing.") != std::string_view::npos;
 }
 
-namespace {
-
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-// The footers among the lines of text, which begins at a line's start (the
-// first line passed over when skip_first). A footer holds "Page :", so only
-// the lines around a colon are looked at.
-int FootersIn(std::string_view text, bool skip_first) {
-  const char* const data = text.data();
-  const std::size_t size = text.size();
-  int footers = 0;
-  std::size_t pos = 0;  // a line's start
-  if (skip_first) {
-    const std::size_t end = LineEndAt(text, 0);
-    if (end == std::string_view::npos) return 0;
-    pos = end + 1;
-  }
-  while (pos < size) {
-    const void* found = std::memchr(data + pos, ':', size - pos);
-    if (found == nullptr) break;
-    const auto colon = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    std::size_t start = colon;
-    while (start > pos && !IsLineEnd(data[start - 1])) --start;
-    std::size_t end = colon;
-    while (end < size && end - start <= kIndexLineLimit && !IsLineEnd(data[end])) ++end;
-    if (end - start > kIndexLineLimit) {
-      // No footer: on to the line after this one.
-      const std::size_t line_end = LineEndAt(text, end);
-      if (line_end == std::string_view::npos) break;
-      pos = line_end + 1;
-      continue;
-    }
-    if (IsPageFooter(text.substr(start, end - start))) ++footers;
-    pos = end + 1;
-  }
-  return footers;
-}
-
-}  // namespace
-
-PageCount CountPageFooters(Disk& disk, const std::string& host_path) {
-  HostFileReader reader(disk, host_path);
-  // The start of the line the last block ended in (when short enough to be
-  // a footer), then the next block.
-  const auto buffer = std::make_unique<char[]>(kIndexLineLimit + kCountBlock);
-  PageCount count;
-  std::size_t carried = 0;
-  bool skip_first = false;  // the text's first line began too long ago to be a footer
-  for (bool last = false; !last;) {
-    const std::size_t got = reader.Read(buffer.get() + carried, kCountBlock);
-    std::string_view block(buffer.get() + carried, got);
-    const std::size_t ctrl_z = block.find(kCtrlZ);
-    if (ctrl_z != std::string_view::npos) block = block.substr(0, ctrl_z);
-    count.bytes += block.size();
-    last = got == 0 || ctrl_z != std::string_view::npos;
-    const std::string_view text(buffer.get(), carried + block.size());
-    // The complete lines: all of the text at its end, else up to its last
-    // line end.
-    std::size_t complete = text.size();
-    if (!last) {
-      while (complete > 0 && !IsLineEnd(text[complete - 1])) --complete;
-    }
-    count.footers += FootersIn(text.substr(0, complete), skip_first);
-    if (complete > 0) skip_first = false;
-    const std::size_t rest = text.size() - complete;
-    if (rest <= kIndexLineLimit) {
-      std::memmove(buffer.get(), text.data() + complete, rest);
-      carried = rest;
-    } else {
-      carried = 0;
-      skip_first = true;
-    }
-  }
-  return count;
-}
-
-PageSetSink::PageSetSink(Disk& disk, std::string folder, PageSetHeading heading)
-    : disk_(disk), folder_(std::move(folder)), heading_(std::move(heading)) {
+PageSetSink::PageSetSink(Disk& disk, std::string folder, PageSetHeading heading,
+                         std::string name_prefix)
+    : disk_(disk),
+      folder_(std::move(folder)),
+      heading_(std::move(heading)),
+      name_prefix_(std::move(name_prefix)) {
   heading_.pages_per_file = std::max(heading_.pages_per_file, 1);
   BeginPage(0);
 }
 
+PageSetSink::PageSetSink(Disk& disk, std::string folder, PageSetHeading heading,
+                         const Resume& resume, std::string name_prefix)
+    : disk_(disk),
+      folder_(std::move(folder)),
+      heading_(std::move(heading)),
+      page_(resume.page),
+      footers_seen_(resume.footers_seen),
+      name_prefix_(std::move(name_prefix)) {
+  heading_.pages_per_file = std::max(heading_.pages_per_file, 1);
+}
+
 PageSetSink::~PageSetSink() = default;
+
+std::optional<PageSetSink::Resume> PageSetSink::AtFileBreak() const {
+  // Closed after a footer, the next page beginning a file: all that is left
+  // of the file is its end, which the next page would write first.
+  if (finished_ || page_open_ || page_ % heading_.pages_per_file != 0) return std::nullopt;
+  return Resume{page_, footers_seen_};
+}
+
+std::optional<PageSetSink::Resume> PageSetSink::EndAtFileBreak() {
+  if (!AtFileBreak()) return std::nullopt;
+  finished_ = true;
+  if (file_) CloseFile(*file_);
+  file_.reset();
+  return Resume{page_, footers_seen_};
+}
 
 std::string PageSetSink::Where(int page, int part) const {
   std::string where;
@@ -174,7 +107,8 @@ std::string PageSetSink::Where(int page, int part) const {
 
 std::unique_ptr<HostFileWriter> PageSetSink::OpenFile(const std::string& name,
                                                       std::string_view where) {
-  auto file = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + name);
+  auto file = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + name_prefix_ + name);
+  if (!name_prefix_.empty()) names_.push_back(name);
   ++files_;
   std::string head =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";

@@ -12,12 +12,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fsys/disk.h"
 #include "fsys/host_file.h"
 #include "report/view_sink.h"
+#include "site/page_set_plan.h"
 
 namespace trelk {
 
@@ -36,21 +39,6 @@ int IndexLinePage(std::string_view line);
 // Whether a line is a listing page's footer: it holds " listing." and ends
 // with "Page :", a blank and the page number (trailing blanks aside).
 bool IsPageFooter(std::string_view line);
-
-// What a file's text (before its first Ctrl-Z) holds, read in large blocks:
-// the footer lines (the pages its page index may point to) and its bytes.
-struct PageCount {
-  int footers = 0;
-  std::uint64_t bytes = 0;
-};
-PageCount CountPageFooters(Disk& disk, const std::string& host_path);
-
-// How many pages go into one file: as many as make about kFileText bytes
-// of the board's text (at least 1, at most kMaxPagesPerFile), judged by the
-// file's mean bytes per footer; one page a file when there are no footers.
-int PagesPerFile(const PageCount& count);
-inline constexpr std::uint64_t kFileText = 512 * 1024;
-inline constexpr int kMaxPagesPerFile = 256;
 
 struct PageSetHeading {
   std::string site_title;  // the board's name, on every page (UTF-8)
@@ -76,7 +64,21 @@ std::string PageHref(const PageSetHeading& heading, int page);
 // it belongs in. The files are created new in folder.
 class PageSetSink : public ViewSink {
  public:
-  PageSetSink(Disk& disk, std::string folder, PageSetHeading heading);
+  // Each file is created under its name with name_prefix in front (a name
+  // of its own for a part of the set rendered on its own, until the part is
+  // known to be right), and then its name is kept (names()).
+  PageSetSink(Disk& disk, std::string folder, PageSetHeading heading, std::string name_prefix = "");
+  // Where the pages of a part of the set (rendered on its own) begin: page
+  // `page` has just ended at its footer, the footers' `footers_seen`, and
+  // the page after it begins a file (page % pages_per_file == 0).
+  struct Resume {
+    int page = 0;
+    int footers_seen = 0;
+    friend bool operator==(const Resume&, const Resume&) = default;
+  };
+  // Writes the pages from that point on.
+  PageSetSink(Disk& disk, std::string folder, PageSetHeading heading, const Resume& resume,
+              std::string name_prefix);
   ~PageSetSink() override;
 
   void Text(std::string_view utf8, CellColour colour) override;
@@ -85,10 +87,21 @@ class PageSetSink : public ViewSink {
   // Ends the last page; reports a failure to write it.
   void Finish();
 
+  // Ends a part of the set where the next page begins a file: the file
+  // written is closed and the point reached is given, as the part after it
+  // resumes from. Nothing when the text has not come to such a point (the
+  // last page is still open, or the next one goes in the same file); the
+  // sink is then as it was.
+  std::optional<Resume> EndAtFileBreak();
+  // Where EndAtFileBreak would end, if it would.
+  std::optional<Resume> AtFileBreak() const;
+
   // Pages begun so far (the text before the first page break not counted).
   int pages() const { return page_; }
   // HTML files written so far.
   int files() const { return files_; }
+  // The names (without the prefix) of the files created, with a name prefix.
+  const std::vector<std::string>& names() const { return names_; }
 
   static constexpr std::size_t kPartLimit = 2 * 1024 * 1024;
 
@@ -124,6 +137,8 @@ class PageSetSink : public ViewSink {
   bool after_break_ = false;  // a page break came, and no text since
   int footers_seen_ = 0;
   bool finished_ = false;
+  std::string name_prefix_;
+  std::vector<std::string> names_;
   std::string run_;  // scratch for one run's markup
 };
 

@@ -18,7 +18,15 @@ struct SiteOptions {
   // Where the notes on include lines go as they come; when empty, they are
   // kept in SiteResult::notes.
   std::function<void(const std::string& note)> note = nullptr;
+  // The threads that render the pages: with more than one, a big file's
+  // pages are cut into parts rendered side by side (the site stays byte for
+  // byte the same). With one, everything is done on the calling thread, one
+  // file after the other.
+  int threads = 1;
 };
+
+// The threads trelk-view renders a site on: one a core, at most 8.
+int DefaultSiteThreads();
 
 struct SiteResult {
   std::string site_dir;  // the site's host path

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "fsys/failure.h"
+#include "site/page_set_parts.h"
+#include "site/page_set_plan.h"
 #include "site/sample_site.h"
 #include "support/faulty_disk.h"
 
@@ -73,6 +75,97 @@ TEST(SiteBuilder, AFolderLeftByAKilledBuildIsClearedAndTheOldSiteKept) {
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(testing::FolderFiles(dir.Path("site")), old_site);  // same board, same site
   EXPECT_FALSE(dir.Exists(".site.trelk-site-new"));
+}
+
+}  // namespace
+}  // namespace trelk
+
+namespace trelk {
+namespace {
+
+// The sample board with a master listing of megabytes (its pages over and
+// over, with an include line now and then).
+void MakeBigSampleBoard(const TempDir& dir) {
+  testing::CopySampleBoard(dir);
+  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  const std::string listing = dir.Read("BBS/ALLFILES.TXT");
+  const std::size_t first_page = listing.find('\f');
+  ASSERT_NE(first_page, std::string::npos);
+  std::string big = listing.substr(0, first_page);
+  for (int copy = 0; big.size() < 5 * 1024 * 1024; ++copy) {
+    big += listing.substr(first_page);
+    if (copy % 50 == 7) big += "%C:\\BBS\\DISPLAY\\DIRHEAD\r\n%C:\\BBS\\DISPLAY\\NONE\r\n";
+  }
+  dir.Write("BBS/ALLFILES.TXT", big);
+  PosixDisk disk;
+  // (Cut in parts.)
+  ASSERT_GT(PlanPageSet(disk, dir.Path("BBS/ALLFILES.TXT"), kMinPartBytes).cuts.size(), 2U);
+}
+
+// Built on several threads, the site is the one a single thread builds,
+// file for file and byte for byte.
+TEST(SiteBuilder, ASiteBuiltOnThreadsIsTheOneBuiltOnOne) {
+  TempDir dir;
+  MakeBigSampleBoard(dir);
+  PosixDisk disk;
+  DriveMap drives;
+  drives.Set('C', dir.path());
+  const FileSystem fs(disk, drives, dir.Path("BBS"));
+  const SiteResult one = BuildSite(fs, SiteOptions{dir.Path("one"), std::nullopt});
+  const auto expected = testing::FolderFiles(dir.Path("one"));
+  ASSERT_GT(one.html_files, 10);
+  ASSERT_GT(one.notes.size(), 20U);
+  for (int threads : {2, 6}) {
+    SiteOptions options{dir.Path("many"), std::nullopt};
+    options.threads = threads;
+    const SiteResult many = BuildSite(fs, options);
+    EXPECT_EQ(many.pages, one.pages);
+    EXPECT_EQ(many.html_files, one.html_files);
+    EXPECT_EQ(many.notes, one.notes);
+    EXPECT_TRUE(testing::FolderFiles(dir.Path("many")) == expected) << threads << " threads";
+  }
+}
+
+}  // namespace
+}  // namespace trelk
+
+namespace trelk {
+namespace {
+
+// Passes every operation on, but fails (from any thread) the creation of
+// files whose names hold a given text.
+class FailingCreates : public PosixDisk {
+ public:
+  explicit FailingCreates(std::string name_part) : name_part_(std::move(name_part)) {}
+  using Disk::Open;
+  int Open(const std::string& host_path, OpenMode mode, int* fd, FileInfo* info) override {
+    if (mode != OpenMode::kRead && host_path.find(name_part_) != std::string::npos) return EIO;
+    return PosixDisk::Open(host_path, mode, fd, info);
+  }
+
+ private:
+  std::string name_part_;
+};
+
+TEST(SiteBuilder, AFailureOnAnyThreadLeavesTheOldSiteWhole) {
+  TempDir dir;
+  MakeBigSampleBoard(dir);
+  PosixDisk posix;
+  DriveMap drives;
+  drives.Set('C', dir.path());
+  BuildSite(FileSystem(posix, drives, dir.Path("BBS")), SiteOptions{dir.Path("site"), "Old"});
+  const auto old_site = testing::FolderFiles(dir.Path("site"));
+  // A part of the master listing, a later page file of it, a conference
+  // listing, the index.
+  for (const std::string name_part : {".part-0-1-", "allfiles-", "support", "index.html"}) {
+    SCOPED_TRACE(name_part);
+    FailingCreates disk(name_part);
+    SiteOptions options{dir.Path("site"), "New"};
+    options.threads = 4;
+    EXPECT_THROW(BuildSite(FileSystem(disk, drives, dir.Path("BBS")), options), Failure);
+    EXPECT_TRUE(testing::FolderFiles(dir.Path("site")) == old_site);
+    EXPECT_FALSE(dir.Exists(".site.trelk-site-new"));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "site/site_folder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +18,39 @@ namespace {
 
 [[noreturn]] void Fail(int err, std::string_view what, const std::string& host_path) {
   throw Failure(FailureCodeForErrno(err), std::string(what), {}, host_path, err);
+}
+
+// RemoveTree, the folder's entries shared among threads.
+void RemoveFolder(Disk& disk, const std::string& folder, int threads) {
+  std::vector<std::string> names;
+  if (threads > 1) {
+    if (int err = disk.ListDirectory(folder, &names); err != 0) Fail(err, "list", folder);
+  }
+  const auto count =
+      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), names.size() / 8));
+  if (count <= 1) {
+    RemoveTree(disk, folder);
+    return;
+  }
+  std::atomic<std::size_t> next = 0;
+  std::mutex mutex;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < names.size();) {
+      try {
+        RemoveTree(disk, folder + "/" + names[i]);
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (int t = 0; t < count; ++t) workers.emplace_back(work);
+  }
+  if (failure) std::rethrow_exception(failure);
+  RemoveTree(disk, folder);  // what is left: the folder itself
 }
 
 }  // namespace
@@ -61,7 +99,7 @@ SiteFolder::~SiteFolder() {
   }
 }
 
-void SiteFolder::Commit() {
+void SiteFolder::Commit(int threads) {
   FileInfo info;
   if (int err = disk_.Stat(site_dir_, &info); err != 0) Fail(err, "look up", site_dir_);
   if (!info.exists) {
@@ -72,7 +110,7 @@ void SiteFolder::Commit() {
   int err = disk_.Exchange(building_, site_dir_);
   if (err == 0) {
     committed_ = true;
-    RemoveTree(disk_, building_);  // now the old site
+    RemoveFolder(disk_, building_, threads);  // now the old site
     return;
   }
   if (err != ENOTSUP && err != EINVAL && err != ENOSYS) Fail(err, "exchange", site_dir_);
@@ -84,7 +122,7 @@ void SiteFolder::Commit() {
     Fail(err, "rename", building_);
   }
   committed_ = true;
-  RemoveTree(disk_, old_);
+  RemoveFolder(disk_, old_, threads);
 }
 
 }  // namespace trelk

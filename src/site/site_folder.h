@@ -28,8 +28,10 @@ class SiteFolder {
 
   // Puts the folder built in the site's place: the two are exchanged by one
   // rename where the file system can, else the old site is renamed aside
-  // first. Then the old site is removed.
-  void Commit();
+  // first. Then the old site is removed, its files on up to `threads`
+  // threads at once (freeing a big file's pages is most of the time a
+  // rebuilt site takes to put in place).
+  void Commit(int threads = 1);
 
   // The file that marks a folder as a site built here.
   static constexpr std::string_view kMarkerName = ".trelk-site";

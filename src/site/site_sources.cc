@@ -48,6 +48,7 @@ class Collector {
     source.label = std::move(label);
     source.host_path = *host;
     source.mtime_seconds = info.mtime_seconds;
+    source.size = info.size;
     sources_.push_back(std::move(source));
   }
 

@@ -25,6 +25,7 @@ struct SiteSource {
   std::string label;      // what it is ("SUPPORT conference listing"), UTF-8
   std::string host_path;  // where it is read from; never shown
   std::int64_t mtime_seconds = 0;
+  std::int64_t size = 0;  // as found
 };
 
 struct BoardSources {
