@@ -20,8 +20,10 @@
 #
 # Every run starts on a fresh copy of the generated board, after a sync; the
 # copy of the run before is removed first (both kinds alike). The medians are
-# reported, with the peak memory of the last run of each kind (GNU time) and
-# the verdict against the goal: at most 5 % more time with --summary.
+# reported with the fastest and slowest round, the highest peak memory of
+# each kind (GNU time), the load average before and after (the machine may
+# be shared), and the verdict against the goals: at most 5 % more time, and
+# a peak below 16 MiB, with --summary.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -104,15 +106,18 @@ run() {
     return 1
   fi
   if [ -n "$gnu_time" ]; then
-    awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt" >"$work/$kind.peak"
+    awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt" >>"$work/$kind.peak"
   fi
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
 
 printf 'board: %s conferences x %s directories x %s lines; %s rounds; %s\n' \
   "$conferences" "$dirs" "$lines" "$rounds" "$(df -PT "$work" | awk 'NR == 2 { print $2 }')"
+printf 'load average before: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 : >"$work/plain.times"
 : >"$work/summary.times"
+: >"$work/plain.peak"
+: >"$work/summary.peak"
 for ((r = 1; r <= rounds; r++)); do
   if ((r % 2)); then order="plain summary"; else order="summary plain"; fi
   for kind in $order; do run "$kind" >>"$work/$kind.times"; done
@@ -121,20 +126,36 @@ done
 if [ -f "$work/summary.json" ]; then
   if command -v python3 >/dev/null; then python3 -m json.tool "$work/summary.json" >/dev/null; fi
 fi
+printf 'load average after:  %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 plain=$(median <"$work/plain.times")
 summary=$(median <"$work/summary.times")
+spread() { sort -g "$1" | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%s to %s s", a, b }'; }
+peak() { sort -g "$1" | tail -n 1 | grep . || echo '?'; }
 size=$(stat -c %s "$work/summary.json")
 directories=$(grep -c '"state":' "$work/summary.json" || true)
-printf 'without --summary: %s s (median), peak %s KiB\n' "$plain" "$(cat "$work/plain.peak" 2>/dev/null || echo ?)"
-printf 'with --summary:    %s s (median), peak %s KiB\n' "$summary" "$(cat "$work/summary.peak" 2>/dev/null || echo ?)"
+printf 'without --summary: %s s (median; rounds %s), peak %s KiB\n' "$plain" \
+  "$(spread "$work/plain.times")" "$(peak "$work/plain.peak")"
+printf 'with --summary:    %s s (median; rounds %s), peak %s KiB\n' "$summary" \
+  "$(spread "$work/summary.times")" "$(peak "$work/summary.peak")"
 printf 'summary file: %s bytes for %s directories\n' "$size" "$directories"
 overhead=$(awk -v a="$summary" -v b="$plain" 'BEGIN { printf "%.1f", (a / b - 1) * 100 }')
 printf 'cost of --summary: %s %%\n' "$overhead"
 if [ "$mode" != smoke ]; then
+  verdict=0
   if awk -v o="$overhead" 'BEGIN { exit !(o <= 5) }'; then
     echo "goal (at most 5 %): met"
   else
     echo "goal (at most 5 %): NOT met"
-    exit 1
+    verdict=1
   fi
+  summary_peak=$(peak "$work/summary.peak")
+  if [ "$summary_peak" != '?' ]; then
+    if [ "$summary_peak" -lt 16384 ]; then
+      echo "goal (peak below 16 MiB): met"
+    else
+      echo "goal (peak below 16 MiB): NOT met"
+      verdict=1
+    fi
+  fi
+  exit "$verdict"
 fi

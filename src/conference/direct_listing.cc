@@ -12,7 +12,7 @@ namespace trelk {
 namespace {
 
 // The body's pages go to the disk in steps of this many bytes.
-constexpr std::uint64_t kWriteBackStep = 4 * 1024 * 1024;
+constexpr std::int64_t kWriteBackStep = 4 * 1024 * 1024;
 // The tail is read whole; a longer one is joined.
 constexpr std::size_t kMaxTail = 1024 * 1024;
 // The last listing's front is read in blocks of this size.

@@ -55,7 +55,7 @@ class DirectListing {
   ListingParts parts_;
   std::int64_t front_;
   TextWriter writer_;
-  std::uint64_t sent_ = 0;
+  std::int64_t sent_ = 0;
 };
 
 }  // namespace trelk

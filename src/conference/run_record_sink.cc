@@ -23,6 +23,10 @@ SummaryDirectory Entry(const DirectoryOutcome& outcome, std::optional<float> fir
   entry.number = outcome.number;
   entry.description = std::string(TrimRight(outcome.description));
   entry.listing = std::string(TrimRight(outcome.listing_path));
+  if (!outcome.listing_file.host_path.empty()) {
+    entry.listing_host = outcome.listing_file.host_path;
+    entry.listing_opened = true;
+  }
   entry.header = outcome.header_path;
   entry.state = StateName(outcome);
   entry.rewritten = outcome.rewritten;
@@ -37,13 +41,21 @@ SummaryDirectory Entry(const DirectoryOutcome& outcome, std::optional<float> fir
 
 }  // namespace
 
-void RunRecordSink::Wrote(std::string_view dos_path) {
+void RunRecordSink::Wrote(std::string_view dos_path, const HostFile* file) {
   if (summary_ == nullptr) return;
   std::string path(TrimRight(dos_path));
-  if (path.empty() || !written_.insert(path).second) return;
-  SummaryOutput output;
-  output.dos_path = std::move(path);
-  summary_->outputs.push_back(std::move(output));
+  if (path.empty()) return;
+  const auto [at, first] = written_.try_emplace(path, summary_->outputs.size());
+  if (first) {
+    summary_->outputs.emplace_back();
+    summary_->outputs.back().dos_path = std::move(path);
+  }
+  SummaryOutput& output = summary_->outputs[at->second];
+  if (file != nullptr && !file->host_path.empty()) {
+    output.host_path = file->host_path;
+    output.size = file->size;
+    output.as_written = true;
+  }
 }
 
 void RunRecordSink::BeginRun() {
@@ -91,7 +103,7 @@ void RunRecordSink::IndexDirectory(const DirectoryOutcome& /*so_far*/) {
 
 CopiedLines* RunRecordSink::BeginCopy(const DirectoryOutcome& so_far) {
   // Recorded here, so that a run that stops during the copy still names it.
-  if (so_far.header_written) Wrote(so_far.header_path);
+  if (so_far.header_written) Wrote(so_far.header_path, &so_far.header_file);
   return nullptr;
 }
 
@@ -110,8 +122,8 @@ void RunRecordSink::EndDirectory(const DirectoryOutcome& outcome) {
   if (figures_ != nullptr && outcome.rewritten) ++figures_->rewritten;
   if (summary_ == nullptr || summary_->conferences.empty()) return;
 
-  if (outcome.rewritten) Wrote(outcome.listing_path);
-  if (outcome.backup_kept) Wrote(outcome.backup_path);
+  if (outcome.rewritten) Wrote(outcome.listing_path, &outcome.listing_file);
+  if (outcome.backup_kept) Wrote(outcome.backup_path, &outcome.backup_file);
   SummaryConference& conference = summary_->conferences.back();
   if (fresh && RulesFor(outcome.kind).counted) conference.totals.Add(outcome.tallies);
   conference.directories.push_back(Entry(outcome, first_page));

@@ -1,16 +1,16 @@
 // The run's record (--summary, --stats) as one more output: each conference
-// and directory as the pass hands it on, the run's figures, and the DOS
-// paths of the files the run writes (summary outputs without their host path
-// and size: the run adds those at the end, and leaves out the parts that a
-// complete run deletes again). It writes nothing itself. Memory grows by one
-// entry per directory and per file written, and only while a summary is
-// kept.
+// and directory as the pass hands it on, the run's figures, and the paths of
+// the files the run writes (summary outputs without their size, and the
+// run's own files without their host path: the run adds those at the end,
+// and leaves out the parts that a complete run deletes again). It writes
+// nothing itself. Memory grows by one entry per directory and per file
+// written, and only while a summary is kept.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "base/config.h"
@@ -58,15 +58,18 @@ class RunRecordSink final : public OutputSink {
   void EndConference(const ConferenceStart& conference) override;
 
  private:
-  void Wrote(std::string_view dos_path);
+  // file: the host path the file was written by and its size then; null for
+  // one looked up when the summary is completed. A file written again
+  // keeps its place and takes its new size.
+  void Wrote(std::string_view dos_path, const HostFile* file = nullptr);
 
   const Configuration& config_;
   const ListingSink* listing_;
   RunSummary* summary_;
   RunFigures* figures_;
   std::vector<const SummaryContributor*> contributors_;
-  std::unordered_set<std::string> written_;
-  std::optional<float> first_page_;  // of the directory being handled
+  std::unordered_map<std::string, std::size_t> written_;  // DOS path: index in outputs
+  std::optional<float> first_page_;                       // of the directory being handled
 };
 
 }  // namespace trelk

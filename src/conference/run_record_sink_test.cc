@@ -111,6 +111,70 @@ TEST(RunRecordSink, EntriesStatesFiguresAndFilesWritten) {
                                                "C:\\F\\ONE.LST.BAK", "NEWFILES.TXT"}));
 }
 
+// The files of a directory are named as the pass opened and wrote them, not
+// looked up again; the run's own files are left to be looked up. A file
+// written again keeps its first place and takes its last size.
+TEST(RunRecordSink, HostPathsAndSizesAsTheRunWroteThem) {
+  Configuration config;
+  config.make_bulletin = 'Y';
+  config.bulletin_path = "C:\\BBS\\BULLETIN.TXT";
+  config.keep_backups = 'Y';
+  RunSummary summary;
+  RunRecordSink sink(config, nullptr, &summary, nullptr);
+  sink.BeginRun();
+  sink.BeginConference(ConferenceStart{});
+
+  DirectoryOutcome first = Outcome(1, "C:\\F\\ONE.LST", true, DirectoryState::kProcessed);
+  first.listing_file = HostFile{"/srv/f/one.lst", 900};
+  first.header_file = HostFile{"/srv/f/trelk/one.lst.tkl", 1200};
+  first.backup_file = HostFile{"/srv/f/one.lst.BAK", 800};
+  first.header_written = true;
+  first.rewritten = true;
+  first.backup_path = "C:\\F\\ONE.LST.BAK";
+  first.backup_kept = true;
+  sink.BeginCopy(first);
+  sink.EndDirectory(first);
+  // The same listing again in this conference: its HeaderFile is written
+  // again (another description, another size); the listing is not.
+  DirectoryOutcome again = Outcome(1, "C:\\F\\ONE.LST", true, DirectoryState::kIncludePresent);
+  again.listing_file = first.listing_file;
+  again.header_file = HostFile{"/srv/f/trelk/one.lst.tkl", 1250};
+  again.header_written = true;
+  sink.BeginCopy(again);
+  sink.EndDirectory(again);
+  DirectoryOutcome gone = Outcome(2, "C:\\F\\GONE.LST", false, DirectoryState::kProcessed);
+  sink.EndDirectory(gone);
+  sink.EndConference(ConferenceStart{});
+  sink.EndRun();
+
+  const auto& d = summary.conferences[0].directories;
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0].listing_host, std::optional<std::string>("/srv/f/one.lst"));
+  EXPECT_TRUE(d[0].listing_opened);
+  EXPECT_EQ(d[2].listing_host, std::nullopt);  // looked up when completed
+  EXPECT_FALSE(d[2].listing_opened);
+
+  const struct {
+    const char* dos_path;
+    const char* host_path;
+    std::int64_t size;
+    bool as_written;
+  } expected[] = {
+      {"C:\\BBS\\BULLETIN.TXT", "", 0, false},
+      {"C:\\F\\TRELK\\1.TKL", "/srv/f/trelk/one.lst.tkl", 1250, true},
+      {"C:\\F\\ONE.LST", "/srv/f/one.lst", 900, true},
+      {"C:\\F\\ONE.LST.BAK", "/srv/f/one.lst.BAK", 800, true},
+  };
+  ASSERT_EQ(summary.outputs.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const SummaryOutput& output = summary.outputs[i];
+    EXPECT_EQ(output.dos_path, expected[i].dos_path) << i;
+    EXPECT_EQ(output.host_path, expected[i].host_path) << i;
+    EXPECT_EQ(output.size, expected[i].size) << i;
+    EXPECT_EQ(output.as_written, expected[i].as_written) << i;
+  }
+}
+
 // --stats alone keeps no entries.
 TEST(RunRecordSink, FiguresOnly) {
   Configuration config;

@@ -48,6 +48,12 @@ inline DirectoryRules RulesFor(DirectoryKind kind) {
   return {false, true, false, false};
 }
 
+// A file as the host names it (empty when not known), and its size.
+struct HostFile {
+  std::string host_path;
+  std::int64_t size = 0;
+};
+
 struct DirectoryOutcome {
   DirectoryKind kind = DirectoryKind::kListed;
   int number = 0;           // 1 up, 1000 or 1001: the HeaderFile's include number
@@ -59,6 +65,11 @@ struct DirectoryOutcome {
   std::string description;          // as the record stores it, or composed for the uploads
   std::string listing_description;  // the banner's: trimmed, the conference named after 1
   std::string header_path;          // the HeaderFile's DOS path
+  // The files as the pass opened or wrote them, for outputs that name them
+  // without looking them up again: the listing when found (its size as
+  // rewritten, when rewritten), the HeaderFile when written, the BackupFile
+  // when made.
+  HostFile listing_file, header_file, backup_file;
 
   bool empty = false;  // not found: the listing is there but holds nothing
   bool found = false;  // the listing is there, with content; nothing below is set otherwise

@@ -32,7 +32,8 @@ void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing,
              DirectoryOutcome& outcome) {
   ctx.headers.Remember(
       WriteHeaderFile({ctx.fs, ctx.clock, ctx.screen, ctx.config}, outcome.header_path,
-                      {entry.description, entry.conference_number, entry.number, outcome.tallies}));
+                      {entry.description, entry.conference_number, entry.number, outcome.tallies},
+                      &outcome.header_file));
   outcome.header_written = true;
   CopiedLines* lines = sinks.BeginCopy(outcome);
   CopyResult copy = CopyListing(ctx, lines, listing, entry.listing_path, outcome.header_path);
@@ -40,6 +41,8 @@ void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing,
   outcome.rewritten = copy.rewritten;
   outcome.lines_copied = copy.lines_copied;
   outcome.backup_path = std::move(copy.backup_path);
+  outcome.backup_file = std::move(copy.backup_file);
+  if (outcome.rewritten) outcome.listing_file.size = copy.rewritten_size;
   outcome.backup_kept = !outcome.backup_path.empty();
   if (outcome.state == DirectoryState::kProcessed && !ctx.config.KeepBackups()) {
     DeleteFile(ctx.fs, outcome.backup_path);
@@ -65,6 +68,7 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
       ProbeListing(ctx.fs, entry.listing_path, &outcome.empty);
   if (listing == nullptr) return outcome;
   outcome.found = true;
+  outcome.listing_file = HostFile{listing->host_path(), listing->FileSize()};
   if (outcome.Fresh() && !rules.indexed_when_missing) sinks.IndexDirectory(outcome);
 
   ctx.screen.ShowDirectoryPanel(ctx.config_file_name, entry.conference_name_field,

@@ -9,7 +9,7 @@
 namespace trelk {
 
 FileInfo WriteHeaderFile(const HeaderFileTools& tools, std::string_view header_path,
-                         const HeaderFileContent& content) {
+                         const HeaderFileContent& content, HostFile* written) {
   TextWriter out(tools.fs, header_path, TextWriter::Mode::kCreate);
   tools.screen.MarkStep(StatusScreen::Mark::kUnchanged, StatusScreen::Mark::kMark,
                         StatusScreen::Mark::kUnchanged);
@@ -26,6 +26,7 @@ FileInfo WriteHeaderFile(const HeaderFileTools& tools, std::string_view header_p
   const std::string time = TimeText(tools.clock.Now());
   WriteHeaderBox(out, tools.config, content, date, time);
   out.Close();
+  if (written != nullptr) *written = HostFile{out.host_path(), out.bytes_written()};
   return out.opened();
 }
 

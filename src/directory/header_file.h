@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/config.h"
+#include "directory/directory_outcome.h"
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
 #include "report/header_box.h"
@@ -24,8 +25,9 @@ struct HeaderFileTools {
 
 // Creates (replaces) the file at header_path and writes it whole. Right after
 // creating it, moves the progress mark to row 19. Returns what the file
-// created was (its identity, for the HeaderRegistry).
+// created was (its identity, for the HeaderRegistry); *written (when given)
+// is its host path and size.
 FileInfo WriteHeaderFile(const HeaderFileTools& tools, std::string_view header_path,
-                         const HeaderFileContent& content);
+                         const HeaderFileContent& content, HostFile* written = nullptr);
 
 }  // namespace trelk

@@ -223,6 +223,7 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
     result.backup_path = BackUpBeforeRewrite(ctx, path, listing_file, &made);
     ctx.rewritten.RememberBackup(made, listing_host);
     input = &backup.emplace(ctx.fs, result.backup_path, TextReader::kBulkBlockSize);
+    result.backup_file = HostFile{input->host_path(), made.size};
     rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace, TextWriter::kBulkBufferSize);
   }
   if (!rewrite && lines == nullptr) return result;
@@ -252,6 +253,7 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
     rewrite->Commit();
     ctx.rewritten.RememberListing(listing_file, rewrite->committed());
     result.rewritten = true;
+    result.rewritten_size = rewrite->committed().size;
   }
   return result;
 }

@@ -31,8 +31,10 @@ struct CopyResult {
   // made), else kProcessed (a complete BackupFile made).
   DirectoryState state = DirectoryState::kProcessed;
   std::string backup_path;  // the BackupFile made, empty when none
+  HostFile backup_file;     // as the copy read it
   bool rewritten = false;
-  std::int64_t lines_copied = 0;  // from the first file line to the end
+  std::int64_t rewritten_size = 0;  // the listing's, when rewritten
+  std::int64_t lines_copied = 0;    // from the first file line to the end
 };
 
 // Rewrites the listing (when its first line is not the include line) and

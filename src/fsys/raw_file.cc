@@ -112,35 +112,75 @@ std::string ReadWholeFile(Disk& disk, const std::string& host_path, std::int64_t
 }
 
 void ReplaceWholeFile(Disk& disk, const std::string& link_path, std::string_view bytes) {
-  const std::string host_path = FollowLinks(disk, link_path);
-  FileInfo target;
-  if (int err = disk.Stat(host_path, &target); err != 0) Fail(disk, err, "replace", host_path);
-  if (target.exists && target.is_directory) {
-    throw Failure(kPathFileAccessError, "replace (a directory)", {}, host_path, EISDIR);
+  WholeFileReplacement file(disk, link_path);
+  file.Write(bytes);
+  file.Commit();
+}
+
+WholeFileReplacement::WholeFileReplacement(Disk& disk, const std::string& link_path)
+    : disk_(disk), host_path_(FollowLinks(disk, link_path)) {
+  if (int err = disk_.Stat(host_path_, &target_); err != 0) {
+    trelk::Fail(disk_, err, "replace", host_path_);
   }
-  const std::string temp = TemporaryName(host_path);
-  int fd = -1;
-  FileInfo made;
-  if (int err = disk.Open(temp, OpenMode::kWriteExclusive, &fd, &made); err != 0) {
-    Fail(disk, err, "create a temporary for", host_path);
+  if (target_.exists && target_.is_directory) {
+    throw Failure(kPathFileAccessError, "replace (a directory)", {}, host_path_, EISDIR);
   }
-  const auto fail = [&](int err, std::string_view what) {
-    if (fd >= 0) disk.Close(fd);
-    disk.Remove(temp);
-    Fail(disk, err, what, host_path);
-  };
-  if (!bytes.empty()) {
-    if (int err = disk.Write(fd, bytes.data(), bytes.size()); err != 0) fail(err, "write");
+  temp_path_ = TemporaryName(host_path_);
+  if (int err = disk_.Open(temp_path_, OpenMode::kWriteExclusive, &fd_, &made_); err != 0) {
+    fd_ = -1;
+    temp_path_.clear();
+    trelk::Fail(disk_, err, "create a temporary for", host_path_);
   }
+  block_.resize(kBlockSize);
+}
+
+WholeFileReplacement::~WholeFileReplacement() {
+  if (fd_ >= 0) disk_.Close(fd_);
+  if (!temp_path_.empty()) disk_.Remove(temp_path_);
+}
+
+void WholeFileReplacement::Fail(int err, std::string_view what) {
+  if (fd_ >= 0) disk_.Close(fd_);
+  fd_ = -1;
+  disk_.Remove(temp_path_);
+  temp_path_.clear();
+  trelk::Fail(disk_, err, what, host_path_);
+}
+
+void WholeFileReplacement::WriteBlock() {
+  if (used_ == 0) return;
+  if (int err = disk_.Write(fd_, block_.data(), used_); err != 0) Fail(err, "write");
+  used_ = 0;
+  // The disk writes what is done while the rest is made: the sync at the
+  // commit has less to wait for.
+  disk_.StartWriteBack(fd_);
+}
+
+void WholeFileReplacement::Write(std::string_view piece) {
+  if (fd_ < 0) throw Failure(kBadFileMode, "write to a file already replaced", {}, host_path_);
+  while (!piece.empty()) {
+    const std::size_t take = std::min(piece.size(), block_.size() - used_);
+    std::copy_n(piece.data(), take, block_.data() + used_);
+    used_ += take;
+    piece.remove_prefix(take);
+    if (used_ == block_.size()) WriteBlock();
+  }
+}
+
+void WholeFileReplacement::Commit() {
+  if (fd_ < 0) throw Failure(kBadFileMode, "replace a file already replaced", {}, host_path_);
+  WriteBlock();
   // A file that another user owns stays theirs, or is not replaced.
-  if (target.exists && (made.owner != target.owner || made.group != target.group)) {
-    if (int err = disk.SetOwner(temp, target.owner, target.group); err != 0) {
-      fail(err, "keep the owner of");
+  if (target_.exists && (made_.owner != target_.owner || made_.group != target_.group)) {
+    if (int err = disk_.SetOwner(temp_path_, target_.owner, target_.group); err != 0) {
+      Fail(err, "keep the owner of");
     }
   }
-  if (const ReplacementResult done = CommitReplacement(disk, fd, temp, host_path); done.err != 0) {
-    fail(done.err, done.step);
+  if (const ReplacementResult done = CommitReplacement(disk_, fd_, temp_path_, host_path_);
+      done.err != 0) {
+    Fail(done.err, done.step);
   }
+  temp_path_.clear();
 }
 
 }  // namespace trelk

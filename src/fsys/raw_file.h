@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fsys/disk.h"
 
@@ -31,5 +32,38 @@ std::string ReadWholeFile(Disk& disk, const std::string& host_path,
 // replaced, beside itself, and the link stays a link. On failure the
 // temporary is removed and Failure thrown; the target is untouched.
 void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view bytes);
+
+// ReplaceWholeFile for bytes made piece by piece: they are gathered in a
+// block of kBlockSize and written a block at a time to the temporary (the
+// host asked to start writing each to the disk), so that the whole text is
+// never held. The constructor creates the temporary
+// (and throws Failure as ReplaceWholeFile does); Commit() writes the rest and
+// replaces the target. Destroyed without Commit() (a failure on the way), the
+// temporary is removed and the target stays as it was.
+class WholeFileReplacement {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  WholeFileReplacement(Disk& disk, const std::string& host_path);
+  ~WholeFileReplacement();
+  WholeFileReplacement(const WholeFileReplacement&) = delete;
+  WholeFileReplacement& operator=(const WholeFileReplacement&) = delete;
+
+  void Write(std::string_view piece);  // throws Failure when a block cannot be written
+  void Commit();
+
+ private:
+  [[noreturn]] void Fail(int err, std::string_view what);
+  void WriteBlock();
+
+  Disk& disk_;
+  std::string host_path_;  // the file the target's links lead to
+  std::string temp_path_;
+  FileInfo target_;
+  FileInfo made_;
+  int fd_ = -1;
+  std::vector<char> block_;
+  std::size_t used_ = 0;
+};
 
 }  // namespace trelk

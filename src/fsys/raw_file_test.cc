@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fsys/failure.h"
 #include "support/faulty_disk.h"
@@ -83,6 +84,65 @@ TEST(RawFile, AFailedReplaceLeavesTheTargetAndNoTemporary) {
     }
     EXPECT_EQ(entries, 1) << "a temporary was left behind";
   }
+}
+
+// Pieces of every size, some across the block's end, one larger than a
+// block, come out as the same bytes in one replacement; the second write of
+// a block that fails leaves the old file and no temporary.
+TEST(WholeFileReplacement, PiecesAcrossBlocksAndAFailedSecondBlock) {
+  std::string expected;
+  std::vector<std::string> pieces;
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{7000}, WholeFileReplacement::kBlockSize - 3,
+        std::size_t{5}, 2 * WholeFileReplacement::kBlockSize + 11, std::size_t{3}}) {
+    std::string piece;
+    for (std::size_t i = 0; i < size; ++i) piece += static_cast<char>((i * 13 + size) & 0xFF);
+    expected += piece;
+    pieces.push_back(std::move(piece));
+  }
+  TempDir dir;
+  dir.Write("S.JSON", "old");
+  PosixDisk real;
+  {
+    WholeFileReplacement file(real, dir.Path("S.JSON"));
+    for (const std::string& piece : pieces) file.Write(piece);
+    EXPECT_EQ(dir.Read("S.JSON"), "old");  // nothing shows before the commit
+    file.Commit();
+  }
+  EXPECT_EQ(dir.Read("S.JSON"), expected);
+
+  FaultyDisk disk(real);
+  disk.ArmOn(DiskOp::kWrite, 2, ENOSPC);
+  EXPECT_EQ(FailureCodeOf([&] {
+              WholeFileReplacement file(disk, dir.Path("S.JSON"));
+              for (const std::string& piece : pieces) file.Write(piece);
+              file.Commit();
+            }),
+            kDiskFull);
+  EXPECT_EQ(dir.Read("S.JSON"), expected);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1) << "a temporary was left behind";
+}
+
+// Given up before its commit (a failure while the text is made), the
+// replacement removes its temporary and leaves the target as it was.
+TEST(WholeFileReplacement, GivenUpBeforeTheCommit) {
+  TempDir dir;
+  dir.Write("S.JSON", "old");
+  PosixDisk disk;
+  {
+    WholeFileReplacement file(disk, dir.Path("S.JSON"));
+    file.Write(std::string(3 * WholeFileReplacement::kBlockSize, 'x'));
+  }
+  EXPECT_EQ(dir.Read("S.JSON"), "old");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1) << "a temporary was left behind";
 }
 
 TEST(RawFile, ReplaceIntoAMissingDirectoryFailsWithPathNotFound) {

@@ -113,7 +113,7 @@ void TextWriter::Write(std::string_view piece) {
   if (int err = fs_.disk().Write(fd_, piece.data(), piece.size()); err != 0) {
     fs_.Fail(err, "write", dos_path_, host_path_);
   }
-  flushed_ += piece.size();
+  bytes_written_ += static_cast<std::int64_t>(piece.size());
   if (watch_ctrl_z_ && piece.find(kCtrlZ) != std::string_view::npos) wrote_ctrl_z_ = true;
   CheckInterrupt();
 }
@@ -193,7 +193,7 @@ int TextWriter::WriteBuffered() noexcept {
   }
   const int err = fs_.disk().Write(fd_, buffer_.data(), buffer_.size());
   if (err == 0) {
-    flushed_ += buffer_.size();
+    bytes_written_ += static_cast<std::int64_t>(buffer_.size());
     if (watch_ctrl_z_ && buffer_.find(kCtrlZ) != std::string::npos) wrote_ctrl_z_ = true;
   }
   buffer_.clear();

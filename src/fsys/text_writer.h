@@ -71,8 +71,13 @@ class TextWriter {
   bool is_open() const { return fd_ >= 0; }
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
+  // The bytes written to the file so far (a Create writer's file, once
+  // closed, is that long).
+  std::int64_t bytes_written() const { return bytes_written_; }
   // The bytes handed to the writer so far, written out or not.
-  std::uint64_t bytes_taken() const { return flushed_ + buffer_.size(); }
+  std::int64_t bytes_taken() const {
+    return bytes_written_ + static_cast<std::int64_t>(buffer_.size());
+  }
   // Create and Append: what the file was when opened (its identity stays);
   // Replace: the temporary, whose identity the target takes at Commit().
   const FileInfo& opened() const { return opened_; }
@@ -93,10 +98,10 @@ class TextWriter {
   Mode mode_;
   int fd_ = -1;
   FileInfo opened_;
+  std::int64_t bytes_written_ = 0;
   FileInfo committed_;
   std::size_t buffer_size_;
   std::string buffer_;
-  std::uint64_t flushed_ = 0;
   bool watch_ctrl_z_ = false;
   bool wrote_ctrl_z_ = false;  // among the bytes flushed
 };

@@ -1,8 +1,12 @@
 #include "report/run_summary.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <type_traits>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/version.h"
@@ -11,10 +15,7 @@ namespace trelk {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// Board text: code page 437 bytes.
-Json BoardText(const std::string& text) { return Cp437ToUtf8Text(text); }
+using Json = nlohmann::json;
 
 // Whether text is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsUtf8(const std::string& text) {
@@ -55,66 +56,269 @@ bool IsUtf8(const std::string& text) {
 
 // A host path is the host's bytes: as they are when they read as UTF-8; a
 // name copied off the board in code page 437 bytes, as those characters.
-Json HostText(const std::string& text) {
+std::string HostText(const std::string& text) {
   if (IsUtf8(text)) return text;
   return Cp437ToUtf8Text(text);
 }
 
-template <typename T>
-Json Optional(const std::optional<T>& value, Json (*make)(const T&)) {
-  return value ? make(*value) : Json(nullptr);
+// JSON text laid out as nlohmann's dump(2) lays out a document: each member
+// and element on a line of its own, indented by two a level, "key": value,
+// empty objects and arrays as {} and []. The strings' escaping is the
+// library's.
+class JsonWriter {
+ public:
+  explicit JsonWriter(SummaryText& out) : out_(out) {}
+
+  void BeginObject() { Open("{"); }
+  void EndObject() { Close("}"); }
+  void BeginArray() { Open("["); }
+  void EndArray() { Close("]"); }
+  // The next member's key, one of the schema's (letters, digits and
+  // underscores, which need no escaping); its value follows.
+  void Key(std::string_view key) {
+    NextItem();
+    out_.Write("\"");
+    out_.Write(key);
+    out_.Write("\": ");
+    after_key_ = true;
+  }
+  // Any other key.
+  void EscapedKey(const std::string& key) {
+    NextItem();
+    out_.Write(Json(key).dump());
+    out_.Write(": ");
+    after_key_ = true;
+  }
+
+  void Null() { Scalar("null"); }
+  void Bool(bool value) { Scalar(value ? "true" : "false"); }
+  void Int(std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    Scalar(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  void Double(double value) { Scalar(Json(value).dump()); }
+  // text: UTF-8.
+  void String(std::string text) {
+    if (IsPlain(text)) {
+      PlainString(text);
+    } else {
+      Scalar(Json(std::move(text)).dump());
+    }
+  }
+  void BoardString(const std::string& text) {
+    if (IsPlain(text)) {
+      PlainString(text);
+    } else {
+      String(Cp437ToUtf8Text(text));
+    }
+  }
+  void HostString(const std::string& text) {
+    if (IsPlain(text)) {
+      PlainString(text);
+    } else {
+      String(HostText(text));
+    }
+  }
+
+  template <typename T>
+  void Member(std::string_view key, const T& value) {
+    Key(key);
+    Value(value);
+  }
+  template <typename T>
+  void Value(const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+      Bool(value);
+    } else {
+      Int(value);
+    }
+  }
+
+ private:
+  // Before a member's key or an array's element: the comma after the one
+  // before, the line end and the indent.
+  void NextItem() {
+    if (open_.empty()) return;
+    out_.Write(open_.back() ? ",\n" : "\n");
+    open_.back() = true;
+    Indent(open_.size());
+  }
+  void BeforeValue() {
+    if (after_key_) {
+      after_key_ = false;
+    } else {
+      NextItem();
+    }
+  }
+  void Indent(std::size_t levels) {
+    static constexpr std::string_view kBlanks = "                                ";
+    std::size_t blanks = 2 * levels;
+    for (; blanks > kBlanks.size(); blanks -= kBlanks.size()) out_.Write(kBlanks);
+    out_.Write(kBlanks.substr(0, blanks));
+  }
+  // Text that reads the same in code page 437 and UTF-8 and that the
+  // library would give back as it is, between quotes: printable ASCII
+  // without quotes or backslashes. Most names and host paths are.
+  static bool IsPlain(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char ch) {
+      const auto c = static_cast<unsigned char>(ch);
+      return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+  }
+  void PlainString(std::string_view text) {
+    BeforeValue();
+    out_.Write("\"");
+    out_.Write(text);
+    out_.Write("\"");
+  }
+  void Scalar(std::string_view text) {
+    BeforeValue();
+    out_.Write(text);
+  }
+  void Open(std::string_view bracket) {
+    BeforeValue();
+    out_.Write(bracket);
+    open_.push_back(false);
+  }
+  void Close(std::string_view bracket) {
+    const bool had_items = open_.back();
+    open_.pop_back();
+    if (had_items) {
+      out_.Write("\n");
+      Indent(open_.size());
+    }
+    out_.Write(bracket);
+  }
+
+  SummaryText& out_;
+  std::vector<bool> open_;  // per open object or array: whether it holds an item yet
+  bool after_key_ = false;
+};
+
+void WriteFigures(JsonWriter& json, const SummaryFigures& figures) {
+  json.BeginObject();
+  json.Member("files", figures.files);
+  json.Member("bytes", figures.bytes);
+  json.EndObject();
 }
 
-Json FiguresJson(const SummaryFigures& figures) {
-  return Json{{"files", figures.files}, {"bytes", figures.bytes}};
+void WriteTotal(JsonWriter& json, const SummaryTotal& total) {
+  json.BeginObject();
+  json.Member("files", total.files);
+  json.Member("bytes", total.bytes);
+  json.Member("kilobytes", total.kilobytes);
+  json.EndObject();
 }
 
-Json TotalJson(const SummaryTotal& total) {
-  return Json{{"files", total.files}, {"bytes", total.bytes}, {"kilobytes", total.kilobytes}};
+void WriteTotals(JsonWriter& json, const SummaryTotals& totals) {
+  json.BeginObject();
+  json.Key("online");
+  WriteTotal(json, totals.online);
+  json.Key("deleted");
+  WriteTotal(json, totals.deleted);
+  json.Key("offline");
+  WriteTotal(json, totals.offline);
+  json.EndObject();
 }
 
-Json TotalsJson(const SummaryTotals& totals) {
-  return Json{{"online", TotalJson(totals.online)},
-              {"deleted", TotalJson(totals.deleted)},
-              {"offline", TotalJson(totals.offline)}};
+void WriteDirectory(JsonWriter& json, const SummaryDirectory& d) {
+  json.BeginObject();
+  json.Member("number", std::int64_t{d.number});
+  json.Key("description");
+  json.BoardString(d.description);
+  json.Key("listing");
+  json.BoardString(d.listing);
+  json.Key("listing_host");
+  if (d.listing_host) {
+    json.HostString(*d.listing_host);
+  } else {
+    json.Null();
+  }
+  json.Key("header");
+  json.BoardString(d.header);
+  json.Key("state");
+  json.String(d.state);
+  json.Member("rewritten", d.rewritten);
+  json.Key("backup");
+  if (d.backup) {
+    json.BoardString(*d.backup);
+  } else {
+    json.Null();
+  }
+  json.Key("online");
+  WriteFigures(json, d.online);
+  json.Key("deleted");
+  WriteFigures(json, d.deleted);
+  json.Key("offline");
+  WriteFigures(json, d.offline);
+  json.Member("lines_copied", d.lines_copied);
+  json.Key("first_page");
+  if (d.first_page) {
+    json.Int(*d.first_page);
+  } else {
+    json.Null();
+  }
+  for (const auto& [key, value] : d.more) {
+    json.EscapedKey(key);
+    json.Int(value);
+  }
+  json.EndObject();
 }
 
-Json DirectoryJson(const SummaryDirectory& d) {
-  Json json{
-      {"number", d.number},
-      {"description", BoardText(d.description)},
-      {"listing", BoardText(d.listing)},
-      {"listing_host", Optional(d.listing_host, &HostText)},
-      {"header", BoardText(d.header)},
-      {"state", d.state},
-      {"rewritten", d.rewritten},
-      {"backup", Optional(d.backup, &BoardText)},
-      {"online", FiguresJson(d.online)},
-      {"deleted", FiguresJson(d.deleted)},
-      {"offline", FiguresJson(d.offline)},
-      {"lines_copied", d.lines_copied},
-      {"first_page", d.first_page ? Json(*d.first_page) : Json(nullptr)},
-  };
-  for (const auto& [key, value] : d.more) json[key] = value;
-  return json;
+void WriteConference(JsonWriter& json, const SummaryConference& c) {
+  json.BeginObject();
+  json.Member("number", std::int64_t{c.number});
+  json.Key("name");
+  json.BoardString(c.name);
+  json.Key("flag");
+  json.BoardString(std::string(1, c.flag));
+  json.Key("directories");
+  json.BeginArray();
+  for (const SummaryDirectory& d : c.directories) WriteDirectory(json, d);
+  json.EndArray();
+  json.Key("totals");
+  WriteTotals(json, c.totals);
+  json.EndObject();
 }
 
-Json ConferenceJson(const SummaryConference& c) {
-  Json directories = Json::array();
-  for (const SummaryDirectory& d : c.directories) directories.push_back(DirectoryJson(d));
-  return Json{{"number", c.number},
-              {"name", BoardText(c.name)},
-              {"flag", BoardText(std::string(1, c.flag))},
-              {"directories", std::move(directories)},
-              {"totals", TotalsJson(c.totals)}};
+void WriteFailure(JsonWriter& json, const SummaryFailure& f) {
+  json.BeginObject();
+  json.Member("code", std::int64_t{f.code});
+  json.Key("message");
+  json.HostString(f.message);
+  json.Key("dos_path");
+  json.BoardString(f.dos_path);
+  json.Key("host_path");
+  json.HostString(f.host_path);
+  json.EndObject();
 }
 
-Json FailureJson(const SummaryFailure& f) {
-  return Json{{"code", f.code},
-              {"message", HostText(f.message)},
-              {"dos_path", BoardText(f.dos_path)},
-              {"host_path", HostText(f.host_path)}};
+void WriteUser(JsonWriter& json, const SummaryUser& user) {
+  json.BeginObject();
+  json.Key("name");
+  json.HostString(user.name);
+  json.Member("uid", std::int64_t{user.uid});
+  json.Member("switched", user.switched);
+  json.EndObject();
 }
+
+void WriteOutput(JsonWriter& json, const SummaryOutput& o) {
+  json.BeginObject();
+  json.Key("dos_path");
+  json.BoardString(o.dos_path);
+  json.Key("host_path");
+  json.HostString(o.host_path);
+  json.Member("size", o.size);
+  json.EndObject();
+}
+
+// Gathers the text.
+class WholeText final : public SummaryText {
+ public:
+  void Write(std::string_view piece) override { text.append(piece); }
+  std::string text;
+};
 
 void AddTotal(SummaryTotal& total, const TallyEntry& entry) {
   total.files += static_cast<std::int64_t>(std::llround(entry.file_count));
@@ -154,36 +358,60 @@ std::string IsoText(const ClockReading& moment) {
   return text;
 }
 
-std::string RunSummaryJson(const RunSummary& summary) {
-  Json options = nullptr;
-  if (!summary.options.empty()) {
-    options = Json::object();
-    for (const auto& [name, on] : summary.options) options[name] = on;
-  }
-  Json conferences = Json::array();
-  for (const SummaryConference& c : summary.conferences) conferences.push_back(ConferenceJson(c));
-  Json outputs = Json::array();
-  for (const SummaryOutput& o : summary.outputs) {
-    outputs.push_back(Json{{"dos_path", BoardText(o.dos_path)},
-                           {"host_path", HostText(o.host_path)},
-                           {"size", o.size}});
-  }
+void WriteRunSummaryJson(const RunSummary& summary, SummaryText& out) {
+  JsonWriter json(out);
+  json.BeginObject();
+  json.Key("version");
+  json.String(std::string(kVersionNumber));
+  json.Key("started");
+  json.String(IsoText(summary.started));
+  json.Key("finished");
+  json.String(IsoText(summary.finished));
   // Milliseconds are what the clock gives.
-  const double seconds = std::round(summary.seconds * 1000.0) / 1000.0;
-  const Json json{
-      {"version", std::string(kVersionNumber)},
-      {"started", IsoText(summary.started)},
-      {"finished", IsoText(summary.finished)},
-      {"seconds", seconds},
-      {"exit_status", summary.exit_status},
-      {"failure", Optional(summary.failure, &FailureJson)},
-      {"configuration", BoardText(summary.configuration)},
-      {"options", std::move(options)},
-      {"conferences", std::move(conferences)},
-      {"totals", TotalsJson(summary.totals)},
-      {"outputs", std::move(outputs)},
-  };
-  return json.dump(2) + "\n";
+  json.Key("seconds");
+  json.Double(std::round(summary.seconds * 1000.0) / 1000.0);
+  json.Member("exit_status", std::int64_t{summary.exit_status});
+  json.Key("failure");
+  if (summary.failure) {
+    WriteFailure(json, *summary.failure);
+  } else {
+    json.Null();
+  }
+  json.Key("configuration");
+  json.BoardString(summary.configuration);
+  json.Key("options");
+  if (summary.options.empty()) {
+    json.Null();
+  } else {
+    json.BeginObject();
+    for (const auto& [name, on] : summary.options) {
+      json.EscapedKey(name);
+      json.Bool(on);
+    }
+    json.EndObject();
+  }
+  if (summary.user) {
+    json.Key("user");
+    WriteUser(json, *summary.user);
+  }
+  json.Key("conferences");
+  json.BeginArray();
+  for (const SummaryConference& c : summary.conferences) WriteConference(json, c);
+  json.EndArray();
+  json.Key("totals");
+  WriteTotals(json, summary.totals);
+  json.Key("outputs");
+  json.BeginArray();
+  for (const SummaryOutput& o : summary.outputs) WriteOutput(json, o);
+  json.EndArray();
+  json.EndObject();
+  out.Write("\n");
+}
+
+std::string RunSummaryJson(const RunSummary& summary) {
+  WholeText text;
+  WriteRunSummaryJson(summary, text);
+  return std::move(text.text);
 }
 
 }  // namespace trelk

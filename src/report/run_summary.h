@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,10 @@ struct SummaryDirectory {
   std::string description;                  // trailing blanks removed
   std::string listing;                      // DOS path, trailing blanks removed
   std::optional<std::string> listing_host;  // host path, when it resolves
-  std::string header;                       // DOS path of its HeaderFile
+  // listing_host is the path the run opened the listing by; else (a listing
+  // that was not there) it is looked up when the summary is completed.
+  bool listing_opened = false;
+  std::string header;  // DOS path of its HeaderFile
   // "missing", "empty", "counted" or "already_handled".
   std::string state;
   bool rewritten = false;             // the include line was written
@@ -73,8 +77,18 @@ struct SummaryFailure {
 
 struct SummaryOutput {
   std::string dos_path;
-  std::string host_path;
+  std::string host_path;  // as the run wrote it; empty: looked up when completed
   std::int64_t size = 0;
+  // host_path and size are the file as the run left it; else the file is
+  // looked at when the summary is completed.
+  bool as_written = false;
+};
+
+// The user the run worked as, and whether root was given up for it.
+struct SummaryUser {
+  std::string name;
+  std::uint32_t uid = 0;
+  bool switched = false;
 };
 
 // "1994-03-07T21:05:09+01:00": the reading's local time and its offset.
@@ -88,12 +102,24 @@ struct RunSummary {
   std::string configuration;  // the configuration file's name
   // MakeBulletin and the other options, once the configuration was read.
   std::vector<std::pair<std::string, bool>> options;
+  std::optional<SummaryUser> user;  // left out of the text when not known
   std::vector<SummaryConference> conferences;
   SummaryTotals totals;
   std::vector<SummaryOutput> outputs;
 };
 
-// The JSON text, indented, with a line end.
+// Where the JSON text goes, a piece at a time.
+class SummaryText {
+ public:
+  virtual ~SummaryText() = default;
+  virtual void Write(std::string_view piece) = 0;
+};
+
+// The JSON text, indented by two (as nlohmann's dump(2) lays it out), with a
+// line end; each entry is formatted as it is written, so that no more than
+// one value of text is held apart from what out keeps.
+void WriteRunSummaryJson(const RunSummary& summary, SummaryText& out);
+// The same text, whole.
 std::string RunSummaryJson(const RunSummary& summary);
 
 }  // namespace trelk

@@ -116,6 +116,58 @@ TEST(RunSummaryJson, MoreFiguresOfADirectory) {
   EXPECT_EQ(json["conferences"][0]["directories"][0]["new_bytes"], 9000);
 }
 
+// The text is made a piece at a time; it is laid out exactly as the
+// library lays out the same document (so a reader sees what a whole
+// document's dump gives), with every kind of value: nulls, empty and full
+// objects and arrays, text that needs escaping and text that does not,
+// negative and large numbers, other outputs' figures, a failure and the user.
+TEST(RunSummaryJson, LaidOutAsTheLibraryDumpsIt) {
+  RunSummary summary;
+  summary.started = ClockReading{2024, 5, 2, 4, 30, 0, 0, 7200};
+  summary.finished = ClockReading{2024, 5, 2, 4, 30, 3, 0, 7200};
+  summary.seconds = 2.9144;
+  summary.exit_status = 1;
+  summary.failure = SummaryFailure{76, "create: \x01 \"no\"", "C:\\X\\Y.TXT", ""};
+  summary.configuration = "TRELK.CNF";
+  summary.options = {{"MakeBulletin", true}, {"KeepBackups", false}};
+  summary.user = SummaryUser{"b\"bs", 4294967294u, true};
+  summary.conferences.emplace_back();  // no directories: []
+  SummaryConference conference;
+  conference.number = 2;
+  conference.name = "Plain name";
+  conference.flag = 'Y';
+  conference.directories.push_back(Directory("Plain", "C:\\A.LST"));
+  SummaryDirectory& d = conference.directories.back();
+  d.listing_host = std::string("/srv/bbs/A.LST");
+  d.backup = "C:\\A.LST.BAK";
+  d.online = {-1, 9007199254740993};
+  d.first_page = 0;
+  d.more = {{"new_files", 3}, {"we\"ird", -4}};
+  conference.directories.push_back(Directory("Tab\tand \x82", "C:\\B\x8E.LST"));
+  conference.totals.online = {5, 6, 7};
+  summary.conferences.push_back(conference);
+  summary.totals.offline = {1, 2, 3};
+  summary.outputs.push_back(SummaryOutput{"C:\\A.LST", "/srv/bbs/A.LST", 505, true});
+  summary.outputs.push_back(SummaryOutput{"ALLFILES.TXT", "/srv/bbs/a\xE9", 0, false});
+
+  const std::string text = RunSummaryJson(summary);
+  const auto document = nlohmann::ordered_json::parse(text);
+  EXPECT_EQ(document.dump(2) + "\n", text);
+  EXPECT_EQ(document["user"],
+            (nlohmann::ordered_json{{"name", "b\"bs"}, {"uid", 4294967294u}, {"switched", true}}));
+  EXPECT_EQ(document["conferences"][1]["directories"][0]["online"]["bytes"], 9007199254740993);
+  EXPECT_EQ(document["conferences"][1]["directories"][0]["we\"ird"], -4);
+  EXPECT_EQ(document["outputs"][1]["host_path"], "/srv/bbs/aΘ");  // not UTF-8: code page 437
+
+  // Without a user (a summary not made by the program), no key.
+  summary.user.reset();
+  summary.outputs.clear();
+  const auto without = nlohmann::ordered_json::parse(RunSummaryJson(summary));
+  EXPECT_FALSE(without.contains("user"));
+  EXPECT_EQ(without.dump(2) + "\n", RunSummaryJson(summary));
+  EXPECT_EQ(without["outputs"].dump(), "[]");
+}
+
 // Kilobytes as the Bulletin adds them: per directory, rounded down.
 TEST(SummaryTotals, KilobytesPerDirectoryRoundedDown) {
   SummaryTotals totals;

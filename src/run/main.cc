@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   PosixDisk disk;
   RunOptions options{line.drives, line.tail};
   options.stats = line.stats;
+  options.user = user;
   options.new_files_days = line.new_files_days;
   // A relative summary path is the caller's, from where trelk was started,
   // also with --board.

@@ -163,6 +163,10 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   RunRecord record;
   record.summary_kept = !options.summary_path.empty();
   record.figures_kept = options.stats;
+  if (options.user) {
+    record.summary.user =
+        SummaryUser{options.user->name, options.user->uid, options.user->switched};
+  }
   // The run's end in the record, and the summary written. Throws Failure.
   const auto finish_record = [&](int exit_status, bool aborted, int code, const Failure* failure) {
     RunEnding ending;

@@ -2,6 +2,7 @@
 // abort report.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
+#include "fsys/run_user.h"
 #include "run/run_context.h"
 #include "screen/screen_output.h"
 
@@ -27,6 +29,9 @@ struct RunOptions {
   std::string summary_path;
   bool stats = false;      // --stats: a line of figures after the closing line
   int new_files_days = 0;  // --new-files DAYS; 0: no NEWFILES.TXT
+  // The user the run works as (chosen and become before the run), for the
+  // summary; unknown when not given.
+  std::optional<RunUser> user;
 };
 
 // Exit statuses.

@@ -38,7 +38,9 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
     summary.failure = std::move(failure);
   }
 
-  // A rewritten listing is also among the outputs: each name looked up once.
+  // The host paths the run opened and wrote by are kept in the entries;
+  // only the others (a listing that was not there, the files of the whole
+  // run) are looked up, each name once.
   std::unordered_map<std::string, std::optional<std::string>> hosts;
   const auto host_of = [&](const std::string& dos_path) -> const std::optional<std::string>& {
     auto it = hosts.find(dos_path);
@@ -49,26 +51,52 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
   for (SummaryConference& conference : summary.conferences) {
     summary.totals.Add(conference.totals);
     for (SummaryDirectory& directory : conference.directories) {
-      directory.listing_host = host_of(directory.listing);
+      if (!directory.listing_opened) directory.listing_host = host_of(directory.listing);
     }
   }
 
-  std::vector<SummaryOutput> present;
-  present.reserve(summary.outputs.size());
+  // Each file as it is at the end: a part deleted after the join is left
+  // out. A complete run leaves the files of its directories as it wrote
+  // them; after a stop (a replacement given up, say) each is looked at.
+  std::size_t kept = 0;
   for (SummaryOutput& output : summary.outputs) {
-    const std::optional<std::string>& host = host_of(output.dos_path);
-    if (!host) continue;
-    const FileInfo info = fs.Stat(*host);
+    if (output.as_written && !ending.aborted) {
+      if (&summary.outputs[kept] != &output) summary.outputs[kept] = std::move(output);
+      ++kept;
+      continue;
+    }
+    if (output.host_path.empty()) {
+      const std::optional<std::string>& host = host_of(output.dos_path);
+      if (!host) continue;
+      output.host_path = *host;
+    }
+    const FileInfo info = fs.Stat(output.host_path);
     if (!info.exists || !info.is_regular) continue;
-    output.host_path = *host;
     output.size = info.size;
-    present.push_back(std::move(output));
+    if (&summary.outputs[kept] != &output) summary.outputs[kept] = std::move(output);
+    ++kept;
   }
-  summary.outputs = std::move(present);
+  summary.outputs.resize(kept);
 }
 
+namespace {
+
+class ReplacementText final : public SummaryText {
+ public:
+  explicit ReplacementText(WholeFileReplacement& file) : file_(file) {}
+  void Write(std::string_view piece) override { file_.Write(piece); }
+
+ private:
+  WholeFileReplacement& file_;
+};
+
+}  // namespace
+
 void WriteRunSummary(Disk& disk, const std::string& host_path, const RunSummary& summary) {
-  ReplaceWholeFile(disk, host_path, RunSummaryJson(summary));
+  WholeFileReplacement file(disk, host_path);
+  ReplacementText text(file);
+  WriteRunSummaryJson(summary, text);
+  file.Commit();
 }
 
 }  // namespace trelk

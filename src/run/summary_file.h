@@ -1,5 +1,5 @@
 // The file of --summary: the run's record completed with how the run ended,
-// written in one piece over the old file.
+// written over the old file as a whole (its text made as it is written).
 #pragma once
 
 #include <string>
@@ -22,14 +22,17 @@ struct RunEnding {
   double seconds = 0;
 };
 
-// Adds the ending, each directory's listing as the host finds it, and each
-// file written with its host path and size; a file that is no longer there
-// (a part the run deleted after joining it) is left out. Looks names up but
-// never fails: a name that does not resolve is given without a host path.
+// Adds the ending, the host path of each listing and file written that the
+// run did not open or write by one (a listing that was not there, the files
+// of the whole run), and each file's size as it is now; a file that is no
+// longer there (a part the run deleted after joining it) is left out. Looks
+// names up but never fails: a name that does not resolve is given without a
+// host path.
 void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEnding& ending);
 
-// Writes the summary's JSON to host_path through a temporary beside it,
-// synced and renamed over it. Throws Failure when it cannot.
+// Writes the summary's JSON to host_path through a temporary beside it, a
+// block at a time, synced and renamed over it. Throws Failure when it cannot
+// (the temporary removed, the old file as it was).
 void WriteRunSummary(Disk& disk, const std::string& host_path, const RunSummary& summary);
 
 }  // namespace trelk

@@ -2,6 +2,8 @@
 // against its Bulletin, a run that stops, board text in code page 437) and
 // --stats' line; and that neither changes anything else the run writes.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -400,6 +402,42 @@ TEST(SummaryRun, ASummaryThatCannotBeWritten) {
             std::string::npos)
       << result.err;
   EXPECT_FALSE(caller.Exists("missing"));
+}
+
+// The user the run worked as: the program's own when it starts as anyone
+// but root (or as root on root's board); started as root on a board that
+// another user owns, that user, switched to.
+TEST(SummaryRun, TheUserTheRunWorkedAs) {
+  const auto name_of = [](uid_t uid) {
+    const struct passwd* entry = ::getpwuid(uid);
+    return entry != nullptr ? std::string(entry->pw_name) : "#" + std::to_string(uid);
+  };
+  {
+    TempDir dir;
+    CopySampleBoard(dir);
+    const auto result = testing::RunProgram(
+        testing::BuiltProgram("trelk"),
+        {"--drive", "C:=" + dir.path(), "--summary", dir.Path("run.json")}, dir.Path("BBS"));
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    const Json summary = ReadSummary(dir.Path("run.json"));
+    EXPECT_EQ(summary["user"],
+              (Json{{"name", name_of(::geteuid())}, {"uid", ::geteuid()}, {"switched", false}}));
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: the switch to the board's owner";
+  constexpr uid_t kBoardUser = 65534;
+  TempDir dir;
+  CopySampleBoard(dir);
+  ASSERT_EQ(::chown(dir.path().c_str(), kBoardUser, kBoardUser), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    ASSERT_EQ(::chown(entry.path().c_str(), kBoardUser, kBoardUser), 0) << entry.path();
+  }
+  const auto result = testing::RunProgram(
+      testing::BuiltProgram("trelk"),
+      {"--drive", "C:=" + dir.path(), "--summary", dir.Path("run.json")}, dir.Path("BBS"));
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  const Json summary = ReadSummary(dir.Path("run.json"));
+  EXPECT_EQ(summary["user"],
+            (Json{{"name", name_of(kBoardUser)}, {"uid", kBoardUser}, {"switched", true}}));
 }
 
 // Another run holds the lock: no summary, so as not to replace that run's.
