@@ -6,6 +6,7 @@
 
 #include "fsys/dos_text.h"
 #include "fsys/failure.h"
+#include "fsys/host_path.h"
 #include "fsys/replacement.h"
 
 namespace trelk {
@@ -59,13 +60,6 @@ bool Holds(const std::string& directory, const std::string& path) {
     return false;
   }
   return path.size() == directory.size() || path[directory.size()] == '/';
-}
-
-std::string ParentOf(const std::string& host_path) {
-  std::size_t slash = host_path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return host_path.substr(0, slash);
 }
 
 }  // namespace
@@ -335,7 +329,7 @@ FileInfo FileSystem::Examine(const std::string& host_path, std::string_view dos_
 }
 
 bool FileSystem::ParentIsDirectory(const std::string& host_path) const {
-  return Stat(ParentOf(host_path)).is_directory;
+  return Stat(HostParentOf(host_path)).is_directory;
 }
 
 void FileSystem::Fail(int err, std::string_view what, std::string_view dos_path,

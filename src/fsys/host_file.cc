@@ -5,31 +5,20 @@
 #include <vector>
 
 #include "fsys/failure.h"
+#include "fsys/host_path.h"
 
 namespace trelk {
 
-namespace {
-
-std::string ParentOf(const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return host_path.substr(0, slash);
-}
-
-// The failure for errno err; a missing file is told apart from a missing
-// directory on its way.
-[[noreturn]] void Fail(Disk& disk, int err, std::string_view what, const std::string& host_path) {
+void FailOnHostPath(Disk& disk, int err, std::string_view what, const std::string& host_path) {
   int code = FailureCodeForErrno(err);
   if (err == ENOENT) {
     FileInfo parent;
-    const bool parent_there = disk.Stat(ParentOf(host_path), &parent) == 0 && parent.is_directory;
+    const bool parent_there =
+        disk.Stat(HostParentOf(host_path), &parent) == 0 && parent.is_directory;
     code = parent_there ? kFileNotFound : kPathNotFound;
   }
   throw Failure(code, std::string(what), {}, host_path, err);
 }
-
-}  // namespace
 
 HostFileReader::HostFileReader(Disk& disk, std::string host_path)
     : disk_(disk), host_path_(std::move(host_path)) {
@@ -38,7 +27,7 @@ HostFileReader::HostFileReader(Disk& disk, std::string host_path)
     if (err == EISDIR) {
       throw Failure(kPathFileAccessError, "open for reading (a directory)", {}, host_path_, err);
     }
-    Fail(disk_, err, "open for reading", host_path_);
+    FailOnHostPath(disk_, err, "open for reading", host_path_);
   }
 }
 
@@ -48,13 +37,14 @@ HostFileReader::~HostFileReader() {
 
 std::size_t HostFileReader::Read(char* buffer, std::size_t size) {
   std::size_t got = 0;
-  if (int err = disk_.Read(fd_, buffer, size, &got); err != 0) Fail(disk_, err, "read", host_path_);
+  if (int err = disk_.Read(fd_, buffer, size, &got); err != 0)
+    FailOnHostPath(disk_, err, "read", host_path_);
   return got;
 }
 
 void HostFileReader::Seek(std::uint64_t offset) {
   if (int err = disk_.Seek(fd_, static_cast<std::int64_t>(offset)); err != 0) {
-    Fail(disk_, err, "seek in", host_path_);
+    FailOnHostPath(disk_, err, "seek in", host_path_);
   }
 }
 
@@ -62,7 +52,7 @@ HostFileWriter::HostFileWriter(Disk& disk, std::string host_path)
     : disk_(disk), host_path_(std::move(host_path)) {
   if (int err = disk_.Open(host_path_, OpenMode::kWriteExclusive, &fd_); err != 0) {
     fd_ = -1;
-    Fail(disk_, err, "create", host_path_);
+    FailOnHostPath(disk_, err, "create", host_path_);
   }
   buffer_.reserve(kBufferSize);
 }
@@ -75,7 +65,7 @@ void HostFileWriter::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
   if (bytes.size() >= kBufferSize) {
     if (int err = disk_.Write(fd_, bytes.data(), bytes.size()); err != 0) {
-      Fail(disk_, err, "write", host_path_);
+      FailOnHostPath(disk_, err, "write", host_path_);
     }
     written_ += bytes.size();
     return;
@@ -86,7 +76,7 @@ void HostFileWriter::Write(std::string_view bytes) {
 void HostFileWriter::Flush() {
   if (buffer_.empty()) return;
   if (int err = disk_.Write(fd_, buffer_.data(), buffer_.size()); err != 0) {
-    Fail(disk_, err, "write", host_path_);
+    FailOnHostPath(disk_, err, "write", host_path_);
   }
   written_ += buffer_.size();
   buffer_.clear();
@@ -95,7 +85,7 @@ void HostFileWriter::Flush() {
 void HostFileWriter::Close() {
   Flush();
   const int fd = std::exchange(fd_, -1);
-  if (int err = disk_.Close(fd); err != 0) Fail(disk_, err, "close", host_path_);
+  if (int err = disk_.Close(fd); err != 0) FailOnHostPath(disk_, err, "close", host_path_);
 }
 
 void RemoveTree(Disk& disk, const std::string& host_path) {
@@ -103,15 +93,16 @@ void RemoveTree(Disk& disk, const std::string& host_path) {
   // never follows it); only a directory is gone through.
   if (int err = disk.Remove(host_path); err == 0 || err == ENOENT) return;
   FileInfo info;
-  if (int err = disk.Stat(host_path, &info); err != 0) Fail(disk, err, "look up", host_path);
+  if (int err = disk.Stat(host_path, &info); err != 0)
+    FailOnHostPath(disk, err, "look up", host_path);
   if (!info.exists) return;
   std::vector<std::string> names;
   if (int err = disk.ListDirectory(host_path, &names); err != 0) {
-    Fail(disk, err, "list", host_path);
+    FailOnHostPath(disk, err, "list", host_path);
   }
   for (const std::string& name : names) RemoveTree(disk, host_path + "/" + name);
   if (int err = disk.RemoveDirectory(host_path); err != 0 && err != ENOENT) {
-    Fail(disk, err, "remove the directory", host_path);
+    FailOnHostPath(disk, err, "remove the directory", host_path);
   }
 }
 

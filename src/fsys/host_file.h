@@ -13,6 +13,11 @@
 
 namespace trelk {
 
+// Throws the Failure for errno err of what was done to host_path; a missing
+// file is told apart from a missing directory on its way (53 or 76).
+[[noreturn]] void FailOnHostPath(Disk& disk, int err, std::string_view what,
+                                 const std::string& host_path);
+
 // Reads a file from its start. A missing file fails with code 53 (76 when
 // its directory is missing), a directory with 75.
 class HostFileReader {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fsys/disk.h"
+#include "fsys/host_path.h"
 #include "fsys/interrupt.h"
 
 namespace trelk {
@@ -43,13 +44,6 @@ FileInfo InfoFromStat(const struct stat& st) {
 // A call that a signal broke off is tried again, unless the signal asked the
 // run to stop: then the caller gets EINTR and the run ends at once.
 bool Retry(int err) { return err == EINTR && InterruptSignal() == 0; }
-
-std::string ParentOf(const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return host_path.substr(0, slash);
-}
 
 // File systems whose every change passes through this machine's kernel, so
 // that a watch sees them all. A network file system (NFS, SMB, FUSE mounts)
@@ -171,7 +165,7 @@ int PosixDisk::ReadNameChanges(std::vector<NameChange>* changes) {
 void PosixDisk::TakeDirectoryOwner(const std::string& host_path, int fd) {
   if (!root_) return;
   struct stat parent;
-  if (::stat(ParentOf(host_path).c_str(), &parent) != 0) return;
+  if (::stat(HostParentOf(host_path).c_str(), &parent) != 0) return;
   // Best effort: the file is made already, and an owner that cannot be set
   // leaves it as a file of the run's own user.
   if (fd >= 0) {

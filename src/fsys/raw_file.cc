@@ -5,6 +5,7 @@
 #include <random>
 
 #include "fsys/failure.h"
+#include "fsys/host_file.h"
 #include "fsys/replacement.h"
 
 namespace trelk {
@@ -12,25 +13,6 @@ namespace trelk {
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
-
-std::string ParentOf(const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return host_path.substr(0, slash);
-}
-
-// The failure for errno err; a missing file is told apart from a missing
-// directory on its way.
-[[noreturn]] void Fail(Disk& disk, int err, std::string_view what, const std::string& host_path) {
-  int code = FailureCodeForErrno(err);
-  if (err == ENOENT) {
-    FileInfo parent;
-    const bool parent_there = disk.Stat(ParentOf(host_path), &parent) == 0 && parent.is_directory;
-    code = parent_there ? kFileNotFound : kPathNotFound;
-  }
-  throw Failure(code, std::string(what), {}, host_path, err);
-}
 
 // A name beside the target that no other writer picks.
 std::string TemporaryName(const std::string& host_path) {
@@ -53,7 +35,7 @@ std::string FollowLinks(Disk& disk, std::string host_path) {
     std::string target;
     const int err = disk.ReadLink(host_path, &target);
     if (err == EINVAL || err == ENOENT) return host_path;
-    if (err != 0) Fail(disk, err, "follow the link", host_path);
+    if (err != 0) FailOnHostPath(disk, err, "follow the link", host_path);
     if (target.empty() || target[0] != '/') {
       const std::size_t slash = host_path.find_last_of('/');
       if (slash != std::string::npos) target = host_path.substr(0, slash + 1) + target;
@@ -67,20 +49,21 @@ std::string FollowLinks(Disk& disk, std::string host_path) {
 
 bool HostPathExists(Disk& disk, const std::string& host_path) {
   FileInfo info;
-  if (int err = disk.Stat(host_path, &info); err != 0) Fail(disk, err, "look up", host_path);
+  if (int err = disk.Stat(host_path, &info); err != 0)
+    FailOnHostPath(disk, err, "look up", host_path);
   return info.exists;
 }
 
 std::string ReadWholeFile(Disk& disk, const std::string& host_path, std::int64_t max_size) {
   FileInfo info;
   if (int err = disk.Stat(host_path, &info); err != 0)
-    Fail(disk, err, "open for reading", host_path);
+    FailOnHostPath(disk, err, "open for reading", host_path);
   if (info.exists && info.is_directory) {
     throw Failure(kPathFileAccessError, "open for reading (a directory)", {}, host_path, EISDIR);
   }
   int fd = -1;
   if (int err = disk.Open(host_path, OpenMode::kRead, &fd, &info); err != 0) {
-    Fail(disk, err, "open for reading", host_path);
+    FailOnHostPath(disk, err, "open for reading", host_path);
   }
   const auto too_large = [&](std::int64_t size) {
     disk.Close(fd);
@@ -100,7 +83,7 @@ std::string ReadWholeFile(Disk& disk, const std::string& host_path, std::int64_t
     std::size_t got = 0;
     if (int err = disk.Read(fd, bytes.data() + have, want, &got); err != 0) {
       disk.Close(fd);
-      Fail(disk, err, "read", host_path);
+      FailOnHostPath(disk, err, "read", host_path);
     }
     have += got;
     if (static_cast<std::int64_t>(have) > max_size) too_large(static_cast<std::int64_t>(have));
@@ -120,7 +103,7 @@ void ReplaceWholeFile(Disk& disk, const std::string& link_path, std::string_view
 WholeFileReplacement::WholeFileReplacement(Disk& disk, const std::string& link_path)
     : disk_(disk), host_path_(FollowLinks(disk, link_path)) {
   if (int err = disk_.Stat(host_path_, &target_); err != 0) {
-    trelk::Fail(disk_, err, "replace", host_path_);
+    FailOnHostPath(disk_, err, "replace", host_path_);
   }
   if (target_.exists && target_.is_directory) {
     throw Failure(kPathFileAccessError, "replace (a directory)", {}, host_path_, EISDIR);
@@ -129,7 +112,7 @@ WholeFileReplacement::WholeFileReplacement(Disk& disk, const std::string& link_p
   if (int err = disk_.Open(temp_path_, OpenMode::kWriteExclusive, &fd_, &made_); err != 0) {
     fd_ = -1;
     temp_path_.clear();
-    trelk::Fail(disk_, err, "create a temporary for", host_path_);
+    FailOnHostPath(disk_, err, "create a temporary for", host_path_);
   }
   block_.resize(kBlockSize);
 }
@@ -144,7 +127,7 @@ void WholeFileReplacement::Fail(int err, std::string_view what) {
   fd_ = -1;
   disk_.Remove(temp_path_);
   temp_path_.clear();
-  trelk::Fail(disk_, err, what, host_path_);
+  FailOnHostPath(disk_, err, what, host_path_);
 }
 
 void WholeFileReplacement::WriteBlock() {
