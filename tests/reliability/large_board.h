@@ -53,10 +53,13 @@ inline void WriteLargeBoard(const TempDir& dir) {
   dir.Write("BBS/GAMES.END", "Games end\r\n");
 }
 
-// The built program started in the board's main directory, not waited for.
-inline pid_t Start(const std::string& root, const BoardLayout& layout) {
+// The built program started in the board's main directory, not waited for;
+// options go before the drive mappings.
+inline pid_t Start(const std::string& root, const BoardLayout& layout,
+                   const std::vector<std::string>& options = {}) {
   const std::string program = BuiltProgram("trelk");
   std::vector<std::string> args = {program};
+  args.insert(args.end(), options.begin(), options.end());
   for (const std::string& a : layout.ProgramArgs(root)) args.push_back(a);
   const std::string cwd = root + "/" + layout.main_directory;
   const pid_t pid = ::fork();

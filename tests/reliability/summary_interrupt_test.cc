@@ -21,30 +21,6 @@ using testing::Ending;
 using testing::TempDir;
 using Clock = std::chrono::steady_clock;
 
-// The program on root's board with --summary summary, not waited for.
-pid_t StartWithSummary(const std::string& root, const BoardLayout& layout,
-                       const std::string& summary) {
-  const std::string program = testing::BuiltProgram("trelk");
-  std::vector<std::string> args = {program, "--summary", summary};
-  for (const std::string& a : layout.ProgramArgs(root)) args.push_back(a);
-  const std::string cwd = root + "/" + layout.main_directory;
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    if (::chdir(cwd.c_str()) != 0 || null < 0) ::_exit(126);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
 void ExpectJsonToolAccepts(const std::string& path) {
   const auto result = testing::RunProgram(
       "/bin/sh", {"-c", "exec python3 -m json.tool \"$0\" >/dev/null", path}, "/");
@@ -63,7 +39,8 @@ TEST(SummaryInterrupted, SignalMidRunWritesTheSummaryWithTheInterrupt) {
     TempDir clean, out;
     testing::CopyTree(pristine.path(), clean.path());
     const auto start = Clock::now();
-    const Ending ending = testing::Wait(StartWithSummary(clean.path(), layout, out.Path("s.json")));
+    const Ending ending =
+        testing::Wait(testing::Start(clean.path(), layout, {"--summary", out.Path("s.json")}));
     run_time = Clock::now() - start;
     ASSERT_EQ(ending.exit_status, 0);
     ASSERT_EQ(Json::parse(testing::ReadHostFile(out.Path("s.json")))["exit_status"], 0);
@@ -79,7 +56,7 @@ TEST(SummaryInterrupted, SignalMidRunWritesTheSummaryWithTheInterrupt) {
       TempDir work, out;
       testing::CopyTree(pristine.path(), work.path());
       const std::string path = out.Path("s.json");
-      const pid_t pid = StartWithSummary(work.path(), layout, path);
+      const pid_t pid = testing::Start(work.path(), layout, {"--summary", path});
       std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(run_time * at));
       ::kill(pid, signo);
       const Ending ending = testing::Wait(pid);
