@@ -33,7 +33,8 @@ echo "-- cmake --install into a scratch prefix"
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/trelk bin/trelk-config bin/trelk-view \
-         share/man/man1/trelk.1 share/man/man1/trelk-config.1 share/man/man1/trelk-view.1 \
+         share/man/man1/trelk.1.gz share/man/man1/trelk-config.1.gz share/man/man1/trelk-view.1.gz \
+         share/doc/trelk/changelog.gz \
          share/bash-completion/completions/trelk share/doc/trelk/README.md \
          share/doc/trelk/LICENSE share/doc/trelk/examples/board/BBS/TRELK.CNF \
          share/doc/trelk/examples/systemd/trelk@.service share/doc/trelk/examples/systemd/trelk@.timer; do
@@ -61,6 +62,11 @@ echo "-- cpack -G DEB, dpkg -i"
 (cd "$build" && cpack -G DEB -B "$scratch/package" >/dev/null)
 deb=$(ls "$scratch"/package/trelk_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q libstdc++ || fail "the package declares no dependencies"
+# The package as Debian's own checker sees it: no error, no warning.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds errors or warnings in $deb"
+  echo "lintian: the package passes"
+fi
 # Docker-style images may leave manual pages out of every package; not this one.
 dpkg -i --path-include='/usr/share/man/man1/trelk*' "$deb" >/dev/null
 trap 'dpkg -r trelk >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
