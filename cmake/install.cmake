@@ -73,19 +73,20 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/deb/changelog.gz
   VERBATIM)
 add_custom_target(package_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/deb/changelog.gz)
 
-# Documentation. The service names the installed program.
+# Documentation. The service names the installed programs.
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_BINARY_DIR}/deb/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(DIRECTORY examples/board DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/systemd/trelk@.timer
+              ${PROJECT_SOURCE_DIR}/examples/systemd/trelk.conf
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/systemd)
 # The prefix is known only when installing (--prefix, the package's /usr).
 install(CODE "
   set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/examples/systemd/trelk@.service\")
   message(STATUS \"Installing: \${unit}\")
   file(READ \"${PROJECT_SOURCE_DIR}/examples/systemd/trelk@.service\" text)
-  string(REPLACE \"/usr/bin/trelk \" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/trelk \" text \"\${text}\")
+  string(REPLACE \"/usr/bin/trelk\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/trelk\" text \"\${text}\")
   file(WRITE \"\${unit}\" \"\${text}\")
 ")
 

@@ -40,8 +40,10 @@ for f in bin/trelk bin/trelk-config bin/trelk-view \
          share/doc/trelk/examples/systemd/trelk@.service share/doc/trelk/examples/systemd/trelk@.timer; do
   [ -e "$prefix/$f" ] || fail "cmake --install did not install $f"
 done
-grep -q "^ExecStart=$prefix/bin/trelk " "$prefix/share/doc/trelk/examples/systemd/trelk@.service" ||
-  fail "the installed service does not run the installed trelk"
+unit="$prefix/share/doc/trelk/examples/systemd/trelk@.service"
+grep -q "  $prefix/bin/trelk --quiet " "$unit" && grep -q " exec $prefix/bin/trelk-view " "$unit" &&
+  ! grep -q /usr/bin/ "$unit" || fail "the installed service does not run the installed programs"
+[ -e "$prefix/share/doc/trelk/examples/systemd/trelk.conf" ] || fail "cmake --install did not install trelk.conf"
 MANPATH="$prefix/share/man" man -w trelk-config >/dev/null || fail "man does not find the installed page"
 run_installed "$prefix/bin" "$prefix/share/doc/trelk"
 bash -c ". '$prefix/share/bash-completion/completions/trelk' 2>/dev/null; complete -p trelk-view" \
