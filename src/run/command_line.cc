@@ -64,6 +64,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.quiet = true;
     } else if (arg == "--check") {
       line.check = true;
+    } else if (arg == "--audit") {
+      line.audit = true;
+    } else if (arg == "--files-in" || arg.starts_with("--files-in=")) {
+      if (!OptionValue(args, i, "--files-in", "a file of LISTING = FOLDER lines", line,
+                       &line.files_in)) {
+        return line;
+      }
+      if (line.files_in.empty()) {
+        line.error = "--files-in needs a file of LISTING = FOLDER lines";
+        return line;
+      }
     } else if (arg == "--stats") {
       line.stats = true;
     } else if (arg == "--summary" || arg.starts_with("--summary=")) {
@@ -131,6 +142,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return line;
     }
   }
+  if (!line.files_in.empty() && !line.audit) {
+    line.error = "--files-in goes with --audit";
+    return line;
+  }
+  if (line.audit && line.check) {
+    line.error = "--audit and --check are two questions: ask one at a time";
+    return line;
+  }
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i > 0) line.tail += ' ';
     line.tail += words[i];
@@ -154,7 +173,8 @@ RunFileNames DeriveFileNames(std::string_view tail) {
 
 std::string UsageText() {
   return "Usage: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS]\n"
-         "             [--quiet] [--check] [--summary FILE] [--stats] [WORD...]\n"
+         "             [--quiet] [--check] [--audit [--files-in FILE]] [--summary FILE]\n"
+         "             [--stats] [WORD...]\n"
          "\n"
          "Run from the board's main directory. Counts every selected conference's\n"
          "listings, writes the directory header files, puts the include line at the\n"
@@ -169,6 +189,10 @@ std::string UsageText() {
          "  --user NAME     started as root, work as NAME (default: the owner of the\n"
          "                  main directory; 'root' stays root)\n"
          "  --check         touch nothing; report every path that does not resolve\n"
+         "  --audit         touch nothing; compare every listing with the files in its\n"
+         "                  folder (exit 1 when anything differs)\n"
+         "  --files-in FILE with --audit: lines LISTING = FOLDER[;FOLDER] naming where\n"
+         "                  a listing's files are kept\n"
          "  --summary FILE  write the run's record as JSON to FILE (also when it stops)\n"
          "  --stats         a line of figures after the closing line\n"
          "  -h, --help      this text\n"
