@@ -39,41 +39,69 @@ CalendarDate LocalDateOf(std::int64_t mtime_seconds) {
   return CalendarDate{local.year, local.month, local.day};
 }
 
-ListingAudit::ListingAudit(const std::vector<FolderFile>& files,
-                           const std::unordered_set<std::string>& ignored, bool folder_named)
-    : folder_named_(folder_named) {
+FolderAudit::FolderAudit(std::vector<FolderFile> files,
+                         const std::unordered_set<std::string>& ignored) {
+  entries_.reserve(files.size());
   by_name_.reserve(files.size());
-  for (const FolderFile& file : files) {
+  for (FolderFile& file : files) {
     std::string upper = UpperAscii(file.name);
-    if (ignored.count(upper) != 0) continue;
-    by_name_.try_emplace(std::move(upper), OnDisk{&file});
+    if (ignored.count(upper) != 0 || by_name_.count(upper) != 0) continue;
+    by_name_.emplace(std::move(upper), entries_.size());
+    entries_.push_back(Entry{std::move(file)});
   }
 }
+
+const FolderFile* FolderAudit::Take(std::string_view name) {
+  const auto it = by_name_.find(UpperAscii(name));
+  if (it == by_name_.end()) return nullptr;
+  Entry& entry = entries_[it->second];
+  entry.listed = true;
+  return &entry.file;
+}
+
+std::vector<std::string> FolderAudit::NotListed() const {
+  std::vector<std::string> names;
+  for (const Entry& entry : entries_) {
+    if (!entry.listed) names.push_back(entry.file.name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ListingAudit::ListingAudit(std::vector<FolderAudit*> folders, bool folder_named)
+    : folders_(std::move(folders)), folder_named_(folder_named) {}
 
 void ListingAudit::Line(std::string_view line) {
   last_ = ReadListedFile(line);
   if (!last_) return;
   ++listed_;
-  const auto it = by_name_.find(UpperAscii(last_->name));
-  if (it != by_name_.end()) it->second.listed = true;
+  const FolderFile* on_disk = nullptr;
+  FolderAudit* holder = nullptr;
+  for (FolderAudit* folder : folders_) {
+    if (const FolderFile* file = folder->Take(last_->name); file != nullptr && !on_disk) {
+      on_disk = file;
+      holder = folder;
+    }
+  }
   // Deleted and off-line files are not looked for on disk.
   if (last_->status != FileStatus::kOnline) return;
   ++online_;
-  if (it == by_name_.end()) {
+  if (on_disk == nullptr) {
     not_on_disk_.push_back(last_->name);
     return;
   }
   ++found_;
-  const FolderFile& file = *it->second.file;
-  if (last_->size != file.size) {
-    size_differs_.push_back(AuditDifference{last_->name, last_->size, file.size, {}, {}});
+  holder->NoteListedFileFound();
+  if (last_->size != on_disk->size) {
+    size_differs_.push_back(AuditDifference{last_->name, last_->size, on_disk->size, {}, {}});
   }
   if (last_->date) {
-    const CalendarDate on_disk = LocalDateOf(file.mtime_seconds);
+    const CalendarDate disk_date = LocalDateOf(on_disk->mtime_seconds);
     const CalendarDate& listed = *last_->date;
-    if (listed.year != on_disk.year || listed.month != on_disk.month || listed.day != on_disk.day) {
+    if (listed.year != disk_date.year || listed.month != disk_date.month ||
+        listed.day != disk_date.day) {
       date_differs_.push_back(
-          AuditDifference{last_->name, last_->size, file.size, listed, on_disk});
+          AuditDifference{last_->name, last_->size, on_disk->size, listed, disk_date});
     }
   }
 }
@@ -82,11 +110,6 @@ void ListingAudit::Finish(AuditDirectory& result) {
   result.listed_files = listed_;
   result.kept_elsewhere = !folder_named_ && online_ > 0 && found_ == 0;
   if (!result.kept_elsewhere) result.not_on_disk = std::move(not_on_disk_);
-  // A folder that is not where the files are holds other things.
-  for (const auto& [upper, entry] : by_name_) {
-    if (!entry.listed && !result.kept_elsewhere) result.not_listed.push_back(entry.file->name);
-  }
-  std::sort(result.not_listed.begin(), result.not_listed.end());
   result.size_differs = std::move(size_differs_);
   result.date_differs = std::move(date_differs_);
 }

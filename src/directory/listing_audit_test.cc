@@ -56,13 +56,17 @@ TEST(ListedFile, ReadsNameSizeDateAndStatus) {
   }
 }
 
+// One listing against one folder, the folder's files not listed reported
+// where it holds listed files (or was named), as the board's audit does.
 AuditDirectory Audit(const std::vector<std::string>& lines, const std::vector<FolderFile>& files,
                      const std::unordered_set<std::string>& ignored = {},
                      bool folder_named = false) {
-  ListingAudit audit(files, ignored, folder_named);
+  FolderAudit folder(files, ignored);
+  ListingAudit audit({&folder}, folder_named);
   for (const std::string& line : lines) audit.Line(line);
   AuditDirectory result;
   audit.Finish(result);
+  if (folder_named || folder.holds_listed_files()) result.not_listed = folder.NotListed();
   return result;
 }
 
@@ -118,6 +122,35 @@ TEST(ListingAudit, AFolderWithNoneOfTheFilesIsReportedOnceAsKeptElsewhere) {
       Audit({ListingLine("A.ZIP", "1", "DELETED", "a")}, {{"A.ZIP", 1, kNoon}});
   EXPECT_FALSE(deleted.kept_elsewhere);
   EXPECT_TRUE(deleted.Matches());
+}
+
+TEST(ListingAudit, AFolderSharedByTwoListingsHoldsTheFilesOfBoth) {
+  FolderAudit folder({{"A.ZIP", 1, kNoon}, {"B.ZIP", 2, kNoon}, {"C.ZIP", 3, kNoon}}, {});
+  ListingAudit first({&folder}, false);
+  first.Line(ListingLine("a.zip", "1", Date(kNoon), "a"));
+  ListingAudit second({&folder}, false);
+  second.Line(ListingLine("B.ZIP", "2", Date(kNoon), "b"));
+  AuditDirectory one, two;
+  first.Finish(one);
+  second.Finish(two);
+  EXPECT_TRUE(one.Matches());
+  EXPECT_TRUE(two.Matches());
+  EXPECT_TRUE(folder.holds_listed_files());
+  EXPECT_EQ(folder.NotListed(), std::vector<std::string>{"C.ZIP"});
+}
+
+TEST(ListingAudit, TheFirstFolderThatHoldsANameGivesItsSizeAndDate) {
+  FolderAudit near({{"X.ZIP", 10, kNoon}}, {});
+  FolderAudit far({{"X.ZIP", 99, kNoon}, {"Y.ZIP", 5, kNoon}}, {});
+  ListingAudit audit({&near, &far}, true);
+  audit.Line(ListingLine("X.ZIP", "10", Date(kNoon), "x"));
+  audit.Line(ListingLine("Y.ZIP", "5", Date(kNoon), "y"));
+  AuditDirectory result;
+  audit.Finish(result);
+  EXPECT_TRUE(result.Matches());
+  // Both folders' X.ZIP are the listed file's.
+  EXPECT_TRUE(near.NotListed().empty());
+  EXPECT_TRUE(far.NotListed().empty());
 }
 
 }  // namespace

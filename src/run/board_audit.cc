@@ -1,7 +1,7 @@
 #include "run/board_audit.h"
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -226,7 +226,15 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
         it != named.end() ? it->second : std::vector<std::string>{ParentOf(p.listing_host)};
     for (const std::string& folder : p.entry.folders) ++uses[folder];
   }
-  std::unordered_map<std::string, std::vector<FolderFile>> folder_files;
+  // A folder's files are listed when any listing it holds files of names
+  // them; those none names are reported once, under the last directory
+  // whose files are looked for there, and only for a folder that holds
+  // listed files (or that the operator named): a folder of listings alone
+  // holds no files to list.
+  std::unordered_set<std::string> named_folders;
+  for (const auto& [listing, folders] : named) named_folders.insert(folders.begin(), folders.end());
+  // (A map's elements stay where they are while others come and go.)
+  std::unordered_map<std::string, FolderAudit> open_folders;
   const std::unordered_set<std::string> none;
 
   // Files listed online, by name (upper case) and size: the first directory
@@ -246,45 +254,51 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
   for (std::size_t i = 0; i < planned.size(); ++i) {
     Planned& p = planned[i];
     AuditDirectory& entry = p.entry;
+    std::vector<FolderAudit*> folders;
+    for (const std::string& folder : entry.folders) {
+      auto open = open_folders.find(folder);
+      if (open == open_folders.end()) {
+        std::vector<FolderFile> files;
+        ReadFolderFiles(fs, folder, &files);
+        const auto own = board_files.find(folder);
+        open = open_folders
+                   .try_emplace(folder, std::move(files),
+                                own != board_files.end() ? own->second : none)
+                   .first;
+      }
+      folders.push_back(&open->second);
+    }
     std::unique_ptr<TextReader> listing;
     if (!p.listing_host.empty()) listing = ProbeListing(fs, entry.listing);
-    std::vector<FolderFile> files;
-    for (const std::string& folder : entry.folders) {
-      auto cached = folder_files.find(folder);
-      if (cached == folder_files.end()) {
-        std::vector<FolderFile> read;
-        ReadFolderFiles(fs, folder, &read);
-        cached = folder_files.emplace(folder, std::move(read)).first;
-      }
-      files.insert(files.end(), cached->second.begin(), cached->second.end());
-      if (--uses[folder] == 0) folder_files.erase(cached);
-    }
     if (!listing) {
       entry.listing_missing = true;
-      continue;
+    } else {
+      ListingAudit compare(folders, named.count(p.listing_host) != 0);
+      std::string line;
+      while (!listing->AtTextEnd()) {
+        listing->ReadTextLine(line);
+        compare.Line(line);
+        const ListedFile* file = compare.last_file();
+        if (file == nullptr || file->status != FileStatus::kOnline) continue;
+        std::string key = UpperAscii(file->name);
+        key += '\0';
+        key += std::to_string(file->size);
+        const auto [at, first] = first_listed.try_emplace(std::move(key), Listed{i, file->name});
+        if (!first && at->second.directory != i) {
+          pairs.push_back(Pair{at->second.directory, i, at->second.name, file->name, file->size});
+        }
+      }
+      compare.Finish(entry);
     }
-    std::unordered_set<std::string> ignored;
     for (const std::string& folder : entry.folders) {
-      if (const auto own = board_files.find(folder); own != board_files.end()) {
-        ignored.insert(own->second.begin(), own->second.end());
+      if (--uses[folder] > 0) continue;
+      const auto it = open_folders.find(folder);
+      if (it->second.holds_listed_files() || named_folders.count(folder) != 0) {
+        for (std::string& name : it->second.NotListed())
+          entry.not_listed.push_back(std::move(name));
       }
+      open_folders.erase(it);
     }
-    ListingAudit compare(files, ignored, named.count(p.listing_host) != 0);
-    std::string line;
-    while (!listing->AtTextEnd()) {
-      listing->ReadTextLine(line);
-      compare.Line(line);
-      const ListedFile* file = compare.last_file();
-      if (file == nullptr || file->status != FileStatus::kOnline) continue;
-      std::string key = UpperAscii(file->name);
-      key += '\0';
-      key += std::to_string(file->size);
-      const auto [at, first] = first_listed.try_emplace(std::move(key), Listed{i, file->name});
-      if (!first && at->second.directory != i) {
-        pairs.push_back(Pair{at->second.directory, i, at->second.name, file->name, file->size});
-      }
-    }
-    compare.Finish(entry);
   }
 
   for (const Pair& pair : pairs) {

@@ -205,5 +205,30 @@ TEST(AuditRun, ABadFilesInLineIsNamedAndNothingIsAudited) {
   }
 }
 
+// The README's example block for the sample board, as the program prints it.
+TEST(AuditRun, TheSampleBoardGivesTheReadmesOwnWords) {
+  const std::string readme = testing::ReadHostFile(std::string(TRELK_SOURCE_DIR) + "/README.md");
+  const std::size_t marker = readme.find("<!-- audit of the sample board");
+  ASSERT_NE(marker, std::string::npos);
+  std::string expected;
+  for (std::size_t at = readme.find('\n', marker) + 1; readme.compare(at, 4, "    ") == 0;) {
+    const std::size_t end = readme.find('\n', at);
+    expected += readme.substr(at + 4, end + 1 - (at + 4));
+    at = end + 1;
+  }
+  ASSERT_FALSE(expected.empty());
+
+  TempDir dir;
+  std::filesystem::copy(std::filesystem::path(TRELK_SOURCE_DIR) / "examples" / "board", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  const auto result = Audit(dir);
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  std::string out = result.out;
+  for (std::size_t at; (at = out.find(dir.path())) != std::string::npos;) {
+    out.replace(at, dir.path().size(), "/srv/bbs");
+  }
+  EXPECT_EQ(out, expected);
+}
+
 }  // namespace
 }  // namespace trelk
