@@ -1,9 +1,13 @@
-// The files a host folder holds, read with one listing of its names: for
-// comparing a listing's lines with what is on disk.
+// The files host folders hold, each folder read with one listing of its
+// names: for comparing listings' lines with what is on disk.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fsys/file_system.h"
@@ -20,7 +24,37 @@ struct FolderFile {
 // the file it leads to; subfolders, links that lead nowhere, FIFOs and
 // devices are left out), in the order of their names' bytes. Returns the
 // errno of a folder that cannot be read (0 when it was read).
-int ReadFolderFiles(const FileSystem& fs, const std::string& host_folder,
-                    std::vector<FolderFile>* files);
+int ReadFolderFiles(Disk& disk, const std::string& host_folder, std::vector<FolderFile>* files);
+
+// ReadFolderFiles of a list of folders, in order, read a few folders ahead
+// on a thread of its own (which takes no signal), so that looking at each
+// file of the next folders overlaps the work on this one. Holds at most
+// kAhead folders that were read and not taken.
+class FolderFilesAhead {
+ public:
+  static constexpr std::size_t kAhead = 4;
+
+  // disk must allow its ListDirectoryInfo from another thread (PosixDisk
+  // does: it keeps no state between such calls).
+  FolderFilesAhead(Disk& disk, std::vector<std::string> folders);
+  ~FolderFilesAhead();
+  FolderFilesAhead(const FolderFilesAhead&) = delete;
+  FolderFilesAhead& operator=(const FolderFilesAhead&) = delete;
+
+  // The files of the next folder of the list; nothing is left after the last.
+  std::vector<FolderFile> Next();
+
+ private:
+  void ReadAhead();
+
+  Disk& disk_;
+  const std::vector<std::string> folders_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<FolderFile>> ready_;
+  std::size_t taken_ = 0;  // folders given by Next()
+  bool stopping_ = false;
+  std::thread thread_;
+};
 
 }  // namespace trelk

@@ -409,6 +409,33 @@ int PosixDisk::ListDirectory(const std::string& host_path, std::vector<std::stri
   return err;
 }
 
+int PosixDisk::ListDirectoryInfo(const std::string& host_path,
+                                 std::vector<std::pair<std::string, FileInfo>>* entries) {
+  entries->clear();
+  DIR* dir = ::opendir(host_path.c_str());
+  if (dir == nullptr) return errno;
+  const int dir_fd = ::dirfd(dir);
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      err = errno;
+      break;
+    }
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    entries->emplace_back(std::move(name), FileInfo{});
+  }
+  // Each entry looked at from the directory read, not by its whole path again.
+  for (auto& [name, info] : *entries) {
+    struct stat st;
+    if (::fstatat(dir_fd, name.c_str(), &st, 0) == 0) info = InfoFromStat(st);
+  }
+  ::closedir(dir);
+  return err;
+}
+
 int PosixDisk::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }

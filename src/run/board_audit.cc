@@ -1,6 +1,7 @@
 #include "run/board_audit.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -218,14 +219,20 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
   }
 
   // Each folder is read once, and let go after the last directory that uses it.
+  // The folders, in the order the directories first need them, are read
+  // a few ahead of the listings.
   std::unordered_map<std::string, int> uses;
+  std::vector<std::string> reading_order;
   for (Planned& p : planned) {
     if (p.listing_host.empty()) continue;
     const auto it = named.find(p.listing_host);
     p.entry.folders =
         it != named.end() ? it->second : std::vector<std::string>{ParentOf(p.listing_host)};
-    for (const std::string& folder : p.entry.folders) ++uses[folder];
+    for (const std::string& folder : p.entry.folders) {
+      if (uses[folder]++ == 0) reading_order.push_back(folder);
+    }
   }
+  FolderFilesAhead ahead(disk, std::move(reading_order));
   // A folder's files are listed when any listing it holds files of names
   // them; those none names are reported once, under the last directory
   // whose files are looked for there, and only for a folder that holds
@@ -239,11 +246,14 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
 
   // Files listed online, by name (upper case) and size: the first directory
   // that lists each, and the pairs of directories that list one file.
+  // Keyed by a hash of the upper-cased name and the size; the name and size
+  // kept tell a file from another of the same hash.
   struct Listed {
     std::size_t directory;
     std::string name;  // as that directory lists it
+    std::int64_t size;
   };
-  std::unordered_map<std::string, Listed> first_listed;
+  std::unordered_map<std::uint64_t, Listed> first_listed;
   struct Pair {
     std::size_t first, later;
     std::string first_name, later_name;
@@ -258,8 +268,7 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
     for (const std::string& folder : entry.folders) {
       auto open = open_folders.find(folder);
       if (open == open_folders.end()) {
-        std::vector<FolderFile> files;
-        ReadFolderFiles(fs, folder, &files);
+        std::vector<FolderFile> files = ahead.Next();
         const auto own = board_files.find(folder);
         open = open_folders
                    .try_emplace(folder, std::move(files),
@@ -280,12 +289,14 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
         compare.Line(line);
         const ListedFile* file = compare.last_file();
         if (file == nullptr || file->status != FileStatus::kOnline) continue;
-        std::string key = UpperAscii(file->name);
-        key += '\0';
-        key += std::to_string(file->size);
-        const auto [at, first] = first_listed.try_emplace(std::move(key), Listed{i, file->name});
-        if (!first && at->second.directory != i) {
-          pairs.push_back(Pair{at->second.directory, i, at->second.name, file->name, file->size});
+        const std::string upper = UpperAscii(file->name);
+        const std::uint64_t key = std::hash<std::string>{}(upper)*0x9E3779B97F4A7C15ull ^
+                                  static_cast<std::uint64_t>(file->size);
+        const auto [at, first] = first_listed.try_emplace(key, Listed{i, file->name, file->size});
+        const Listed& earlier = at->second;
+        if (!first && earlier.directory != i && earlier.size == file->size &&
+            UpperAscii(earlier.name) == upper) {
+          pairs.push_back(Pair{earlier.directory, i, earlier.name, file->name, file->size});
         }
       }
       compare.Finish(entry);
