@@ -168,7 +168,7 @@ std::string AuditRecordJson(const std::vector<AuditDirectory>& directories, int 
                      {"listed_elsewhere", c.listed_elsewhere},
                      {"kept_elsewhere", c.kept_elsewhere},
                      {"entries", list}};
-  return record.dump(2) + "\n";
+  return record.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace trelk

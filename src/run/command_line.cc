@@ -64,6 +64,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.quiet = true;
     } else if (arg == "--check") {
       line.check = true;
+    } else if (arg == "--dry-run" || arg == "-n") {
+      line.dry_run = true;
     } else if (arg == "--audit") {
       line.audit = true;
     } else if (arg == "--files-in" || arg.starts_with("--files-in=")) {
@@ -146,8 +148,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     line.error = "--files-in goes with --audit";
     return line;
   }
-  if (line.audit && line.check) {
-    line.error = "--audit and --check are two questions: ask one at a time";
+  if (static_cast<int>(line.audit) + static_cast<int>(line.check) + static_cast<int>(line.dry_run) >
+      1) {
+    line.error = "--check, --dry-run and --audit are separate questions: ask one at a time";
     return line;
   }
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -173,8 +176,8 @@ RunFileNames DeriveFileNames(std::string_view tail) {
 
 std::string UsageText() {
   return "Usage: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS]\n"
-         "             [--quiet] [--check] [--audit [--files-in FILE]] [--summary FILE]\n"
-         "             [--stats] [WORD...]\n"
+         "             [--quiet] [--check] [-n|--dry-run] [--audit [--files-in FILE]]\n"
+         "             [--summary FILE] [--stats] [WORD...]\n"
          "\n"
          "Run from the board's main directory. Counts every selected conference's\n"
          "listings, writes the directory header files, puts the include line at the\n"
@@ -189,6 +192,8 @@ std::string UsageText() {
          "  --user NAME     started as root, work as NAME (default: the owner of the\n"
          "                  main directory; 'root' stays root)\n"
          "  --check         touch nothing; report every path that does not resolve\n"
+         "  -n, --dry-run   touch nothing; do the run on a scratch copy and list each\n"
+         "                  board file it would change\n"
          "  --audit         touch nothing; compare every listing with the files in its\n"
          "                  folder (exit 1 when anything differs)\n"
          "  --files-in FILE with --audit: lines LISTING = FOLDER[;FOLDER] naming where\n"

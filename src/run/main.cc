@@ -1,5 +1,6 @@
 // trelk: the nightly file-listing run of a bulletin board.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,15 +9,18 @@
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/failure.h"
+#include "fsys/host_file.h"
 #include "fsys/interrupt.h"
 #include "fsys/raw_file.h"
 #include "fsys/run_user.h"
+#include "fsys/scratch_disk.h"
 #include "fsys/standard_descriptors.h"
 #include "report/audit_report.h"
 #include "run/abort_report.h"
 #include "run/board_audit.h"
 #include "run/board_check.h"
 #include "run/command_line.h"
+#include "run/dry_run.h"
 #include "run/run.h"
 #include "run/version_text.h"
 #include "screen/screen_output.h"
@@ -112,6 +116,37 @@ int main(int argc, char** argv) {
       }
     }
     return FinishStandardStreams("trelk", status, kExitOutputFailed);
+  }
+  if (line.dry_run) {
+    // The writes go to a scratch folder outside the board, the user's own.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string scratch;
+    if (const int err = MakeScratchFolder(tmp != nullptr ? tmp : "", &scratch); err != 0) {
+      std::fprintf(stderr, "trelk: no scratch folder for the dry run: %s\n", std::strerror(err));
+      return kExitAborted;
+    }
+    SystemClock clock;
+    InstallInterruptHandlers();
+    ScreenOptions screen_options;
+    screen_options.quiet = true;  // the list of changes is what it prints
+    auto output = MakeScreenOutput(screen_options, clock);
+    std::string notice;
+    DryRunOutcome outcome;
+    try {
+      outcome = DryRunBoard(options, disk, clock, *output, scratch, &notice);
+    } catch (const Failure& failure) {
+      notice = "trelk: the summary " + options.summary_path +
+               " could not be written: " + FailureReason(failure);
+      outcome.status = kExitAborted;
+    }
+    try {
+      RemoveTree(disk, scratch);
+    } catch (const Failure&) {
+    }
+    if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+    if (outcome.status != kExitLocked) std::fputs(DryRunText(outcome.changes).c_str(), stdout);
+    return FinishStandardStreams("trelk", outcome.status, kExitOutputFailed,
+                                 output->FinishErrors());
   }
   SystemClock clock;
   InstallInterruptHandlers();
