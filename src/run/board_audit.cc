@@ -173,12 +173,16 @@ std::unordered_map<std::string, std::vector<std::string>> ReadFilesIn(
       bad("no listing before '='");
       return {};
     }
+    // A listing of a conference that this selection passes over is no
+    // mistake (one file may serve several configurations); one that is
+    // not there at all is.
     const std::optional<std::string> host = HostOf(fs, listing);
-    if (!host || listings.count(*host) == 0) {
-      bad(std::string(listing) + " is no listing of a directory the run counts");
+    if (!host || !fs.Stat(*host).is_regular) {
+      bad("the listing " + std::string(listing) + " does not exist");
       return {};
     }
-    std::vector<std::string>& list = folders[*host];
+    std::vector<std::string> unused;
+    std::vector<std::string>& list = listings.count(*host) != 0 ? folders[*host] : unused;
     std::string_view rest = line.substr(equals + 1);
     while (true) {
       const std::size_t semicolon = rest.find(';');

@@ -186,7 +186,7 @@ TEST(AuditRun, ABadFilesInLineIsNamedAndNothingIsAudited) {
       {"C:\\LISTS\\UTILS.LST C:\\STORE\\UTILS\n", "line 1: expected LISTING = FOLDER"},
       {"\n# a comment\n = C:\\STORE\\UTILS\n", "line 3: no listing before '='"},
       {"C:\\LISTS\\OTHER.LST = C:\\STORE\\UTILS\n",
-       "line 1: C:\\LISTS\\OTHER.LST is no listing of a directory the run counts"},
+       "line 1: the listing C:\\LISTS\\OTHER.LST does not exist"},
       {"C:\\LISTS\\UTILS.LST = C:\\STORE\\UTILS;C:\\STORE\\NONE\n",
        "line 1: the folder C:\\STORE\\NONE does not exist"},
       {"C:\\LISTS\\UTILS.LST = C:\\STORE\\UTILS;\n", "line 1: an empty folder for"},
