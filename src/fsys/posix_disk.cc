@@ -389,22 +389,28 @@ int PosixDisk::Stat(const std::string& host_path, FileInfo* info) {
   return 0;
 }
 
-int PosixDisk::ListDirectory(const std::string& host_path, std::vector<std::string>* names) {
-  names->clear();
-  DIR* dir = ::opendir(host_path.c_str());
-  if (dir == nullptr) return errno;
-  int err = 0;
+namespace {
+
+// The names of an open directory's entries, without "." and ".."; the errno
+// of a read that fails.
+int ReadNames(DIR* dir, std::vector<std::string>* names) {
   for (;;) {
     errno = 0;
     struct dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      err = errno;
-      break;
-    }
+    if (entry == nullptr) return errno;
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     names->push_back(std::move(name));
   }
+}
+
+}  // namespace
+
+int PosixDisk::ListDirectory(const std::string& host_path, std::vector<std::string>* names) {
+  names->clear();
+  DIR* dir = ::opendir(host_path.c_str());
+  if (dir == nullptr) return errno;
+  const int err = ReadNames(dir, names);
   ::closedir(dir);
   return err;
 }
@@ -414,23 +420,14 @@ int PosixDisk::ListDirectoryInfo(const std::string& host_path,
   entries->clear();
   DIR* dir = ::opendir(host_path.c_str());
   if (dir == nullptr) return errno;
-  const int dir_fd = ::dirfd(dir);
-  int err = 0;
-  for (;;) {
-    errno = 0;
-    struct dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      err = errno;
-      break;
-    }
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    entries->emplace_back(std::move(name), FileInfo{});
-  }
+  std::vector<std::string> names;
+  const int err = ReadNames(dir, &names);
   // Each entry looked at from the directory read, not by its whole path again.
-  for (auto& [name, info] : *entries) {
+  for (std::string& name : names) {
+    FileInfo info;
     struct stat st;
-    if (::fstatat(dir_fd, name.c_str(), &st, 0) == 0) info = InfoFromStat(st);
+    if (::fstatat(::dirfd(dir), name.c_str(), &st, 0) == 0) info = InfoFromStat(st);
+    entries->emplace_back(std::move(name), info);
   }
   ::closedir(dir);
   return err;

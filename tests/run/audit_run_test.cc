@@ -11,6 +11,7 @@
 #include "fsys/disk.h"
 #include "support/board.h"
 #include "support/process.h"
+#include "support/readme.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
@@ -207,15 +208,7 @@ TEST(AuditRun, ABadFilesInLineIsNamedAndNothingIsAudited) {
 
 // The README's example block for the sample board, as the program prints it.
 TEST(AuditRun, TheSampleBoardGivesTheReadmesOwnWords) {
-  const std::string readme = testing::ReadHostFile(std::string(TRELK_SOURCE_DIR) + "/README.md");
-  const std::size_t marker = readme.find("<!-- audit of the sample board");
-  ASSERT_NE(marker, std::string::npos);
-  std::string expected;
-  for (std::size_t at = readme.find('\n', marker) + 1; readme.compare(at, 4, "    ") == 0;) {
-    const std::size_t end = readme.find('\n', at);
-    expected += readme.substr(at + 4, end + 1 - (at + 4));
-    at = end + 1;
-  }
+  const std::string expected = testing::ReadmeExample("<!-- audit of the sample board");
   ASSERT_FALSE(expected.empty());
 
   TempDir dir;

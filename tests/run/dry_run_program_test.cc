@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/process.h"
+#include "support/readme.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
@@ -28,15 +29,9 @@ testing::ProgramResult DryRun(const TempDir& dir, std::vector<std::string> more 
 }
 
 TEST(DryRunProgram, TheSampleBoardGivesTheReadmesOwnWords) {
-  const std::string readme = testing::ReadHostFile(std::string(TRELK_SOURCE_DIR) + "/README.md");
-  const std::size_t marker = readme.find("<!-- dry run of the sample board");
-  ASSERT_NE(marker, std::string::npos);
-  std::string expected;
-  for (std::size_t at = readme.find('\n', marker) + 1; readme.compare(at, 4, "    ") == 0;) {
-    const std::size_t end = readme.find('\n', at);
-    expected += readme.substr(at + 4, end + 1 - (at + 4));
-    at = end + 1;
-  }
+  const std::string expected = testing::ReadmeExample("<!-- dry run of the sample board");
+  ASSERT_FALSE(expected.empty());
+
   TempDir dir;
   CopySampleBoard(dir);
   const auto result = DryRun(dir);
