@@ -53,7 +53,6 @@ std::string Current(RunUser* user) {
   return {};
 }
 
-
 // The group of last resort: a switched run never keeps group 0 (root's
 // group, which opens what root's group may read and write), so an owner
 // whose own group is 0 works in the host's group of nobody.
@@ -61,8 +60,8 @@ gid_t OverflowGroup() {
   std::vector<char> buffer(16384);
   struct group gr {};
   struct group* found = nullptr;
-  if (::getgrnam_r("nogroup", &gr, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr && gr.gr_gid != 0) {
+  if (::getgrnam_r("nogroup", &gr, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      gr.gr_gid != 0) {
     return gr.gr_gid;
   }
   return 65534;
@@ -152,7 +151,6 @@ bool FindFolderOwner(const std::string& path, FolderOwner* owner) {
   return true;
 }
 
-
 std::string BecomeRunUser(const std::string& folder, const std::string& wanted, RunUser* user,
                           MissingFolder missing) {
   *user = RunUser{};
@@ -218,16 +216,14 @@ std::string BecomeRunUser(const std::string& folder, const std::string& wanted, 
     std::erase(groups, gid_t{0});
     if (groups.empty()) groups.push_back(gid);
   }
-  if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 ||
-      ::setuid(uid) != 0) {
+  if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
     return "cannot work as " + entry.name + ": " + std::strerror(errno);
   }
   // Proof that root, and root's group, are gone for good.
   std::vector<gid_t> now(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
   const int count = ::getgroups(static_cast<int>(now.size()), now.data());
-  const bool group_zero =
-      count < 0 || std::find(now.begin(), now.begin() + std::max(count, 0), gid_t{0}) !=
-                       now.begin() + std::max(count, 0);
+  const bool group_zero = count < 0 || std::find(now.begin(), now.begin() + std::max(count, 0),
+                                                 gid_t{0}) != now.begin() + std::max(count, 0);
   if (::getuid() != uid || ::geteuid() != uid || ::getgid() != gid || ::getegid() != gid ||
       group_zero || ::setuid(0) == 0) {
     return "cannot give up root for " + entry.name;
