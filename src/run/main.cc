@@ -20,6 +20,7 @@
 int main(int argc, char** argv) {
   using namespace trelk;
   OpenClosedStandardStreams();
+  IgnoreBrokenPipes();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(args);
   if (!line.error.empty()) {
