@@ -63,16 +63,27 @@ constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 // Screen writes stop the run for no failure: a terminal that went away
 // (hang-up, closed pipe) only means nobody is watching. The closing line and
 // the abort report are the run's result, so their writes tell (errno, or 0).
+// Once a signal asked the run to stop, a write that the terminal holds up
+// (stopped with Ctrl-S, or nobody reading) is given up when the signal
+// breaks it off, and no more is written here: the run goes on to its end,
+// whose writes are bounded in time (WriteBefore).
 int WriteAll(int fd, std::string_view bytes) noexcept {
   while (!bytes.empty()) {
+    if (InterruptSignal() != 0) return EINTR;  // dropped: the run is on its way out
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && InterruptSignal() == 0) continue;
       return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
+}
+
+std::int64_t MonotonicNowMs() noexcept {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 // Whether the terminal can take more bytes now. A terminal that went away
@@ -128,11 +139,18 @@ class BoundedWriter {
     ::sigaction(signal_, &saved_, nullptr);
   }
 
+  bool started() const { return started_; }
+
   // Writes a prefix of bytes; returns its length. A failed write (the
-  // terminal went away) counts as written: nobody is watching.
-  std::size_t Write(int fd, std::string_view bytes) noexcept {
+  // terminal went away) counts as written: nobody is watching (its errno
+  // goes to *error, where given).
+  std::size_t Write(int fd, std::string_view bytes, int* error = nullptr) noexcept {
     if (bytes.empty()) return 0;
-    if (!started_) return WriteAll(fd, bytes), bytes.size();
+    if (!started_) {
+      const int err = WriteAll(fd, bytes);
+      if (error != nullptr) *error = err;
+      return bytes.size();
+    }
     itimerspec arm{};
     arm.it_value.tv_nsec = kWriteWaitNs;
     arm.it_interval.tv_nsec = kWriteWaitNs;
@@ -142,7 +160,9 @@ class BoundedWriter {
     const itimerspec disarm{};
     ::timer_settime(timer_, 0, &disarm, nullptr);
     if (written >= 0) return static_cast<std::size_t>(written);
-    return write_errno == EINTR || write_errno == EAGAIN ? 0 : bytes.size();
+    if (write_errno == EINTR || write_errno == EAGAIN) return 0;
+    if (error != nullptr) *error = write_errno;
+    return bytes.size();
   }
 
  private:
@@ -151,6 +171,33 @@ class BoundedWriter {
   timer_t timer_{};
   struct sigaction saved_ {};
 };
+
+// The writes on the way out of a run that a signal stopped: each is given
+// what is left of one budget, and what the terminal (or a pipe nobody
+// reads) does not take by then is dropped.
+constexpr std::int64_t kExitWriteBudgetMs = 300;
+
+int WriteBefore(BoundedWriter& writer, int fd, std::string_view bytes,
+                std::int64_t deadline_ms) noexcept {
+  writer.Start();
+  while (!bytes.empty()) {
+    if (MonotonicNowMs() >= deadline_ms) return ETIMEDOUT;
+    if (!writer.started()) {
+      // No timer: only what the terminal says it takes now, a little at a time.
+      pollfd ready{fd, POLLOUT, 0};
+      if (::poll(&ready, 1, 10) != 1) continue;
+      if ((ready.revents & POLLOUT) == 0) return EIO;
+      const ssize_t written = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 256));
+      if (written < 0 && errno != EINTR && errno != EAGAIN) return errno;
+      if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    int err = 0;
+    bytes.remove_prefix(writer.Write(fd, bytes, &err));
+    if (err != 0) return err;
+  }
+  return 0;
+}
 
 // Ctrl-Z, `fg` and a resized terminal while the status screen is up. The
 // process stops with the terminal in its normal state, so the shell is
@@ -203,11 +250,16 @@ class PlainOutput final : public ScreenOutput {
   StreamErrors FinishErrors() const override { return errors_; }
 
   void Finish(const std::vector<std::string>& lines, bool failed) override {
-    if (failed) {
-      errors_.err = WriteAll(err_fd_, TextLines(lines));
-    } else if (!quiet_) {
-      errors_.out = WriteAll(out_fd_, TextLines(lines));
+    const int fd = failed ? err_fd_ : out_fd_;
+    if (!failed && quiet_) return;
+    int err;
+    if (InterruptSignal() != 0) {
+      BoundedWriter writer;
+      err = WriteBefore(writer, fd, TextLines(lines), MonotonicNowMs() + kExitWriteBudgetMs);
+    } else {
+      err = WriteAll(fd, TextLines(lines));
     }
+    (failed ? errors_.err : errors_.out) = err;
   }
 
  private:
@@ -303,22 +355,28 @@ class TerminalOutput final : public ScreenOutput {
 
   // The last frame, then the terminal's normal state, then the lines: each
   // written whole, however long the terminal takes.
+  // After a signal every write here shares one budget of time, and what
+  // the terminal does not take within it is dropped: a terminal stopped
+  // with Ctrl-S, or that nobody reads, never holds a stopped run.
   void Finish(const std::vector<std::string>& lines, bool failed) override {
+    if (InterruptSignal() != 0 && exit_deadline_ms_ == 0) {
+      exit_deadline_ms_ = MonotonicNowMs() + kExitWriteBudgetMs;
+    }
     if (active_) {
       TakeRedraw();
-      WriteAll(out_fd_, unsent_);
+      Out(out_fd_, unsent_);
       unsent_.clear();
       unsent_frame_ = false;
       if (pending_valid_ && BuildFrame(pending_.data(), pending_generation_)) {
-        WriteAll(out_fd_, frame_);
+        Out(out_fd_, frame_);
       }
       pending_valid_ = false;
     }
     Restore();
     if (failed) {
-      errors_.err = WriteAll(err_fd_, TextLines(lines));
+      errors_.err = Out(err_fd_, TextLines(lines));
     } else if (!quiet_) {
-      errors_.out = WriteAll(out_fd_, TextLines(lines));
+      errors_.out = Out(out_fd_, TextLines(lines));
     }
   }
 
@@ -330,10 +388,13 @@ class TerminalOutput final : public ScreenOutput {
     if (!active_) return;
     active_ = false;
     RemoveHandlers();
-    writer_.Stop();
     unsent_.clear();
     unsent_frame_ = false;
-    WriteAll(out_fd_, kRestoreSequence);
+    if (InterruptSignal() != 0 && exit_deadline_ms_ == 0) {
+      exit_deadline_ms_ = MonotonicNowMs() + kExitWriteBudgetMs;
+    }
+    Out(out_fd_, kRestoreSequence);
+    writer_.Stop();
     SetEmergencyRestore(nullptr, 0);
   }
 
@@ -341,6 +402,13 @@ class TerminalOutput final : public ScreenOutput {
   using CellGrid = std::array<Cell, ScreenModel::kRows * ScreenModel::kColumns>;
 
   static const Cell* CellsOf(const ScreenModel& model) { return &model.At(1, 1); }
+
+  // A write of the run's end: whole, or once a signal stopped the run,
+  // within what is left of the budget.
+  int Out(int fd, std::string_view bytes) noexcept {
+    if (exit_deadline_ms_ == 0) return WriteAll(fd, bytes);
+    return WriteBefore(writer_, fd, bytes, exit_deadline_ms_);
+  }
 
   bool Shown(std::uint64_t generation) const {
     return shown_valid_ && generation == shown_generation_ && unsent_.empty();
@@ -495,6 +563,7 @@ class TerminalOutput final : public ScreenOutput {
   std::string unsent_;         // what the terminal has not taken yet: the start, the last frame
   bool unsent_frame_ = false;  // unsent_ holds (the rest of) a frame
   BoundedWriter writer_;
+  std::int64_t exit_deadline_ms_ = 0;  // the end of the budget after a signal; 0 before
   StreamErrors errors_;
   struct sigaction saved_stop_ {};
   struct sigaction saved_continue_ {};
@@ -511,6 +580,11 @@ bool LargeEnoughTerminal(int fd) {
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view text) { return Cp437ToUtf8Text(text); }
+
+int WriteWithin(int fd, std::string_view bytes, std::int64_t ms) noexcept {
+  BoundedWriter writer;
+  return WriteBefore(writer, fd, bytes, MonotonicNowMs() + ms);
+}
 
 std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd) {
   return std::make_unique<PlainOutput>(quiet, out_fd, err_fd);

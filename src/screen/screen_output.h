@@ -77,6 +77,12 @@ std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd
 // sends every cell.
 std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock);
 
+// Writes what fd takes of bytes within ms milliseconds, dropping the rest
+// (a terminal stopped with Ctrl-S, a pipe nobody reads): for what a run a
+// signal stopped still has to say. 0, or the errno (ETIMEDOUT for bytes
+// dropped).
+int WriteWithin(int fd, std::string_view bytes, std::int64_t ms) noexcept;
+
 // Code page 437 bytes as UTF-8 (control codes below 32 as their glyphs).
 std::string Cp437ToUtf8(std::string_view text);
 
