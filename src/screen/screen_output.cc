@@ -63,16 +63,11 @@ constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 // Screen writes stop the run for no failure: a terminal that went away
 // (hang-up, closed pipe) only means nobody is watching. The closing line and
 // the abort report are the run's result, so their writes tell (errno, or 0).
-// Once a signal asked the run to stop, a write that the terminal holds up
-// (stopped with Ctrl-S, or nobody reading) is given up when the signal
-// breaks it off, and no more is written here: the run goes on to its end,
-// whose writes are bounded in time (WriteBefore).
 int WriteAll(int fd, std::string_view bytes) noexcept {
   while (!bytes.empty()) {
-    if (InterruptSignal() != 0) return EINTR;  // dropped: the run is on its way out
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR && InterruptSignal() == 0) continue;
+      if (errno == EINTR) continue;
       return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -175,7 +170,7 @@ class BoundedWriter {
 // The writes on the way out of a run that a signal stopped: each is given
 // what is left of one budget, and what the terminal (or a pipe nobody
 // reads) does not take by then is dropped.
-constexpr std::int64_t kExitWriteBudgetMs = 300;
+constexpr std::int64_t kExitWriteBudgetMs = 400;
 
 int WriteBefore(BoundedWriter& writer, int fd, std::string_view bytes,
                 std::int64_t deadline_ms) noexcept {
@@ -195,6 +190,27 @@ int WriteBefore(BoundedWriter& writer, int fd, std::string_view bytes,
     int err = 0;
     bytes.remove_prefix(writer.Write(fd, bytes, &err));
     if (err != 0) return err;
+  }
+  return 0;
+}
+
+// A write that goes out whole, as WriteAll, until a signal asks the run to
+// stop: from then on (also when the signal breaks off a write the terminal
+// held up) it has what is left of the budget that *deadline_ms ends, set by
+// the first write after the signal.
+int WriteWhole(BoundedWriter& writer, int fd, std::string_view bytes,
+               std::int64_t* deadline_ms) noexcept {
+  while (!bytes.empty()) {
+    if (InterruptSignal() != 0) {
+      if (*deadline_ms == 0) *deadline_ms = MonotonicNowMs() + kExitWriteBudgetMs;
+      return WriteBefore(writer, fd, bytes, *deadline_ms);
+    }
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
 }
@@ -250,15 +266,10 @@ class PlainOutput final : public ScreenOutput {
   StreamErrors FinishErrors() const override { return errors_; }
 
   void Finish(const std::vector<std::string>& lines, bool failed) override {
-    const int fd = failed ? err_fd_ : out_fd_;
     if (!failed && quiet_) return;
-    int err;
-    if (InterruptSignal() != 0) {
-      BoundedWriter writer;
-      err = WriteBefore(writer, fd, TextLines(lines), MonotonicNowMs() + kExitWriteBudgetMs);
-    } else {
-      err = WriteAll(fd, TextLines(lines));
-    }
+    BoundedWriter writer;
+    std::int64_t deadline_ms = 0;
+    const int err = WriteWhole(writer, failed ? err_fd_ : out_fd_, TextLines(lines), &deadline_ms);
     (failed ? errors_.err : errors_.out) = err;
   }
 
@@ -316,7 +327,7 @@ class TerminalOutput final : public ScreenOutput {
     writer_.Start();
     budget_ms_ = kFrameBurst * kFrameIntervalMs;
     budget_read_ms_ = clock_.MonotonicMilliseconds();
-    WriteAll(out_fd_, kEnterSequence);
+    Out(out_fd_, kEnterSequence);
   }
 
   // A paced change: sent when the frame before is kFrameIntervalMs old, the
@@ -359,9 +370,6 @@ class TerminalOutput final : public ScreenOutput {
   // the terminal does not take within it is dropped: a terminal stopped
   // with Ctrl-S, or that nobody reads, never holds a stopped run.
   void Finish(const std::vector<std::string>& lines, bool failed) override {
-    if (InterruptSignal() != 0 && exit_deadline_ms_ == 0) {
-      exit_deadline_ms_ = MonotonicNowMs() + kExitWriteBudgetMs;
-    }
     if (active_) {
       TakeRedraw();
       Out(out_fd_, unsent_);
@@ -390,9 +398,6 @@ class TerminalOutput final : public ScreenOutput {
     RemoveHandlers();
     unsent_.clear();
     unsent_frame_ = false;
-    if (InterruptSignal() != 0 && exit_deadline_ms_ == 0) {
-      exit_deadline_ms_ = MonotonicNowMs() + kExitWriteBudgetMs;
-    }
     Out(out_fd_, kRestoreSequence);
     writer_.Stop();
     SetEmergencyRestore(nullptr, 0);
@@ -403,11 +408,10 @@ class TerminalOutput final : public ScreenOutput {
 
   static const Cell* CellsOf(const ScreenModel& model) { return &model.At(1, 1); }
 
-  // A write of the run's end: whole, or once a signal stopped the run,
-  // within what is left of the budget.
+  // A write that goes out whole: once a signal stopped the run, within
+  // what is left of the budget of the run's way out (WriteWhole).
   int Out(int fd, std::string_view bytes) noexcept {
-    if (exit_deadline_ms_ == 0) return WriteAll(fd, bytes);
-    return WriteBefore(writer_, fd, bytes, exit_deadline_ms_);
+    return WriteWhole(writer_, fd, bytes, &exit_deadline_ms_);
   }
 
   bool Shown(std::uint64_t generation) const {
@@ -443,7 +447,7 @@ class TerminalOutput final : public ScreenOutput {
       // terminal takes that much at once unless its output was stopped
       // (Ctrl-S), and then the run waits for it like any program.
       started_ = true;
-      WriteAll(out_fd_, frame_);
+      Out(out_fd_, frame_);
     } else if (takes) {
       const std::size_t taken = writer_.Write(out_fd_, frame_);
       if (taken < frame_.size()) unsent_.assign(frame_, taken);
