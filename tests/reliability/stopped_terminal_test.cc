@@ -156,5 +156,63 @@ TEST(StoppedTerminal, ASignalEndsTheRunWithinASecond) {
   }
 }
 
+// Cron's way: no terminal, standard error a pipe that nobody reads and
+// that is full already. The abort report cannot go out, and the run still
+// ends within a second with its status and its summary.
+TEST(StoppedTerminal, AFullPipeThatNobodyReadsNeverHoldsTheRun) {
+  TempDir dir;
+  WriteSlowBoard(dir);
+  const std::string summary = dir.Path("summary.json");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  // Filled through an opening of its own, so that only that one is
+  // non-blocking: the program's stays as a pipe normally is.
+  const int filler = ::open(("/proc/self/fd/" + std::to_string(fds[1])).c_str(), O_WRONLY);
+  ASSERT_GE(filler, 0);
+  ASSERT_EQ(::fcntl(filler, F_SETFL, O_NONBLOCK), 0);
+  const std::string block(4096, 'x');
+  while (::write(filler, block.data(), block.size()) > 0) {
+  }
+  ::close(filler);
+  const std::string program = testing::BuiltProgram("trelk");
+  const Load load;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::chdir(dir.Path("BBS").c_str()) != 0) ::_exit(126);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(fds[1], 2);
+    ::execl(program.c_str(), program.c_str(), "--summary", summary.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  ::close(fds[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the run ended before the signal";
+  const auto sent = Clock::now();
+  ::kill(pid, SIGTERM);
+  bool ended = false;
+  while (!ended && Clock::now() - sent < std::chrono::seconds(5)) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const auto took = Clock::now() - sent;
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ::close(fds[0]);
+  ASSERT_TRUE(ended) << "the run was still there 5 s after the signal";
+  EXPECT_LT(took, std::chrono::seconds(1))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const auto record = nlohmann::json::parse(testing::ReadHostFile(summary));
+  EXPECT_EQ(record["failure"]["code"], 255);
+}
+
 }  // namespace
 }  // namespace trelk
