@@ -173,10 +173,12 @@ std::string BecomeRunUser(const std::string& folder, const std::string& wanted, 
     FolderOwner owner;
     bool found = FindFolderOwner(folder, &owner);
     if (!found && missing == MissingFolder::kItsParent) {
-      const std::size_t slash = folder.find_last_of('/');
+      std::string path = folder;
+      while (path.size() > 1 && path.back() == '/') path.pop_back();
+      const std::size_t slash = path.find_last_of('/');
       const std::string parent = slash == std::string::npos ? "."
                                  : slash == 0               ? "/"
-                                                            : folder.substr(0, slash);
+                                                            : path.substr(0, slash);
       found = FindFolderOwner(parent, &owner);
     }
     // A folder that is not there stops the program once it tries to use
@@ -220,10 +222,10 @@ std::string BecomeRunUser(const std::string& folder, const std::string& wanted, 
     return "cannot work as " + entry.name + ": " + std::strerror(errno);
   }
   // Proof that root, and root's group, are gone for good.
-  std::vector<gid_t> now(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
-  const int count = ::getgroups(static_cast<int>(now.size()), now.data());
-  const bool group_zero = count < 0 || std::find(now.begin(), now.begin() + std::max(count, 0),
-                                                 gid_t{0}) != now.begin() + std::max(count, 0);
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> now(static_cast<std::size_t>(std::max(count, 0)));
+  const bool group_zero = count < 0 || ::getgroups(count, now.data()) != count ||
+                          std::find(now.begin(), now.end(), gid_t{0}) != now.end();
   if (::getuid() != uid || ::geteuid() != uid || ::getgid() != gid || ::getegid() != gid ||
       group_zero || ::setuid(0) == 0) {
     return "cannot give up root for " + entry.name;

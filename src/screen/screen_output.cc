@@ -365,10 +365,10 @@ class TerminalOutput final : public ScreenOutput {
   }
 
   // The last frame, then the terminal's normal state, then the lines: each
-  // written whole, however long the terminal takes.
-  // After a signal every write here shares one budget of time, and what
-  // the terminal does not take within it is dropped: a terminal stopped
-  // with Ctrl-S, or that nobody reads, never holds a stopped run.
+  // written whole, however long the terminal takes. After a signal they
+  // share one budget of time instead, and what the terminal does not take
+  // within it is dropped: a terminal stopped with Ctrl-S, or that nobody
+  // reads, never holds a stopped run.
   void Finish(const std::vector<std::string>& lines, bool failed) override {
     if (active_) {
       TakeRedraw();
