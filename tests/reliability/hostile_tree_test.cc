@@ -328,7 +328,18 @@ struct RootRow {
   std::vector<std::string> environment;
   int exit_status;
   std::function<void(const TempDir&, const testing::ProgramResult&)> check;
+  bool into_closed_pipe = false;  // standard output a pipe whose reader is gone
 };
+
+// Runs the program after it with standard output a pipe that nobody reads,
+// SIGPIPE as a program normally starts with it.
+constexpr const char* kClosedPipe =
+    "import os, signal, sys\n"
+    "signal.signal(signal.SIGPIPE, signal.SIG_DFL)\n"
+    "r, w = os.pipe()\n"
+    "os.close(r)\n"
+    "os.dup2(w, 1)\n"
+    "os.execv(sys.argv[1], sys.argv[1:])\n";
 
 constexpr uid_t kNoEntryUser = 4242;  // a uid without a passwd entry
 
@@ -486,6 +497,32 @@ std::vector<RootRow> RootRows() {
        {},
        0,
        leftover_gone},
+      {"standard output a pipe that nobody reads (--stats)",
+       nullptr,
+       "trelk",
+       [](const TempDir&) { return std::vector<std::string>{"--stats"}; },
+       "BBS",
+       {},
+       4,
+       [](const TempDir& dir, const testing::ProgramResult& result) {
+         EXPECT_EQ(result.err, "trelk: cannot write standard output: Broken pipe\n");
+         EXPECT_EQ(dir.Read("FILES/A.BAK"), kListingA) << "the run did not complete";
+         EXPECT_TRUE(dir.Exists("BBS/ALLFILES.TXT"));
+       },
+       true},
+      {"trelk-view --html into a pipe that nobody reads",
+       nullptr,
+       "trelk-view",
+       [](const TempDir& dir) {
+         return std::vector<std::string>{"--html", dir.Path("FILES/A")};
+       },
+       "BBS",
+       {},
+       1,
+       [](const TempDir&, const testing::ProgramResult& result) {
+         EXPECT_EQ(result.err, "trelk-view: cannot write standard output: Broken pipe\n");
+       },
+       true},
       {"a site's leftover folder holding links, removed as root (--user root)",
        leftover,
        "trelk-view",
@@ -509,8 +546,9 @@ TEST(HostileTreeAsRoot, TheRunWorksAsTheUserWhoseTreeItIs) {
     if (::testing::Test::HasFatalFailure()) return;
     const auto outside = Snapshot(dir.Path("OUTSIDE"));
 
-    std::vector<std::string> args = {
-        "-s", "KILL", "20", testing::BuiltProgram(row.program), "--drive", "C:=" + dir.path()};
+    std::vector<std::string> args = {"-s", "KILL", "20"};
+    if (row.into_closed_pipe) args.insert(args.end(), {"/usr/bin/python3", "-c", kClosedPipe});
+    args.insert(args.end(), {testing::BuiltProgram(row.program), "--drive", "C:=" + dir.path()});
     const std::vector<std::string> more = row.args(dir);
     args.insert(args.end(), more.begin(), more.end());
     testing::ProgramSetup setup;
@@ -522,6 +560,7 @@ TEST(HostileTreeAsRoot, TheRunWorksAsTheUserWhoseTreeItIs) {
     }
     const auto result = testing::RunProgram("/usr/bin/timeout", args, dir.Path(row.cwd), setup);
     EXPECT_EQ(result.exit_status, row.exit_status) << result.out << result.err;
+    EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(Snapshot(dir.Path("OUTSIDE")), outside) << "something outside the board changed";
     if (row.check) row.check(dir, result);
   }
