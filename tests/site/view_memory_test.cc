@@ -21,14 +21,18 @@ using testing::TempDir;
 
 constexpr long kLimitKiB = 32 * 1024;
 
-// One line of size bytes of text, with colour codes and characters to
-// escape now and then, written a megabyte at a time; no line end.
-void WriteOneLine(const std::string& path, std::size_t size) {
+// One line of size bytes of text in one colour (light yellow on blue when
+// coloured, else the default), with characters to escape and code page 437
+// now and then, written a megabyte at a time; no line end.
+void WriteOneLine(const std::string& path, std::size_t size, bool coloured) {
   std::string block;
-  while (block.size() < (1U << 20)) block += "@X1E<one & line>@X07 of text, \xCD\xCD ";
+  while (block.size() < (1U << 20)) block += "<one & line> of text, \xCD\xCD ";
   block.resize(1U << 20);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0) << path;
+  if (coloured) {
+    ASSERT_EQ(::write(fd, "@X1E", 4), 4);
+  }
   for (std::size_t written = 0; written < size; written += block.size()) {
     ASSERT_EQ(::write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
   }
@@ -85,8 +89,9 @@ TEST(ViewMemory, AOneLineFileOf100MBNeedsABlockNotTheLine) {
   ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
   // The master listing one line of 100 MB, and the Bulletin including a
   // file that is one line of 40 MB.
-  WriteOneLine(dir.Path("BBS/ALLFILES.TXT"), 100U << 20);
-  WriteOneLine(dir.Path("BBS/HUGE.INC"), 40U << 20);
+  WriteOneLine(dir.Path("BBS/ALLFILES.TXT"), 100U << 20, true);
+  WriteOneLine(dir.Path("BBS/HUGE.INC"), 40U << 20, false);
+  WriteOneLine(dir.Path("BBS/PLAIN.TXT"), 100U << 20, false);
   std::string bulletin = testing::ReadHostFile(dir.Path("BBS/BULLETIN.TXT"));
   testing::WriteHostFile(dir.Path("BBS/BULLETIN.TXT"), "%C:\\BBS\\HUGE.INC\r\n" + bulletin);
 
@@ -96,8 +101,10 @@ TEST(ViewMemory, AOneLineFileOf100MBNeedsABlockNotTheLine) {
     const char* name;
     std::vector<std::string> args;
   } cases[] = {
-      {"plain", {"--drive", drive, dir.Path("BBS/ALLFILES.TXT")}},
-      {"--html", {"--drive", drive, "--html", dir.Path("BBS/ALLFILES.TXT")}},
+      {"plain", {"--drive", drive, dir.Path("BBS/PLAIN.TXT")}},
+      {"plain, coloured", {"--drive", drive, "--color=always", dir.Path("BBS/ALLFILES.TXT")}},
+      {"--html", {"--drive", drive, "--html", dir.Path("BBS/PLAIN.TXT")}},
+      {"--html, coloured", {"--drive", drive, "--html", dir.Path("BBS/ALLFILES.TXT")}},
       {"--html, the 40 MB line included",
        {"--drive", drive, "--html", dir.Path("BBS/BULLETIN.TXT")}},
       {"--site", {"--drive", drive, "--site", dir.Path("site")}},
