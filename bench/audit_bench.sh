@@ -41,9 +41,12 @@ echo "board: $conferences x $dirs x $lines, $files files on disk, $(df -T "$work
 now() { printf '%s' "$EPOCHREALTIME"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# A plain first run on a fresh copy of the board (without the files on disk,
+# F/, which the run never reads).
 time_run() {
   rm -rf "$work/run"
-  cp -a "$work/board" "$work/run"
+  mkdir "$work/run"
+  (cd "$work/board" && find . -mindepth 1 -maxdepth 1 ! -name F -exec cp -a {} "$work/run/" \;)
   sync
   local start end
   start=$(now)
