@@ -32,8 +32,8 @@ int ReadFolderFiles(Disk& disk, const std::string& host_folder, std::vector<Fold
 // most kAhead folders that were read and not taken.
 class FolderFilesAhead {
  public:
-  static constexpr std::size_t kAhead = 8;
-  static constexpr std::size_t kMostThreads = 4;
+  static constexpr std::size_t kAhead = 16;
+  static constexpr std::size_t kMostThreads = 8;
 
   // disk must allow its ListDirectoryInfo from other threads (PosixDisk
   // does: it keeps no state between such calls).
