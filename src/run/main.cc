@@ -29,6 +29,7 @@
 int main(int argc, char** argv) {
   using namespace trelk;
   OpenClosedStandardStreams();
+  IgnoreBrokenPipes();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(args);
   if (!line.error.empty()) {
@@ -155,6 +156,12 @@ int main(int argc, char** argv) {
   auto output = MakeScreenOutput(screen_options, clock);
   std::string notice;
   const int status = RunBoard(options, disk, clock, *output, &notice);
-  if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+  if (!notice.empty()) {
+    if (InterruptSignal() != 0) {
+      WriteWithin(2, notice + "\n", 300);  // stderr, never held up by the terminal
+    } else {
+      std::fprintf(stderr, "%s\n", notice.c_str());
+    }
+  }
   return FinishStandardStreams("trelk", status, kExitOutputFailed, output->FinishErrors());
 }
