@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_rules.h"
+
 namespace trelk {
 
 inline constexpr std::size_t kConfigRecordSize = 214;
@@ -76,6 +78,10 @@ struct Configuration {
 
   // "@X", BackColour(k), ForeColour(k).
   std::string ColourCode(int k) const;
+
+  // Not from the record: the characters the writers frame their boxes with,
+  // code page 437 unless the run asks for plain ASCII (--ascii-boxes).
+  BoxChars boxes = kCp437Boxes;
 };
 
 // Decodes a record; bytes beyond record's end read as zero.

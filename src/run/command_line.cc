@@ -66,6 +66,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.check = true;
     } else if (arg == "--stats") {
       line.stats = true;
+    } else if (arg == "--ascii-boxes") {
+      line.ascii_boxes = true;
     } else if (arg == "--summary" || arg.starts_with("--summary=")) {
       if (arg == "--summary") {
         if (i + 1 >= args.size()) {
@@ -154,7 +156,8 @@ RunFileNames DeriveFileNames(std::string_view tail) {
 
 std::string UsageText() {
   return "Usage: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS]\n"
-         "             [--quiet] [--check] [--summary FILE] [--stats] [WORD...]\n"
+         "             [--quiet] [--check] [--summary FILE] [--stats] [--ascii-boxes]\n"
+         "             [WORD...]\n"
          "\n"
          "Run from the board's main directory. Counts every selected conference's\n"
          "listings, writes the directory header files, puts the include line at the\n"
@@ -171,6 +174,8 @@ std::string UsageText() {
          "  --check         touch nothing; report every path that does not resolve\n"
          "  --summary FILE  write the run's record as JSON to FILE (also when it stops)\n"
          "  --stats         a line of figures after the closing line\n"
+         "  --ascii-boxes   frame the generated boxes with + - | = instead of code\n"
+         "                  page 437 box characters\n"
          "  -h, --help      this text\n"
          "  -V, --version   the version and licence\n"
          "  WORD...         a configuration suffix: 'trelk west' uses TRELKWEST.CNF\n"

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   options.stats = line.stats;
   options.user = user;
   options.new_files_days = line.new_files_days;
+  options.ascii_boxes = line.ascii_boxes;
   // A relative summary path is the caller's, from where trelk was started,
   // also with --board.
   options.summary_path = line.summary;

@@ -94,6 +94,7 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
   output.Begin();
   ctx.screen.ShowTitleScreen();
   ctx.config = ReadConfiguration(fs, ctx.config_file_name);
+  ctx.config.boxes = ctx.boxes;
   const Configuration& config = ctx.config;
   const bool new_files = ctx.new_files_days > 0;
   CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
@@ -208,6 +209,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     record.summary.started = started;
     ctx.start = StartStampOf(started);
     ctx.new_files_days = options.new_files_days;
+    if (options.ascii_boxes) ctx.boxes = kAsciiBoxes;
     const RunFileNames names = DeriveFileNames(options.tail);
     ctx.command_suffix = names.command_suffix;
     ctx.config_file_name = names.config_file_name;

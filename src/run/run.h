@@ -27,8 +27,9 @@ struct RunOptions {
   // and after the abort report (not when another run holds the lock);
   // empty for none.
   std::string summary_path;
-  bool stats = false;      // --stats: a line of figures after the closing line
-  int new_files_days = 0;  // --new-files DAYS; 0: no NEWFILES.TXT
+  bool stats = false;        // --stats: a line of figures after the closing line
+  int new_files_days = 0;    // --new-files DAYS; 0: no NEWFILES.TXT
+  bool ascii_boxes = false;  // --ascii-boxes: frames of + - | = in every file written
   // The user the run works as (chosen and become before the run), for the
   // summary; unknown when not given.
   std::optional<RunUser> user;
