@@ -73,7 +73,7 @@ TEST(RunSummaryJson, KeysInOrderAndNulls) {
   // The text keeps the keys in the schema's order.
   const std::string text = RunSummaryJson(summary);
   std::size_t at = 0;
-  for (const char* key : {"\"version\"", "\"started\"", "\"finished\"", "\"seconds\"",
+  for (const char* key : {"\"schema\"", "\"version\"", "\"started\"", "\"finished\"", "\"seconds\"",
                           "\"exit_status\"", "\"failure\"", "\"configuration\"", "\"options\"",
                           "\"conferences\"", "\"totals\"", "\"outputs\""}) {
     const std::size_t found = text.find(key);
@@ -81,7 +81,8 @@ TEST(RunSummaryJson, KeysInOrderAndNulls) {
     EXPECT_GT(found, at) << key << " out of order";
     at = found;
   }
-  EXPECT_EQ(json.size(), 11u);
+  EXPECT_EQ(json.size(), 12u);
+  EXPECT_EQ(json["schema"], 1);
   EXPECT_EQ(json["version"], "3.55");
   EXPECT_EQ(json["started"], "1994-03-07T21:05:09+01:00");
   EXPECT_EQ(json["seconds"], 51.235);

@@ -1,4 +1,6 @@
 // trelk: the nightly file-listing run of a bulletin board.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include "run/command_line.h"
 #include "run/run.h"
 #include "run/version_text.h"
+#include "screen/colour_choice.h"
 #include "screen/screen_output.h"
 #include "screen/standard_streams.h"
 
@@ -50,10 +53,15 @@ int main(int argc, char** argv) {
   options.user = user;
   options.new_files_days = line.new_files_days;
   options.ascii_boxes = line.ascii_boxes;
+  options.failure_log_line = !IsTerminal(STDERR_FILENO);
   // A relative summary path is the caller's, from where trelk was started,
   // also with --board.
-  options.summary_path = line.summary;
-  if (!line.summary.empty() && line.summary.front() != '/') {
+  // "-" is standard output: the summary alone goes there, and the closing
+  // line (with --stats, its figures) goes to stderr.
+  const bool summary_to_stdout = line.summary == "-";
+  if (summary_to_stdout) options.summary_fd = STDOUT_FILENO;
+  if (!summary_to_stdout) options.summary_path = line.summary;
+  if (!summary_to_stdout && !line.summary.empty() && line.summary.front() != '/') {
     std::string here;
     if (disk.CurrentDirectory(&here) == 0) options.summary_path = here + "/" + line.summary;
   }
@@ -77,7 +85,12 @@ int main(int argc, char** argv) {
   InstallInterruptHandlers();
   ScreenOptions screen_options;
   screen_options.quiet = line.quiet;
-  auto output = MakeScreenOutput(screen_options, clock);
+  // With the summary on stdout nothing else may go there: no status screen,
+  // and the closing line on stderr.
+  screen_options.force_plain = summary_to_stdout;
+  auto output = summary_to_stdout
+                    ? MakeScreenOutput(screen_options, clock, STDERR_FILENO, STDERR_FILENO)
+                    : MakeScreenOutput(screen_options, clock);
   std::string notice;
   const int status = RunBoard(options, disk, clock, *output, &notice);
   if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());

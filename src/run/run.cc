@@ -66,6 +66,9 @@ Failure WhyNoConfiguration(const FileSystem& fs, const std::string& name) {
   return Failure(kNoFailure, err != 0 ? "" : "is empty", name, host, err);
 }
 
+// Where "--summary -" writes, as messages name it.
+const std::string kSummaryStream = "standard output";
+
 // What --summary and --stats keep of a run; the sink fills them as the run
 // goes, and they outlive it to be written after the abort report too.
 struct RunRecord {
@@ -162,7 +165,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   fs.DeferReplacements(true);
 
   RunRecord record;
-  record.summary_kept = !options.summary_path.empty();
+  record.summary_kept = !options.summary_path.empty() || options.summary_fd >= 0;
   record.figures_kept = options.stats;
   if (options.user) {
     record.summary.user =
@@ -180,7 +183,11 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     record.figures.seconds = ending.seconds;
     if (!record.summary_kept) return;
     CompleteRunSummary(record.summary, fs, ending);
-    WriteRunSummary(disk, options.summary_path, record.summary);
+    if (options.summary_fd >= 0) {
+      WriteRunSummaryTo(disk, options.summary_fd, kSummaryStream, record.summary);
+    } else {
+      WriteRunSummary(disk, options.summary_path, record.summary);
+    }
   };
 
   const auto report = [&](int code, const Failure* failure) {
@@ -189,7 +196,10 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     // leaves the report as it is and is said apart.
     const auto unwritten = [&](const std::string& why) {
       if (notice != nullptr) {
-        *notice = "trelk: the summary " + options.summary_path + " could not be written: " + why;
+        *notice =
+            options.summary_fd >= 0
+                ? "trelk: the summary could not be written to " + kSummaryStream + ": " + why
+                : "trelk: the summary " + options.summary_path + " could not be written: " + why;
       }
     };
     try {
@@ -199,7 +209,9 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     } catch (const std::exception& e) {
       unwritten(e.what());
     }
-    screen.ShowAbortReport(AbortReportLines(ctx, code, failure));
+    std::vector<std::string> after;
+    if (options.failure_log_line) after.push_back(FailureLogLine(code, failure));
+    screen.ShowAbortReport(AbortReportLines(ctx, code, failure), after);
     return kExitAborted;
   };
 

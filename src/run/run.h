@@ -27,8 +27,14 @@ struct RunOptions {
   // and after the abort report (not when another run holds the lock);
   // empty for none.
   std::string summary_path;
-  bool stats = false;        // --stats: a line of figures after the closing line
-  int new_files_days = 0;    // --new-files DAYS; 0: no NEWFILES.TXT
+  // "--summary -": the summary goes to this open descriptor (standard output)
+  // instead; -1 for none.
+  int summary_fd = -1;
+  bool stats = false;      // --stats: a line of figures after the closing line
+  int new_files_days = 0;  // --new-files DAYS; 0: no NEWFILES.TXT
+  // The abort report is followed by its one-line form, for a log: standard
+  // error is no terminal (a journal, a cron mail).
+  bool failure_log_line = false;
   bool ascii_boxes = false;  // --ascii-boxes: frames of + - | = in every file written
   // The user the run works as (chosen and become before the run), for the
   // summary; unknown when not given.
