@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/version.h"
@@ -19,6 +21,16 @@
 #include "screen/colour_choice.h"
 #include "screen/screen_output.h"
 #include "screen/standard_streams.h"
+
+namespace {
+
+// An environment variable's value; empty when it is not set.
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace trelk;
@@ -87,7 +99,12 @@ int main(int argc, char** argv) {
   screen_options.quiet = line.quiet;
   // With the summary on stdout nothing else may go there: no status screen,
   // and the closing line on stderr.
-  screen_options.force_plain = summary_to_stdout;
+  // The terminal's wishes: NO_COLOR draws the status screen without colour,
+  // TERM=dumb not at all.
+  const ScreenDrawing drawing = ChooseScreenDrawing(
+      {Environment("NO_COLOR"), Environment("CLICOLOR_FORCE"), Environment("TERM")});
+  screen_options.force_plain = summary_to_stdout || drawing == ScreenDrawing::kPlain;
+  screen_options.colours = drawing == ScreenDrawing::kColours;
   auto output = summary_to_stdout
                     ? MakeScreenOutput(screen_options, clock, STDERR_FILENO, STDERR_FILENO)
                     : MakeScreenOutput(screen_options, clock);

@@ -51,6 +51,7 @@ class ScreenOutput {
 struct ScreenOptions {
   bool quiet = false;        // a successful run prints nothing
   bool force_plain = false;  // never draw, even on a terminal
+  bool colours = true;       // false: the terminal output draws without colours
 };
 
 // The terminal output when standard output is a terminal of at least 80x25,
@@ -74,8 +75,10 @@ std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd
 // err_fd, on the normal screen, are always written whole. While it is up,
 // Ctrl-Z stops the process with the terminal in its normal state,
 // and after continuing or a change of the terminal's size the next frame
-// sends every cell.
-std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock);
+// sends every cell. Without colours the cells go out in the terminal's
+// default colours, without any colour sequence.
+std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock,
+                                                 bool colours = true);
 
 // Code page 437 bytes as UTF-8 (control codes below 32 as their glyphs).
 std::string Cp437ToUtf8(std::string_view text);
