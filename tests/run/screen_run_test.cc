@@ -286,6 +286,8 @@ TEST_P(ScreenRunStopped, AbortReportOnTheNormalScreenAndTerminalRestored) {
             0u)
       << screen;
   EXPECT_NE(screen.find("\n\nError  255  occured\n"), std::string::npos) << screen;
+  // On a terminal the report stands alone.
+  EXPECT_EQ(run.bytes.find("trelk: error"), std::string::npos) << screen;
   termios after{};
   ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
   EXPECT_TRUE(SameModes(before, after));
