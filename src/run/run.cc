@@ -91,12 +91,25 @@ ClockReading StartReading(const StartStamp& start) {
   return reading;
 }
 
+// One more line for stderr after the run.
+void AddNotice(std::string* notice, const std::string& line) {
+  if (notice == nullptr) return;
+  if (!notice->empty()) *notice += '\n';
+  *notice += line;
+}
+
 // Steps 6 to 13 of a run whose configuration file is present.
-void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& record) {
+void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& record,
+                            std::string* notice) {
   const FileSystem& fs = ctx.fs;
   output.Begin();
   ctx.screen.ShowTitleScreen();
-  ctx.config = ReadConfiguration(fs, ctx.config_file_name);
+  std::int64_t config_size = 0;
+  ctx.config = ReadConfiguration(fs, ctx.config_file_name, &config_size);
+  if (const std::string finding = ShortRecordFinding(ctx.config_file_name, config_size);
+      !finding.empty()) {
+    AddNotice(notice, "trelk: " + finding);
+  }
   ctx.config.boxes = ctx.boxes;
   const Configuration& config = ctx.config;
   const bool new_files = ctx.new_files_days > 0;
@@ -144,8 +157,10 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
 
 }  // namespace
 
-Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_file_name) {
+Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_file_name,
+                                std::int64_t* file_size) {
   RecordFile file(fs, config_file_name, kConfigRecordSize, false);
+  if (file_size != nullptr) *file_size = file.FileLength();
   const std::string record = file.Read(1);
   file.Close();
   return DecodeConfigRecord(record);
@@ -195,12 +210,10 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     // The summary says how the run stopped; one that cannot be written
     // leaves the report as it is and is said apart.
     const auto unwritten = [&](const std::string& why) {
-      if (notice != nullptr) {
-        *notice =
-            options.summary_fd >= 0
-                ? "trelk: the summary could not be written to " + kSummaryStream + ": " + why
-                : "trelk: the summary " + options.summary_path + " could not be written: " + why;
-      }
+      AddNotice(notice, options.summary_fd >= 0 ? "trelk: the summary could not be written to " +
+                                                      kSummaryStream + ": " + why
+                                                : "trelk: the summary " + options.summary_path +
+                                                      " could not be written: " + why);
     };
     try {
       finish_record(kExitAborted, true, code, failure);
@@ -243,7 +256,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
       }
       return kExitLocked;
     }
-    RunSelectedConferences(ctx, output, record);
+    RunSelectedConferences(ctx, output, record, notice);
     finish_record(kExitCompleted, false, kNoFailure, nullptr);
     std::vector<std::string> after;
     if (record.figures_kept) after.push_back(RunFiguresLine(record.figures));

@@ -2,6 +2,7 @@
 // abort report.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,13 +52,16 @@ inline constexpr int kExitLocked = 3;
 inline constexpr int kExitOutputFailed = 4;
 
 // Runs the board in the current directory. Every failure ends in the abort
-// report through output; the result is the exit status. notice gets a
-// one-line message for stderr: another run holds the board's lock, or the
-// summary could not be written after the abort report.
+// report through output; the result is the exit status. notice gets the
+// messages for stderr, a line each (joined by line ends, the last without):
+// a configuration record that is too short, another run holds the board's
+// lock, the summary could not be written after the abort report.
 int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& output,
              std::string* notice);
 
-// Reads and decodes the configuration record (the file must exist).
-Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_file_name);
+// Reads and decodes the configuration record (the file must exist); with
+// file_size, also gives the file's length in bytes.
+Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_file_name,
+                                std::int64_t* file_size = nullptr);
 
 }  // namespace trelk
