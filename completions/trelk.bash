@@ -14,7 +14,7 @@ _trelk() {
     --board=*) cur=${cur#--board=}; _filedir -d; return ;;
     --summary=*) cur=${cur#--summary=}; _filedir; return ;;
     -*)
-      COMPREPLY=($(compgen -W '--board --drive --new-files --quiet --check --summary --stats --help --version -q -h -V' -- "$cur"))
+      COMPREPLY=($(compgen -W '--board --drive --new-files --quiet --check --summary --stats --ascii-boxes --help --version -q -h -V' -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       return ;;
   esac
