@@ -97,10 +97,9 @@ int main(int argc, char** argv) {
   InstallInterruptHandlers();
   ScreenOptions screen_options;
   screen_options.quiet = line.quiet;
-  // With the summary on stdout nothing else may go there: no status screen,
-  // and the closing line on stderr.
   // The terminal's wishes: NO_COLOR draws the status screen without colour,
-  // TERM=dumb not at all.
+  // TERM=dumb not at all. With the summary on stdout nothing else may go
+  // there: no status screen, and the closing line on stderr.
   const ScreenDrawing drawing = ChooseScreenDrawing(
       {Environment("NO_COLOR"), Environment("CLICOLOR_FORCE"), Environment("TERM")});
   screen_options.force_plain = summary_to_stdout || drawing == ScreenDrawing::kPlain;

@@ -67,7 +67,7 @@ Failure WhyNoConfiguration(const FileSystem& fs, const std::string& name) {
 }
 
 // Where "--summary -" writes, as messages name it.
-const std::string kSummaryStream = "standard output";
+constexpr char kSummaryStream[] = "standard output";
 
 // What --summary and --stats keep of a run; the sink fills them as the run
 // goes, and they outlive it to be written after the abort report too.
@@ -210,10 +210,11 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     // The summary says how the run stopped; one that cannot be written
     // leaves the report as it is and is said apart.
     const auto unwritten = [&](const std::string& why) {
-      AddNotice(notice, options.summary_fd >= 0 ? "trelk: the summary could not be written to " +
-                                                      kSummaryStream + ": " + why
-                                                : "trelk: the summary " + options.summary_path +
-                                                      " could not be written: " + why);
+      AddNotice(notice, options.summary_fd >= 0
+                            ? std::string("trelk: the summary could not be written to ") +
+                                  kSummaryStream + ": " + why
+                            : "trelk: the summary " + options.summary_path +
+                                  " could not be written: " + why);
     };
     try {
       finish_record(kExitAborted, true, code, failure);

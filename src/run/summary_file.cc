@@ -110,7 +110,7 @@ class DescriptorText final : public SummaryText {
   static constexpr std::size_t kBlock = 64 * 1024;
   Disk& disk_;
   int fd_;
-  const std::string& what_;
+  std::string what_;
   std::string buffer_;
 };
 
