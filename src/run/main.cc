@@ -110,5 +110,11 @@ int main(int argc, char** argv) {
   std::string notice;
   const int status = RunBoard(options, disk, clock, *output, &notice);
   if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
-  return FinishStandardStreams("trelk", status, kExitOutputFailed, output->FinishErrors());
+  StreamErrors errors = output->FinishErrors();
+  if (summary_to_stdout && errors.out != 0) {
+    // The closing line went to stderr.
+    errors.err = errors.out;
+    errors.out = 0;
+  }
+  return FinishStandardStreams("trelk", status, kExitOutputFailed, errors);
 }
