@@ -427,6 +427,31 @@ TEST(SummaryRun, DashWritesTheRecordAloneToStandardOutput) {
   EXPECT_NE(stopped.err.find("Error  0  occured"), std::string::npos) << stopped.err;
 }
 
+// --summary - with the runs that touch nothing: the record alone on stdout,
+// what they list on stderr.
+TEST(SummaryRun, DashWithTheDryRunAndTheAudit) {
+  const struct {
+    std::string option;
+    std::string key;      // a key of the record
+    std::string listing;  // the start of what is listed
+  } cases[] = {
+      {"--dry-run", "changes", "create   C:\\BBS\\BULLETIN.TXT"},
+      {"--audit", "audit", "conference 1 (MAIN BOARD)"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    CopySampleBoard(dir);
+    const auto result = testing::RunProgram(
+        testing::BuiltProgram("trelk"), {"--drive", "C:=" + dir.path(), c.option, "--summary", "-"},
+        dir.Path("BBS"));
+    EXPECT_EQ(result.err.rfind(c.listing, 0), 0u) << c.option << ": " << result.err;
+    const Json record = Json::parse(result.out);
+    EXPECT_TRUE(record.contains(c.key)) << c.option << ": " << result.out;
+    EXPECT_FALSE(dir.Exists("BBS/-"));
+    EXPECT_FALSE(dir.Exists("BBS/BULLETIN.TXT")) << c.option;
+  }
+}
+
 // A summary that cannot be written is a failure of the run; after the
 // abort report, one line on stderr says that it could not be written.
 TEST(SummaryRun, ASummaryThatCannotBeWritten) {
