@@ -55,6 +55,9 @@ constexpr char kRestoreSequence[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?10
 // 80 of row 25 must not scroll the screen).
 constexpr std::string_view kEnterSequence = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 
+// The terminal's default colours and no other attribute.
+constexpr std::string_view kDefaultAttributes = "\x1b[0m";
+
 // Terminals that know it draw a frame at once instead of cell by cell; the
 // others ignore the mode.
 constexpr std::string_view kFrameStart = "\x1b[?2026h";
@@ -312,8 +315,8 @@ void AppendCursorMove(std::string& out, int row, int column) {
 
 class TerminalOutput final : public ScreenOutput {
  public:
-  TerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock)
-      : quiet_(quiet), out_fd_(out_fd), err_fd_(err_fd), clock_(clock) {}
+  TerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock, bool colours)
+      : quiet_(quiet), colours_(colours), out_fd_(out_fd), err_fd_(err_fd), clock_(clock) {}
   ~TerminalOutput() override { Restore(); }
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;
@@ -328,6 +331,8 @@ class TerminalOutput final : public ScreenOutput {
     budget_ms_ = kFrameBurst * kFrameIntervalMs;
     budget_read_ms_ = clock_.MonotonicMilliseconds();
     Out(out_fd_, kEnterSequence);
+    // Without colours every cell shows in the terminal's own colours.
+    if (!colours_) Out(out_fd_, kDefaultAttributes);
   }
 
   // A paced change: sent when the frame before is kFrameIntervalMs old, the
@@ -529,7 +534,7 @@ class TerminalOutput final : public ScreenOutput {
         shown = cell;
         any = true;
         if (row != cursor_row || column != cursor_column) AppendCursorMove(frame_, row, column);
-        if (cell.attribute != attribute) {
+        if (colours_ && cell.attribute != attribute) {
           AppendAttribute(frame_, cell.attribute);
           attribute = cell.attribute;
         }
@@ -547,6 +552,7 @@ class TerminalOutput final : public ScreenOutput {
   }
 
   bool quiet_;
+  bool colours_;
   int out_fd_;
   int err_fd_;
   Clock& clock_;
@@ -594,14 +600,15 @@ std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd
   return std::make_unique<PlainOutput>(quiet, out_fd, err_fd);
 }
 
-std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock) {
-  return std::make_unique<TerminalOutput>(quiet, out_fd, err_fd, clock);
+std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock,
+                                                 bool colours) {
+  return std::make_unique<TerminalOutput>(quiet, out_fd, err_fd, clock, colours);
 }
 
 std::unique_ptr<ScreenOutput> MakeScreenOutput(const ScreenOptions& options, Clock& clock,
                                                int out_fd, int err_fd) {
   if (!options.force_plain && LargeEnoughTerminal(out_fd)) {
-    return MakeTerminalOutput(options.quiet, out_fd, err_fd, clock);
+    return MakeTerminalOutput(options.quiet, out_fd, err_fd, clock, options.colours);
   }
   return MakePlainOutput(options.quiet, out_fd, err_fd);
 }

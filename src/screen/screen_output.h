@@ -51,6 +51,7 @@ class ScreenOutput {
 struct ScreenOptions {
   bool quiet = false;        // a successful run prints nothing
   bool force_plain = false;  // never draw, even on a terminal
+  bool colours = true;       // false: the terminal output draws without colours
 };
 
 // The terminal output when standard output is a terminal of at least 80x25,
@@ -77,8 +78,10 @@ std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd
 // does the plain output with its lines). While it is up,
 // Ctrl-Z stops the process with the terminal in its normal state,
 // and after continuing or a change of the terminal's size the next frame
-// sends every cell.
-std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock);
+// sends every cell. Without colours the cells go out in the terminal's
+// default colours, without any colour sequence.
+std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock,
+                                                 bool colours = true);
 
 // Writes what fd takes of bytes within ms milliseconds, dropping the rest
 // (a terminal stopped with Ctrl-S, a pipe nobody reads): for what a run a

@@ -107,6 +107,33 @@ TEST(Program, AbortHalfWayReportsOnStderrAndKeepsWhatWasDone) {
   EXPECT_FALSE(dir.Exists("BBS/ALLFILES.TXT"));
 }
 
+// With stderr a file (a journal, a cron mail) the abort report is followed
+// by its one-line form, which names the failure and its file.
+TEST(Program, TheAbortReportEndsWithOneLineForTheLog) {
+  const struct {
+    std::string second_out;
+    std::string word;  // the configuration's
+    std::string line;
+  } cases[] = {
+      {"C:\\NOWHERE\\DIRS2.TXT", "",
+       "trelk: error 76: create: No such file or directory (C:\\NOWHERE\\DIRS2.TXT)"},
+      {"C:\\BBS\\DIRS2.TXT", "west",
+       "trelk: error 0: the configuration file is missing or empty: No such file or directory "
+       "(TRELKWEST.CNF)"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteBoard(dir, c.second_out);
+    std::vector<std::string> args = Args(dir);
+    if (!c.word.empty()) args.push_back(c.word);
+    const auto result = testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+    EXPECT_EQ(result.exit_status, 1);
+    const std::string ending = " occured\n" + c.line + "\n";
+    ASSERT_GE(result.err.size(), ending.size()) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - ending.size()), ending) << result.err;
+  }
+}
+
 // Standard output on a full disk: a write that fails is a failure, said in
 // one line on stderr, in each program.
 TEST(Program, AFailedWriteOfStandardOutputIsNoSuccess) {
