@@ -203,7 +203,10 @@ void PageSetSink::Text(std::string_view utf8, CellColour colour) {
   after_break_ = false;
   EnsureOpen();
   if (line_text_.size() <= kIndexLineLimit) line_text_ += utf8;
-  if (!line_held_ && !line_unheld_ && page_ == 0 && heading_.footers > 0) line_held_ = true;
+  if (!line_held_ && !line_unheld_ && page_ == 0 &&
+      (heading_.footers > 0 || heading_.line_links.key)) {
+    line_held_ = true;
+  }
   std::string& out = line_held_ ? line_html_ : run_;
   if (IsDefault(colour)) {
     AppendHtmlEscaped(out, utf8);
@@ -226,9 +229,20 @@ void PageSetSink::Text(std::string_view utf8, CellColour colour) {
 }
 
 void PageSetSink::EndFrontLine() {
+  std::string own;
+  if (heading_.line_links.key && line_text_.size() <= kIndexLineLimit) {
+    if (std::string key = heading_.line_links.key(line_text_); !key.empty()) {
+      own = heading_.line_links.href(key, link_keys_[key]++);
+    }
+  }
   const int page = IndexLinePage(line_text_);
   if (page >= 1 && page <= heading_.footers) {
     Emit("<a href=\"" + PageHref(heading_, page) + "\">");
+    Emit(line_html_);
+    Emit("</a>");
+    if (!own.empty()) Emit(" <a class=\"dir\" href=\"" + own + "\">files</a>");
+  } else if (!own.empty()) {
+    Emit("<a class=\"dir\" href=\"" + own + "\">");
     Emit(line_html_);
     Emit("</a>");
   } else {

@@ -18,10 +18,19 @@ struct SiteIndexEntry {
   int pages = 0;      // pages after the text before the first page break
 };
 
+struct SiteIndexDirectory {
+  std::string conference;  // UTF-8
+  std::string label;       // UTF-8
+  std::string href;        // its page
+};
+
 struct SiteIndex {
   std::string title;    // UTF-8
   std::string updated;  // "12-25-2026 at 05:42:24"; empty when nothing was found
   std::vector<SiteIndexEntry> entries;
+  // The directories' pages, conference by conference; with any, the index
+  // links to the pages that find a file too.
+  std::vector<SiteIndexDirectory> directories;
 };
 
 // Writes index.html into folder (a new file). Every text is HTML-escaped.

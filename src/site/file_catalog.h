@@ -1,0 +1,80 @@
+// Every file of the board findable: the index of file names from A to Z
+// (names.html, and a page a letter, a letter of many files in parts of
+// about kNamesPartLimit bytes), and the data of the search page (search.html,
+// search.js): the files in chunks and the words of their names and
+// descriptions, a file of words for each first letter or digit, each a
+// script that the search loads when a query needs it (a script element
+// works from file:// too, where a page cannot fetch a file).
+//
+// The files come one at a time, in the run's order; what has to be sorted
+// goes into work files in the site's folder first, one a letter, so memory
+// holds no more than the largest letter's share.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fsys/disk.h"
+#include "fsys/host_file.h"
+#include "site/directory_pages.h"
+
+namespace trelk {
+
+// The words a file is found by: the runs of ASCII letters and digits of its
+// name and description, lower-case, two characters or more, each once.
+std::vector<std::string> SearchWords(std::string_view name, std::string_view description);
+
+inline constexpr std::size_t kNamesPartLimit = 2 * 1024 * 1024;
+inline constexpr std::size_t kSearchChunk = 2048;  // files in a chunk of the search's data
+
+class FileCatalog {
+ public:
+  FileCatalog(Disk& disk, std::string folder, std::string site_title, bool new_files);
+  // Without Finish(), the work files are removed (quietly).
+  ~FileCatalog();
+  FileCatalog(const FileCatalog&) = delete;
+  FileCatalog& operator=(const FileCatalog&) = delete;
+
+  // A directory's page (its first part's name) and what it is; gives its
+  // number for Add.
+  int AddDirectory(const std::string& page, const std::string& label,
+                   const std::string& conference);
+  // A file, on the page `href` (a part of its directory's page).
+  void Add(const ListedFile& file, int directory, const std::string& href);
+
+  // Writes the pages of names and the search's data and removes the work
+  // files; gives the number of HTML pages written.
+  int Finish();
+
+  std::int64_t files() const { return files_; }
+
+ private:
+  struct Work {
+    std::string path;
+    std::unique_ptr<HostFileWriter> out;
+  };
+  void Put(std::vector<Work>& works, std::size_t k, std::string_view prefix, std::string_view line);
+  int WriteNamePages();
+  void WriteWordFiles();
+  void RemoveWork();
+  void EndChunk();
+
+  Disk& disk_;
+  std::string folder_;
+  std::string site_title_;
+  bool new_files_;
+  struct Directory {
+    std::string page, label, conference;
+  };
+  std::vector<Directory> directories_;
+  std::vector<Work> names_;  // 0: names not beginning with a letter; 1 to 26: A to Z
+  std::vector<Work> words_;  // by the word's first character: 0-9, then a to z
+  std::unique_ptr<HostFileWriter> chunk_;
+  std::int64_t files_ = 0;
+  std::string line_;
+  bool finished_ = false;
+};
+
+}  // namespace trelk
