@@ -1,8 +1,10 @@
 #include "site/file_catalog.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string_view>
+#include <unordered_map>
 
 #include "fsys/raw_file.h"
 #include "report/html_text.h"
@@ -56,16 +58,6 @@ std::vector<std::string_view> Fields(std::string_view line, std::size_t count) {
 // A text without tabs and line ends, for a work file's field.
 void AppendField(std::string& out, std::string_view text) {
   for (char c : text) out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
-}
-
-bool NameLess(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const int x = std::toupper(static_cast<unsigned char>(a[i]));
-    const int y = std::toupper(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
 }
 
 std::string Base36(std::uint64_t n) {
@@ -153,17 +145,22 @@ void FileCatalog::Put(std::vector<Work>& works, std::size_t k, std::string_view 
 
 void FileCatalog::Add(const ListedFile& file, int directory, const std::string& href) {
   const std::int64_t id = files_++;
-  // names: NAME \t directory \t href \t when
+  // names: NAME \t directory \t href
   line_.clear();
   AppendField(line_, file.name);
-  line_ += '\t' + std::to_string(directory) + '\t' + href + '\t';
-  AppendField(line_, file.when);
+  line_ += '\t';
+  line_ += std::to_string(directory);
+  line_ += '\t';
+  line_ += href;
   line_ += '\n';
   Put(names_, LetterOf(file.name), {}, line_);
 
   const std::string number = std::to_string(id);
   for (const std::string& word : SearchWords(file.name, file.description)) {
-    line_ = word + '\t' + number + '\n';
+    line_ = word;
+    line_ += '\t';
+    line_ += number;
+    line_ += '\n';
     Put(words_, WordFileOf(word[0]), {}, line_);
   }
 
@@ -176,11 +173,10 @@ void FileCatalog::Add(const ListedFile& file, int directory, const std::string& 
   } else {
     chunk_->Write(",\n");
   }
-  // [name, directory, description, part] (the part only after the first)
+  // [name, directory, part] (the part only after the first)
   line_ = "[";
   AppendScriptString(line_, file.name);
-  line_ += "," + std::to_string(directory) + ",";
-  AppendScriptString(line_, file.description);
+  line_ += "," + std::to_string(directory);
   const std::string& first = directories_[static_cast<std::size_t>(directory)].page;
   if (href != first) {
     // d1-3-2.html: part 2
@@ -247,14 +243,25 @@ int FileCatalog::WriteNamePages() {
   for (std::size_t k = 0; k < kLetters; ++k) {
     if (!names_[k].out) continue;
     const std::string text = ReadWholeFile(disk_, names_[k].path);
-    std::vector<std::vector<std::string_view>> entries;
+    struct Entry {
+      std::string key;  // the name in capitals: names sort ignoring case
+      std::array<std::string_view, 3> fields;
+    };
+    std::vector<Entry> entries;
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t end = text.find('\n', at);
-      entries.push_back(Fields(std::string_view(text).substr(at, end - at), 4));
+      const std::vector<std::string_view> fields =
+          Fields(std::string_view(text).substr(at, end - at), 3);
+      Entry entry;
+      entry.key.reserve(fields[0].size());
+      for (char c : fields[0])
+        entry.key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      entry.fields = {fields[0], fields[1], fields[2]};
+      entries.push_back(std::move(entry));
       at = end + 1;
     }
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return NameLess(a[0], b[0]); });
+                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
     std::unique_ptr<HostFileWriter> out;
     std::string html;
     const auto close = [&](const std::string& next) {
@@ -265,7 +272,8 @@ int FileCatalog::WriteNamePages() {
       out->Write(html);
       out->Close();
     };
-    for (const auto& entry : entries) {
+    for (const Entry& sorted : entries) {
+      const auto& entry = sorted.fields;
       if (!out || out->size() >= kNamesPartLimit) {
         Page page;
         page.name = NamePageName(k, static_cast<int>(letters[k].size()) + 1);
@@ -286,14 +294,11 @@ int FileCatalog::WriteNamePages() {
       Page& page = letters[k].back();
       page.last = std::string(entry[0]);
       ++page.entries;
-      const std::size_t directory = std::stoul(std::string(entry[1]));
-      html = "<li><a href=\"" + std::string(entry[2]) + "\">";
+      html = "<li><a href=\"";
+      html += entry[2];
+      html += "\">";
       AppendHtmlEscaped(html, entry[0]);
-      html += "</a> ";
-      AppendHtmlEscaped(html, entry[3]);
-      html += " <span>";
-      AppendHtmlEscaped(html, directories_[directory].label);
-      html += "</span>\n";
+      html += "</a>\n";
       out->Write(html);
     }
     if (out) {
@@ -339,36 +344,36 @@ void FileCatalog::WriteWordFiles() {
     std::string js = "trelkWords(\"" + std::string(1, WordFileChar(k)) + "\",{";
     if (words_[k].out) {
       const std::string text = ReadWholeFile(disk_, words_[k].path);
-      std::vector<std::pair<std::string_view, std::uint32_t>> postings;
+      // Each word's ids as they came (ascending), each as its distance from
+      // the one before in base 36; the words in order.
+      struct Posting {
+        std::string ids;
+        std::uint32_t last = 0;
+      };
+      std::unordered_map<std::string_view, Posting> postings;
       for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
         const std::string_view line = std::string_view(text).substr(at, end - at);
         const std::size_t tab = line.find('\t');
         std::uint32_t id = 0;
         for (char c : line.substr(tab + 1)) id = id * 10 + static_cast<std::uint32_t>(c - '0');
-        postings.emplace_back(line.substr(0, tab), id);
+        Posting& posting = postings[line.substr(0, tab)];
+        if (!posting.ids.empty()) posting.ids += '.';
+        posting.ids += Base36(id - posting.last);
+        posting.last = id;
         at = end + 1;
       }
-      // The ids of each word stay ascending, as they came.
-      std::stable_sort(postings.begin(), postings.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
-      std::string_view word;
-      std::uint32_t last = 0;
-      for (std::size_t i = 0; i < postings.size(); ++i) {
-        if (i == 0 || postings[i].first != word) {
-          word = postings[i].first;
-          js += i == 0 ? "\n\"" : "\",\n\"";
-          js += word;
-          js += "\":\"";
-          last = 0;
-        } else {
-          js += '.';
-        }
-        // Each id as its distance from the one before, in base 36.
-        js += Base36(postings[i].second - last);
-        last = postings[i].second;
+      std::vector<std::string_view> order;
+      order.reserve(postings.size());
+      for (const auto& [word, posting] : postings) order.push_back(word);
+      std::sort(order.begin(), order.end());
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        js += i == 0 ? "\n\"" : ",\n\"";
+        js += order[i];
+        js += "\":\"";
+        js += postings[order[i]].ids;
+        js += '"';
       }
-      if (!postings.empty()) js += '"';
     }
     js += "\n});\n";
     WriteFile(disk_, folder_ + "/search-w" + std::string(1, WordFileChar(k)) + ".js", js);

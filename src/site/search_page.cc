@@ -83,10 +83,10 @@ constexpr const char* kScript =
         (found.total > found.files.length ? ", the first " + found.files.length + " shown" : "") + ".";
     found.files.forEach(function (f) {
       var d = dirs[f[1]], li = document.createElement("li"), a = document.createElement("a");
-      a.href = d[0] + (f.length > 3 ? "-" + f[3] : "") + ".html";
+      a.href = d[0] + (f.length > 2 ? "-" + f[2] : "") + ".html";
       a.textContent = f[0];
       li.appendChild(a);
-      li.appendChild(document.createTextNode(" " + f[2] + " "));
+      li.appendChild(document.createTextNode(" "));
       var where = document.createElement("span");
       where.textContent = d[1] + " (" + d[2] + ")";
       li.appendChild(where);
