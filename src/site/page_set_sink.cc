@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "report/html_text.h"
+#include "site/site_page.h"
 
 namespace trelk {
 
@@ -110,8 +111,9 @@ std::unique_ptr<HostFileWriter> PageSetSink::OpenFile(const std::string& name,
   auto file = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + name_prefix_ + name);
   if (!name_prefix_.empty()) names_.push_back(name);
   ++files_;
-  std::string head =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  head += kViewportMeta;
+  head += "<title>";
   AppendHtmlEscaped(head, heading_.site_title);
   head += " · ";
   AppendHtmlEscaped(head, heading_.name);

@@ -7,6 +7,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "site/sample_site.h"
@@ -143,16 +144,31 @@ TEST_F(SampleSite, IndexLinesLeadToThePagesOfTheirDirectories) {
 
 TEST_F(SampleSite, NoPageNamesAPathOfThisMachineOrLoadsAnything) {
   ASSERT_GT(files_.size(), 6u);
-  for (const auto& [name, bytes] : files_) {
+  for (const auto& [name, text] : files_) {
+    // The search page and its data are the site's one script; the feed
+    // names the namespace of Atom. Nothing else runs or loads anything.
+    std::string bytes = text;
+    if (name == "newfiles.atom") {
+      const std::string ns = "xmlns=\"http://www.w3.org/2005/Atom\"";
+      ASSERT_NE(bytes.find(ns), std::string::npos);
+      bytes.erase(bytes.find(ns), ns.size());
+    }
+    const bool search =
+        name == "search.html" || (name.starts_with("search") && name.ends_with(".js"));
     EXPECT_EQ(bytes.find(dir_.path()), std::string::npos) << name;
     EXPECT_EQ(bytes.find("/tmp"), std::string::npos) << name;
-    EXPECT_EQ(bytes.find("<script"), std::string::npos) << name;
+    if (!search) {
+      EXPECT_EQ(bytes.find("<script"), std::string::npos) << name;
+    }
     EXPECT_EQ(bytes.find("://"), std::string::npos) << name;
-    EXPECT_EQ(bytes.find("src="), std::string::npos) << name;
+    if (name != "search.html") {
+      EXPECT_EQ(bytes.find("src="), std::string::npos) << name;
+    }
     EXPECT_EQ(bytes.find("@import"), std::string::npos) << name;
     if (name.ends_with(".html")) {
       EXPECT_NE(bytes.find("<link rel=\"stylesheet\" href=\"trelk.css\">"), std::string::npos)
           << name;
+      EXPECT_NE(bytes.find("<meta name=\"viewport\""), std::string::npos) << name;
     }
   }
 }
@@ -185,13 +201,93 @@ TEST_F(SampleSite, AFolderOfOtherFilesIsNeverReplaced) {
   EXPECT_EQ(dir_.Read("afile"), "a file");
 }
 
+// The file names of a listing: its file lines' first words.
+std::vector<std::string> ListedNames(const std::string& listing) {
+  std::vector<std::string> names;
+  std::istringstream in(listing);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == ' ' || line[0] == '%' || line[0] == '@' || line[0] == '\r') {
+      continue;
+    }
+    if (line.size() < 32) continue;
+    names.push_back(line.substr(0, line.find(' ')));
+  }
+  return names;
+}
+
+TEST_F(SampleSite, EveryFileIsOnItsDirectorysPageAndInTheNamesFromAToZ) {
+  const struct {
+    const char* listing;
+    const char* page;
+    const char* conference_page;
+  } kDirectories[] = {
+      {"FILES/GAMES/FILES.LST", "d1-1.html", "maindirs.html"},
+      {"FILES/UTILS/FILES.LST", "d1-2.html", "maindirs.html"},
+      {"FILES/ARCHIVE/FILES.LST", "d1-3.html", "maindirs.html"},
+      {"FILES/UPLOADS/MAIN.UPL", "d1-1000.html", "maindirs.html"},
+      {"FILES/SUPPORT/FILES.LST", "d2-1.html", "supdirs.html"},
+      {"FILES/UTILS/FILES.LST", "d2-2.html", "supdirs.html"},
+      {"FILES/UPLOADS/SUPPORT.UPL", "d2-1000.html", "supdirs.html"},
+  };
+  std::string names;
+  for (const auto& [name, html] : files_) {
+    if (name.starts_with("names-")) names += html;
+  }
+  int files = 0;
+  for (const auto& d : kDirectories) {
+    const std::string page = Page(d.page);
+    ASSERT_FALSE(page.empty()) << d.page;
+    EXPECT_NE(page.find("<a href=\"" + std::string(d.conference_page) + "\">"), std::string::npos)
+        << d.page;
+    for (const std::string& file : ListedNames(dir_.Read(d.listing))) {
+      ++files;
+      EXPECT_NE(page.find("><td>" + file + "<td>"), std::string::npos) << d.page << " " << file;
+      EXPECT_NE(names.find("<li><a href=\"" + std::string(d.page) + "\">" + file + "</a>"),
+                std::string::npos)
+          << file;
+    }
+  }
+  EXPECT_GT(files, 20);
+  // The private uploads have no page and are in no index.
+  EXPECT_FALSE(files_.count("d1-1001.html"));
+  for (const std::string& file : ListedNames(dir_.Read("FILES/UPLOADS/MAIN.PRV"))) {
+    EXPECT_EQ(names.find(">" + file + "<"), std::string::npos) << file;
+  }
+  // The joined description, and the status words.
+  const std::string games = Page("d1-1.html");
+  EXPECT_NE(
+      games.find("<td>Doom shareware episode, version 1.9 three levels of the first episode\n"),
+      std::string::npos);
+  EXPECT_NE(games.find("<tr class=\"deleted\"><td>COMKEEN.ZIP<td>381022<td>DELETED<td>"),
+            std::string::npos);
+  EXPECT_NE(games.find("<tr class=\"offline\"><td>LORD350.ZIP<td>1204430<td>OFF-LINE<td>"),
+            std::string::npos);
+  EXPECT_NE(games.find("<td class=\"f15 b1\">3,227,993"), std::string::npos);
+  // It links to its text: the page of the master listing with its banner.
+  EXPECT_NE(games.find("<a href=\"allfiles-1.html#p1\">ALLFILES.TXT</a>"), std::string::npos);
+  EXPECT_NE(Page("d2-1.html").find("<a href=\"support-1.html#p1\">SUPPORT.TXT</a>"),
+            std::string::npos);
+  // The directory lists' lines and the master listing's index lines lead to the pages.
+  EXPECT_NE(Page("maindirs.html").find("<a class=\"dir\" href=\"d1-2.html\">"), std::string::npos);
+  EXPECT_NE(Page("supdirs.html").find("<a class=\"dir\" href=\"d2-1000.html\">"),
+            std::string::npos);
+  EXPECT_NE(Page("allfiles.html").find("</a> <a class=\"dir\" href=\"d1-3.html\">files</a>"),
+            std::string::npos);
+}
+
 TEST(SiteProgram, UsageErrorsAndAMissingConfiguration) {
   TempDir dir;
   const std::string view = testing::BuiltProgram("trelk-view");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--site"},
                                                {"--site", "s", "FILE"},
                                                {"--site", "s", "--html"},
-                                               {"--title", "x", "FILE"}}) {
+                                               {"--title", "x", "FILE"},
+                                               {"--days", "3", "FILE"},
+                                               {"--quiet", "FILE"},
+                                               {"--site", "s", "--days", "0"},
+                                               {"--site", "s", "--days", "3651"},
+                                               {"--site", "s", "--days", "x"},
+                                               {"--site", "s", "--quiet", "--verbose"}}) {
     EXPECT_EQ(testing::RunProgram(view, args, dir.path()).exit_status, 2) << args[0];
   }
   const auto run = testing::RunProgram(view, {"--site", "site"}, dir.path());
