@@ -4,6 +4,7 @@
 // anything, and a new build takes the old one's place.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
 #include <regex>
 #include <set>
@@ -294,6 +295,106 @@ TEST(SiteProgram, UsageErrorsAndAMissingConfiguration) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.err.find("TRELK.CNF"), std::string::npos) << run.err;
   EXPECT_FALSE(dir.Exists("site"));
+}
+
+// A date some days before today, as a listing writes it (MM-DD-YY).
+std::string DaysAgo(int days) {
+  const std::time_t when = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%y", &local);
+  return text;
+}
+
+// The new files' page and feed: newest first, the window of --days, and a
+// feed that a strict XML parser reads with every element Atom requires.
+TEST(SiteProgram, TheNewFilesAndTheirFeed) {
+  TempDir dir;
+  testing::CopySampleBoard(dir);
+  std::string games = dir.Read("FILES/GAMES/FILES.LST");
+  games.replace(games.find("12-10-94"), 8, DaysAgo(5));
+  games.replace(games.find("05-05-92"), 8, DaysAgo(1));
+  dir.Write("FILES/GAMES/FILES.LST", games);
+  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  ASSERT_EQ(testing::BuildSampleSite(dir).exit_status, 0);
+  const std::string page = dir.Read("site/new.html");
+  const std::size_t wolf = page.find(">WOLF3D.ZIP</a>");
+  const std::size_t doom = page.find(">DOOM1_9.ZIP</a>");
+  ASSERT_NE(wolf, std::string::npos) << page;
+  EXPECT_LT(wolf, doom);  // the newer first
+  EXPECT_NE(page.find("<a href=\"d1-1.html\">DOOM1_9.ZIP</a>"), std::string::npos);
+  EXPECT_NE(dir.Read("site/index.html")
+                .find("<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New files\" "
+                      "href=\"newfiles.atom\">"),
+            std::string::npos);
+
+  dir.Write("check_feed.py", R"(import sys, re, xml.etree.ElementTree as ET
+A = '{http://www.w3.org/2005/Atom}'
+feed = ET.parse(sys.argv[1]).getroot()
+assert feed.tag == A + 'feed', feed.tag
+when = re.compile(r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)$')
+for tag in ('id', 'title', 'updated'):
+    assert feed.find(A + tag) is not None, tag
+assert when.match(feed.find(A + 'updated').text)
+assert feed.find(A + 'author/' + A + 'name') is not None
+ids = []
+for entry in feed.findall(A + 'entry'):
+    for tag in ('id', 'title', 'updated', 'summary'):
+        assert entry.find(A + tag) is not None, tag
+    assert when.match(entry.find(A + 'updated').text)
+    assert entry.find(A + 'link').get('href').startswith('d'), 'link'
+    ids.append(entry.find(A + 'id').text)
+assert len(ids) == len(set(ids)), ids
+print(' '.join(e.find(A + 'title').text for e in feed.findall(A + 'entry')))
+print(ids[0])
+)");
+  const auto checked = testing::RunProgram(
+      "/usr/bin/python3", {dir.Path("check_feed.py"), dir.Path("site/newfiles.atom")}, dir.path());
+  ASSERT_EQ(checked.exit_status, 0) << checked.err;
+  EXPECT_EQ(checked.out.substr(0, checked.out.find('\n')), "WOLF3D.ZIP DOOM1_9.ZIP");
+  // The id is the file's own: the same in the next build.
+  const std::string first_id = checked.out.substr(checked.out.find('\n') + 1);
+  EXPECT_TRUE(first_id.starts_with("urn:trelk:file:1-1:WOLF3D.ZIP:")) << first_id;
+
+  // --days 2: only the file of yesterday.
+  ASSERT_EQ(testing::BuildSampleSite(dir, {"--days", "2"}).exit_status, 0);
+  EXPECT_NE(dir.Read("site/new.html").find(">WOLF3D.ZIP</a>"), std::string::npos);
+  EXPECT_EQ(dir.Read("site/new.html").find(">DOOM1_9.ZIP</a>"), std::string::npos);
+  EXPECT_EQ(dir.Read("site/newfiles.atom").find("DOOM1_9.ZIP"), std::string::npos);
+}
+
+// Include lines that name no file: one line without --verbose, each with
+// it, nothing with --quiet.
+TEST(SiteProgram, MissingIncludeFilesAreCountedListedOrNotShown) {
+  TempDir dir;
+  testing::CopySampleBoard(dir);
+  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  dir.Write("BBS/BULLETIN.TXT",
+            dir.Read("BBS/BULLETIN.TXT") + "%C:\\BBS\\DISPLAY\\GONE1\r\n%C:\\BBS\\GONE\\TWO\r\n");
+  const struct {
+    std::vector<std::string> options;
+    std::string err;
+    bool out;
+  } kCases[] = {
+      {{},
+       "trelk-view: 2 include lines name files that do not exist; --verbose lists them\n",
+       true},
+      {{"--quiet"}, "", false},
+  };
+  for (const auto& c : kCases) {
+    const auto built = testing::BuildSampleSite(dir, c.options);
+    ASSERT_EQ(built.exit_status, 0) << built.err;
+    EXPECT_EQ(built.err, c.err);
+    EXPECT_EQ(!built.out.empty(), c.out) << built.out;
+  }
+  const auto verbose = testing::BuildSampleSite(dir, {"--verbose"});
+  ASSERT_EQ(verbose.exit_status, 0);
+  EXPECT_NE(verbose.err.find("BULLETIN.TXT line "), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.err.find("%C:\\BBS\\DISPLAY\\GONE1: failure 53"), std::string::npos)
+      << verbose.err;
+  EXPECT_NE(verbose.err.find("%C:\\BBS\\GONE\\TWO: failure 76"), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.out.find(" directory pages of "), std::string::npos) << verbose.out;
 }
 
 }  // namespace
