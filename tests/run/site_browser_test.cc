@@ -7,6 +7,8 @@
 // installed (Debian package chromium).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -90,6 +92,86 @@ TEST(SiteBrowser, AnIndexLineLeadsToItsDirectorysPageAndFramesKeepTheirColours) 
   EXPECT_LT(dom.find("─Utilities─", text), dom.find('\n', text)) << dom;
   // Colour13 of the sample board: light blue on black.
   EXPECT_NE(dom.find("frame: rgb(85, 85, 255) on rgb(0, 0, 0)"), std::string::npos) << dom;
+}
+
+// Searches for a word of a description (of a continuation line), follows
+// the first result, and measures the index and a directory page in a frame
+// as wide as a phone.
+constexpr const char* kSearchProbe = R"(<!DOCTYPE html>
+<html><body style="margin:0">
+<iframe id="f" src="site/search.html?q=levels" width="390" height="844" style="border:0"></iframe>
+<pre id="out"></pre>
+<script>
+const frame = document.getElementById('f');
+const out = document.getElementById('out');
+const say = (line) => { out.textContent += line + '\n'; };
+let step = 0;
+const width = () => {
+  const doc = frame.contentDocument;
+  return doc.documentElement.scrollWidth + ' in ' + frame.contentWindow.innerWidth;
+};
+const wait = (test, then) => {
+  const tick = () => { if (test()) then(); else setTimeout(tick, 50); };
+  tick();
+};
+frame.onload = () => {
+  const doc = frame.contentDocument;
+  step += 1;
+  if (step === 1) {
+    wait(() => doc.querySelector('#results a'), () => {
+      say('count: ' + doc.getElementById('count').textContent);
+      const link = doc.querySelector('#results a');
+      say('found: ' + link.textContent);
+      link.click();
+    });
+  } else if (step === 2) {
+    say('landed: ' + doc.location.pathname.split('/').pop());
+    say('directory width: ' + width());
+    frame.src = 'site/index.html';
+  } else if (step === 3) {
+    say('index width: ' + width());
+    frame.src = 'site/names-d.html';
+  } else if (step === 4) {
+    say('names width: ' + width());
+    say('done');
+  }
+};
+</script></body></html>
+)";
+
+TEST(SiteBrowser, TheSearchFindsAFileByAWordOfItsDescriptionAndPagesFitAPhone) {
+  const std::string chromium = Chromium();
+  if (chromium.empty()) GTEST_SKIP() << "Chromium is not installed (Debian package chromium)";
+  TempDir dir;
+  testing::CopySampleBoard(dir);
+  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  const auto site = testing::BuildSampleSite(dir);
+  ASSERT_EQ(site.exit_status, 0) << site.err;
+  dir.Write("probe.html", kSearchProbe);
+  const auto shown = testing::RunProgram(
+      "/usr/bin/timeout",
+      {"120", chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+       "--allow-file-access-from-files", "--user-data-dir=" + dir.Path("profile"),
+       "--hide-scrollbars", "--virtual-time-budget=20000", "--dump-dom",
+       "file://" + dir.Path("probe.html")},
+      dir.path());
+  ASSERT_EQ(shown.exit_status, 0) << shown.err;
+  const std::string& dom = shown.out;
+  ASSERT_NE(dom.find("done"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("count: 1 file."), std::string::npos) << dom;
+  EXPECT_NE(dom.find("found: DOOM1_9.ZIP\n"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("landed: d1-1.html\n"), std::string::npos) << dom;
+  // No sideways scrolling at 390 pixels: the page is no wider than its window.
+  for (const char* page : {"directory", "index", "names"}) {
+    const std::size_t at = dom.find(std::string(page) + " width: ");
+    ASSERT_NE(at, std::string::npos) << dom;
+    int scroll = 0, window = 0;
+    ASSERT_EQ(std::sscanf(dom.c_str() + at + std::strlen(page) + 8, "%d in %d", &scroll, &window),
+              2)
+        << dom;
+    EXPECT_EQ(window, 390) << page;
+    EXPECT_LE(scroll, window) << page;
+  }
 }
 
 }  // namespace
