@@ -62,8 +62,9 @@ constexpr const char* kScript =
       });
       hits.sort(function (a, b) { return a - b; });
       var shown = hits.slice(0, LIMIT), need = {};
-      shown.forEach(function (id) { need[Math.floor(id / chunkSize)] = true; });
       return load("search-dirs.js").then(function () {
+        // The chunks' size is known once the directories are loaded.
+        shown.forEach(function (id) { need[Math.floor(id / chunkSize)] = true; });
         return Promise.all(Object.keys(need).map(function (k) {
           return load("search-f" + k + ".js");
         }));

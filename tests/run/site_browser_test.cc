@@ -99,7 +99,7 @@ TEST(SiteBrowser, AnIndexLineLeadsToItsDirectorysPageAndFramesKeepTheirColours) 
 // as wide as a phone.
 constexpr const char* kSearchProbe = R"(<!DOCTYPE html>
 <html><body style="margin:0">
-<iframe id="f" src="site/search.html?q=levels" width="390" height="844" style="border:0"></iframe>
+<iframe id="f" src="site/search.html?q=tape+legend" width="390" height="844" style="border:0"></iframe>
 <pre id="out"></pre>
 <script>
 const frame = document.getElementById('f');
@@ -159,7 +159,7 @@ TEST(SiteBrowser, TheSearchFindsAFileByAWordOfItsDescriptionAndPagesFitAPhone) {
   const std::string& dom = shown.out;
   ASSERT_NE(dom.find("done"), std::string::npos) << dom;
   EXPECT_NE(dom.find("count: 1 file."), std::string::npos) << dom;
-  EXPECT_NE(dom.find("found: DOOM1_9.ZIP\n"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("found: LORD350.ZIP\n"), std::string::npos) << dom;
   EXPECT_NE(dom.find("landed: d1-1.html\n"), std::string::npos) << dom;
   // No sideways scrolling at 390 pixels: the page is no wider than its window.
   for (const char* page : {"directory", "index", "names"}) {
