@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
 #include "fsys/raw_file.h"
 #include "report/html_text.h"
 #include "site/site_page.h"
+#include "site/task_pool.h"
 
 namespace trelk {
 
@@ -43,18 +45,6 @@ std::size_t WordFileOf(char c) {
   return c <= '9' ? static_cast<std::size_t>(c - '0') : static_cast<std::size_t>(c - 'a' + 10);
 }
 
-// The fields of a work file's line (tab-separated).
-std::vector<std::string_view> Fields(std::string_view line, std::size_t count) {
-  std::vector<std::string_view> fields;
-  for (std::size_t i = 0; i + 1 < count; ++i) {
-    const std::size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    line = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
-  }
-  fields.push_back(line);
-  return fields;
-}
-
 // A text without tabs and line ends, for a work file's field.
 void AppendField(std::string& out, std::string_view text) {
   for (char c : text) out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
@@ -69,6 +59,31 @@ std::string Base36(std::uint64_t n) {
   } while (n > 0);
   std::reverse(text.begin(), text.end());
   return text;
+}
+
+// Each line of a work file (every line ends with a line feed), read in
+// blocks.
+void ForEachLine(Disk& disk, const std::string& path,
+                 const std::function<void(std::string_view)>& take) {
+  HostFileReader in(disk, path);
+  std::string block(256 * 1024, '\0');
+  std::string rest;
+  for (;;) {
+    const std::size_t got = in.Read(block.data(), block.size());
+    if (got == 0) break;
+    std::string_view data(block.data(), got);
+    for (std::size_t end; (end = data.find('\n')) != std::string_view::npos;) {
+      if (rest.empty()) {
+        take(data.substr(0, end));
+      } else {
+        rest.append(data.substr(0, end));
+        take(rest);
+        rest.clear();
+      }
+      data.remove_prefix(end + 1);
+    }
+    rest.append(data);
+  }
 }
 
 void WriteFile(Disk& disk, const std::string& path, std::string_view bytes) {
@@ -104,29 +119,36 @@ std::vector<std::string> SearchWords(std::string_view name, std::string_view des
   return words;
 }
 
-FileCatalog::FileCatalog(Disk& disk, std::string folder, std::string site_title, bool new_files)
+FileCatalog::FileCatalog(Disk& disk, std::string folder, std::string site_title, bool new_files,
+                         int parts)
     : disk_(disk),
       folder_(std::move(folder)),
       site_title_(std::move(site_title)),
       new_files_(new_files),
-      names_(kLetters),
-      words_(kWordFiles) {
-  for (std::size_t k = 0; k < kLetters; ++k)
-    names_[k].path = folder_ + "/.names-" + std::to_string(k);
-  for (std::size_t k = 0; k < kWordFiles; ++k)
-    words_[k].path = folder_ + "/.words-" + std::to_string(k);
+      parts_(static_cast<std::size_t>(std::max(parts, 1))) {
+  for (std::size_t p = 0; p < parts_.size(); ++p) {
+    Part& part = parts_[p];
+    const std::string suffix = "." + std::to_string(p);
+    part.names.resize(kLetters);
+    part.words.resize(kWordFiles);
+    for (std::size_t k = 0; k < kLetters; ++k) {
+      part.names[k].path = folder_ + "/.names-" + std::to_string(k) + suffix;
+    }
+    for (std::size_t k = 0; k < kWordFiles; ++k) {
+      part.words[k].path = folder_ + "/.words-" + std::to_string(k) + suffix;
+    }
+    part.records.path = folder_ + "/.records" + suffix;
+  }
 }
 
 FileCatalog::~FileCatalog() {
-  if (finished_) return;
-  chunk_.reset();
-  for (auto* works : {&names_, &words_}) {
-    for (Work& work : *works) {
-      if (!work.out) continue;
-      work.out.reset();
-      disk_.Remove(work.path);
-    }
-  }
+  if (!finished_) RemoveWork();
+}
+
+std::int64_t FileCatalog::files() const {
+  std::int64_t files = 0;
+  for (const Part& part : parts_) files += part.files;
+  return files;
 }
 
 int FileCatalog::AddDirectory(const std::string& page, const std::string& label,
@@ -135,72 +157,106 @@ int FileCatalog::AddDirectory(const std::string& page, const std::string& label,
   return static_cast<int>(directories_.size()) - 1;
 }
 
-void FileCatalog::Put(std::vector<Work>& works, std::size_t k, std::string_view prefix,
-                      std::string_view line) {
-  Work& work = works[k];
-  if (!work.out) work.out = std::make_unique<HostFileWriter>(disk_, work.path);
-  work.out->Write(prefix);
+void FileCatalog::Put(Work& work, std::string_view line) {
+  // Many work files are written at once: each holds little.
+  if (!work.out) work.out = std::make_unique<HostFileWriter>(disk_, work.path, 16 * 1024);
   work.out->Write(line);
 }
 
-void FileCatalog::Add(const ListedFile& file, int directory, const std::string& href) {
-  const std::int64_t id = files_++;
-  // names: NAME \t directory \t href
-  line_.clear();
-  AppendField(line_, file.name);
-  line_ += '\t';
-  line_ += std::to_string(directory);
-  line_ += '\t';
-  line_ += href;
-  line_ += '\n';
-  Put(names_, LetterOf(file.name), {}, line_);
+void FileCatalog::Add(int part_number, const ListedFile& file, int directory,
+                      const std::string& href) {
+  Part& part = parts_[static_cast<std::size_t>(part_number)];
+  const std::int64_t id = part.files++;  // within the part
+  std::string& line = part.line;
+  // names: NAME \t href
+  line.clear();
+  AppendField(line, file.name);
+  line += '\t';
+  line += href;
+  line += '\n';
+  Put(part.names[LetterOf(file.name)], line);
 
   const std::string number = std::to_string(id);
   for (const std::string& word : SearchWords(file.name, file.description)) {
-    line_ = word;
-    line_ += '\t';
-    line_ += number;
-    line_ += '\n';
-    Put(words_, WordFileOf(word[0]), {}, line_);
+    line = word;
+    line += '\t';
+    line += number;
+    line += '\n';
+    Put(part.words[WordFileOf(word[0])], line);
   }
 
-  const std::size_t chunk = static_cast<std::size_t>(id) / kSearchChunk;
-  if (static_cast<std::size_t>(id) % kSearchChunk == 0) {
-    if (chunk_) EndChunk();
-    chunk_ = std::make_unique<HostFileWriter>(
-        disk_, folder_ + "/search-f" + std::to_string(chunk) + ".js");
-    chunk_->Write("trelkFiles(" + std::to_string(chunk) + ",[\n");
-  } else {
-    chunk_->Write(",\n");
-  }
-  // [name, directory, part] (the part only after the first)
-  line_ = "[";
-  AppendScriptString(line_, file.name);
-  line_ += "," + std::to_string(directory);
+  // [name, directory, part] (the part of the directory's page only after
+  // the first)
+  line = "[";
+  AppendScriptString(line, file.name);
+  line += "," + std::to_string(directory);
   const std::string& first = directories_[static_cast<std::size_t>(directory)].page;
   if (href != first) {
     // d1-3-2.html: part 2
     const std::size_t dash = href.rfind('-');
-    line_ += "," + href.substr(dash + 1, href.size() - dash - 1 - 5);
+    line += "," + href.substr(dash + 1, href.size() - dash - 1 - 5);
   }
-  line_ += "]";
-  chunk_->Write(line_);
+  line += "]\n";
+  Put(part.records, line);
 }
 
-void FileCatalog::EndChunk() {
-  chunk_->Write("\n]);\n");
-  chunk_->Close();
-  chunk_.reset();
-}
-
-int FileCatalog::Finish() {
-  if (chunk_) EndChunk();
-  for (auto* works : {&names_, &words_}) {
-    for (Work& work : *works) {
-      if (work.out) work.out->Close();
+void FileCatalog::RemoveWork() {
+  for (Part& part : parts_) {
+    for (auto* works : {&part.names, &part.words}) {
+      for (Work& work : *works) {
+        if (!work.out) continue;
+        work.out.reset();
+        disk_.Remove(work.path);
+      }
+    }
+    if (part.records.out) {
+      part.records.out.reset();
+      disk_.Remove(part.records.path);
     }
   }
-  // The directories, for the search: [page, label, conference].
+}
+
+void FileCatalog::WriteChunks() {
+  std::unique_ptr<HostFileWriter> chunk;
+  std::size_t id = 0;
+  for (Part& part : parts_) {
+    if (!part.records.out) continue;
+    const std::string text = ReadWholeFile(disk_, part.records.path);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      if (id % kSearchChunk == 0) {
+        if (chunk) {
+          chunk->Write("\n]);\n");
+          chunk->Close();
+        }
+        const std::string k = std::to_string(id / kSearchChunk);
+        chunk = std::make_unique<HostFileWriter>(disk_, folder_ + "/search-f" + k + ".js");
+        chunk->Write("trelkFiles(" + k + ",[\n");
+      } else {
+        chunk->Write(",\n");
+      }
+      chunk->Write(std::string_view(text).substr(at, end - at));
+      ++id;
+      at = end + 1;
+    }
+  }
+  if (chunk) {
+    chunk->Write("\n]);\n");
+    chunk->Close();
+  }
+}
+
+int FileCatalog::Finish(int threads) {
+  for (Part& part : parts_) {
+    for (auto* works : {&part.names, &part.words}) {
+      for (Work& work : *works) {
+        if (work.out) work.out->Close();
+      }
+    }
+    if (part.records.out) part.records.out->Close();
+  }
+  // The directories, for the search: [page, label, conference], then the
+  // chunks' size and the number of files.
   std::string dirs = "trelkDirs([\n";
   for (std::size_t i = 0; i < directories_.size(); ++i) {
     if (i > 0) dirs += ",\n";
@@ -214,105 +270,34 @@ int FileCatalog::Finish() {
     dirs += "]";
   }
   dirs += "\n],";
-  dirs += std::to_string(kSearchChunk) + "," + std::to_string(files_) + ");\n";
+  dirs += std::to_string(kSearchChunk) + "," + std::to_string(files()) + ");\n";
   WriteFile(disk_, folder_ + "/search-dirs.js", dirs);
-  const int pages = WriteNamePages();
-  WriteWordFiles();
-  RemoveWork();
-  finished_ = true;
-  return pages;
-}
 
-void FileCatalog::RemoveWork() {
-  for (auto* works : {&names_, &words_}) {
-    for (Work& work : *works) {
-      if (!work.out) continue;
-      work.out.reset();
-      disk_.Remove(work.path);
-    }
+  // The ids of each part begin after those of the parts before.
+  std::vector<std::int64_t> first_ids;
+  std::int64_t next = 0;
+  for (const Part& part : parts_) {
+    first_ids.push_back(next);
+    next += part.files;
   }
-}
-
-int FileCatalog::WriteNamePages() {
-  struct Page {
-    std::string name, first, last;
-    std::size_t entries = 0;
-  };
-  std::vector<std::vector<Page>> letters(kLetters);
-  int pages = 0;
-  for (std::size_t k = 0; k < kLetters; ++k) {
-    if (!names_[k].out) continue;
-    const std::string text = ReadWholeFile(disk_, names_[k].path);
-    struct Entry {
-      std::string key;  // the name in capitals: names sort ignoring case
-      std::array<std::string_view, 3> fields;
-    };
-    std::vector<Entry> entries;
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t end = text.find('\n', at);
-      const std::vector<std::string_view> fields =
-          Fields(std::string_view(text).substr(at, end - at), 3);
-      Entry entry;
-      entry.key.reserve(fields[0].size());
-      for (char c : fields[0])
-        entry.key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      entry.fields = {fields[0], fields[1], fields[2]};
-      entries.push_back(std::move(entry));
-      at = end + 1;
+  // The tasks: the chunks, each letter's pages, each file of words.
+  std::vector<std::vector<NamePage>> letters(kLetters);
+  const std::size_t tasks = 1 + kLetters + kWordFiles;
+  RunTasks(tasks, threads, [&](std::size_t task) {
+    if (task == 0) {
+      WriteChunks();
+    } else if (task <= kLetters) {
+      letters[task - 1] = WriteNamePages(task - 1);
+    } else {
+      WriteWordFile(task - 1 - kLetters, first_ids);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    std::unique_ptr<HostFileWriter> out;
-    std::string html;
-    const auto close = [&](const std::string& next) {
-      html = "</ul>\n";
-      if (!next.empty())
-        html += "<nav class=\"more\"><a href=\"" + next + "\" rel=\"next\">continued</a></nav>\n";
-      html += SiteLinks(site_title_, new_files_) + std::string(kSitePageEnd);
-      out->Write(html);
-      out->Close();
-    };
-    for (const Entry& sorted : entries) {
-      const auto& entry = sorted.fields;
-      if (!out || out->size() >= kNamesPartLimit) {
-        Page page;
-        page.name = NamePageName(k, static_cast<int>(letters[k].size()) + 1);
-        if (out) close(page.name);
-        out = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + page.name);
-        ++pages;
-        std::string title = site_title_ + " · files " + LetterLabel(k);
-        if (!letters[k].empty()) title += ", part " + std::to_string(letters[k].size() + 1);
-        html = SitePageHead(title) + SiteLinks(site_title_, new_files_) +
-               "<div class=\"names\">\n<h1>";
-        html += "Files " + LetterLabel(k);
-        if (!letters[k].empty()) html += ", part " + std::to_string(letters[k].size() + 1);
-        html += "</h1>\n<ul class=\"names\">\n";
-        out->Write(html);
-        page.first = std::string(entry[0]);
-        letters[k].push_back(std::move(page));
-      }
-      Page& page = letters[k].back();
-      page.last = std::string(entry[0]);
-      ++page.entries;
-      html = "<li><a href=\"";
-      html += entry[2];
-      html += "\">";
-      AppendHtmlEscaped(html, entry[0]);
-      html += "</a>\n";
-      out->Write(html);
-    }
-    if (out) {
-      html = "</ul>\n</div>\n";
-      out->Write(html);
-      html.clear();
-      close("");
-    }
-  }
+  });
 
   // names.html: each letter's pages, with the names they run from and to.
   std::string html = SitePageHead(site_title_ + " · files from A to Z") +
                      SiteLinks(site_title_, new_files_) +
                      "<div class=\"names\">\n<h1>Files from A to Z</h1>\n<p class=\"letters\">";
+  int pages = 0;
   for (std::size_t k = 0; k < kLetters; ++k) {
     if (letters[k].empty()) continue;
     html += "<a href=\"" + letters[k][0].name + "\">" + LetterLabel(k) + "</a> ";
@@ -320,7 +305,8 @@ int FileCatalog::WriteNamePages() {
   html += "</p>\n<ul>\n";
   std::int64_t total = 0;
   for (std::size_t k = 0; k < kLetters; ++k) {
-    for (const Page& page : letters[k]) {
+    for (const NamePage& page : letters[k]) {
+      ++pages;
       total += static_cast<std::int64_t>(page.entries);
       html += "<li><a href=\"" + page.name + "\">" + LetterLabel(k);
       if (letters[k].size() > 1) {
@@ -336,48 +322,117 @@ int FileCatalog::WriteNamePages() {
   html += "</ul>\n<p>" + GroupedNumber(total) + (total == 1 ? " file" : " files") +
           " in all.</p>\n</div>\n" + std::string(kSitePageEnd);
   WriteFile(disk_, folder_ + "/" + std::string(kNamesPage), html);
+  RemoveWork();
+  finished_ = true;
   return pages + 1;
 }
 
-void FileCatalog::WriteWordFiles() {
-  for (std::size_t k = 0; k < kWordFiles; ++k) {
-    std::string js = "trelkWords(\"" + std::string(1, WordFileChar(k)) + "\",{";
-    if (words_[k].out) {
-      const std::string text = ReadWholeFile(disk_, words_[k].path);
-      // Each word's ids as they came (ascending), each as its distance from
-      // the one before in base 36; the words in order.
-      struct Posting {
-        std::string ids;
-        std::uint32_t last = 0;
-      };
-      std::unordered_map<std::string_view, Posting> postings;
-      for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find('\n', at);
-        const std::string_view line = std::string_view(text).substr(at, end - at);
-        const std::size_t tab = line.find('\t');
-        std::uint32_t id = 0;
-        for (char c : line.substr(tab + 1)) id = id * 10 + static_cast<std::uint32_t>(c - '0');
-        Posting& posting = postings[line.substr(0, tab)];
-        if (!posting.ids.empty()) posting.ids += '.';
-        posting.ids += Base36(id - posting.last);
-        posting.last = id;
-        at = end + 1;
-      }
-      std::vector<std::string_view> order;
-      order.reserve(postings.size());
-      for (const auto& [word, posting] : postings) order.push_back(word);
-      std::sort(order.begin(), order.end());
-      for (std::size_t i = 0; i < order.size(); ++i) {
-        js += i == 0 ? "\n\"" : ",\n\"";
-        js += order[i];
-        js += "\":\"";
-        js += postings[order[i]].ids;
-        js += '"';
-      }
-    }
-    js += "\n});\n";
-    WriteFile(disk_, folder_ + "/search-w" + std::string(1, WordFileChar(k)) + ".js", js);
+std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
+  std::vector<NamePage> pages;
+  // The letter's names from every part, in order.
+  std::string text;
+  for (const Part& part : parts_) {
+    if (part.names[k].out) text += ReadWholeFile(disk_, part.names[k].path);
   }
+  if (text.empty()) return pages;
+  struct Entry {
+    std::string key;  // the name in capitals: names sort ignoring case
+    std::string_view name, href;
+  };
+  std::vector<Entry> entries;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    const std::size_t tab = line.find('\t');
+    Entry entry;
+    entry.name = line.substr(0, tab);
+    entry.href = line.substr(tab + 1);
+    entry.key.reserve(entry.name.size());
+    for (char c : entry.name) {
+      entry.key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    entries.push_back(std::move(entry));
+    at = end + 1;
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::unique_ptr<HostFileWriter> out;
+  std::string html;
+  const auto close = [&](const std::string& next) {
+    html = "</ul>\n</div>\n";
+    if (!next.empty()) {
+      html += "<nav class=\"more\"><a href=\"" + next + "\" rel=\"next\">continued</a></nav>\n";
+    }
+    html += SiteLinks(site_title_, new_files_) + std::string(kSitePageEnd);
+    out->Write(html);
+    out->Close();
+  };
+  for (const Entry& entry : entries) {
+    if (!out || out->size() >= kNamesPartLimit) {
+      NamePage page;
+      const int number = static_cast<int>(pages.size()) + 1;
+      page.name = NamePageName(k, number);
+      if (out) close(page.name);
+      out = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + page.name);
+      std::string heading = "Files " + LetterLabel(k);
+      if (number > 1) heading += ", part " + std::to_string(number);
+      html = SitePageHead(site_title_ + " · " + heading) + SiteLinks(site_title_, new_files_) +
+             "<div class=\"names\">\n<h1>" + heading + "</h1>\n<ul class=\"names\">\n";
+      out->Write(html);
+      page.first = std::string(entry.name);
+      pages.push_back(std::move(page));
+    }
+    NamePage& page = pages.back();
+    page.last = std::string(entry.name);
+    ++page.entries;
+    html = "<li><a href=\"";
+    html += entry.href;
+    html += "\">";
+    AppendHtmlEscaped(html, entry.name);
+    html += "</a>\n";
+    out->Write(html);
+  }
+  close("");
+  return pages;
+}
+
+void FileCatalog::WriteWordFile(std::size_t k, const std::vector<std::int64_t>& first_ids) {
+  std::string js = "trelkWords(\"" + std::string(1, WordFileChar(k)) + "\",{";
+  // Each word's ids as they came (ascending: the parts in order), each as
+  // its distance from the one before in base 36; the words in order.
+  struct Posting {
+    std::string ids;
+    std::uint64_t last = 0;
+  };
+  std::unordered_map<std::string, Posting> postings;
+  for (std::size_t p = 0; p < parts_.size(); ++p) {
+    if (!parts_[p].words[k].out) continue;
+    const auto first = static_cast<std::uint64_t>(first_ids[p]);
+    ForEachLine(disk_, parts_[p].words[k].path, [&](std::string_view line) {
+      const std::size_t tab = line.find('\t');
+      std::uint64_t id = 0;
+      for (char c : line.substr(tab + 1)) id = id * 10 + static_cast<std::uint64_t>(c - '0');
+      id += first;
+      Posting& posting = postings[std::string(line.substr(0, tab))];
+      if (!posting.ids.empty()) posting.ids += '.';
+      posting.ids += Base36(id - posting.last);
+      posting.last = id;
+    });
+  }
+  std::vector<const std::pair<const std::string, Posting>*> order;
+  order.reserve(postings.size());
+  for (const auto& entry : postings) order.push_back(&entry);
+  std::sort(order.begin(), order.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    js += i == 0 ? "\n\"" : ",\n\"";
+    js += order[i]->first;
+    js += "\":\"";
+    js += order[i]->second.ids;
+    js += '"';
+  }
+  js += "\n});\n";
+  WriteFile(disk_, folder_ + "/search-w" + std::string(1, WordFileChar(k)) + ".js", js);
 }
 
 }  // namespace trelk

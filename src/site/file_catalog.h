@@ -6,9 +6,11 @@
 // script that the search loads when a query needs it (a script element
 // works from file:// too, where a page cannot fetch a file).
 //
-// The files come one at a time, in the run's order; what has to be sorted
-// goes into work files in the site's folder first, one a letter, so memory
-// holds no more than the largest letter's share.
+// The files come in parts (the directories of a part in the run's order,
+// the parts in order), each part from a thread of its own. What has to be
+// sorted goes into work files in the site's folder first, a part's own for
+// each letter, so that memory holds no more than a letter's share (a letter
+// at a time on each thread) while the pages are made.
 #pragma once
 
 #include <cstdint>
@@ -31,35 +33,48 @@ inline constexpr std::size_t kSearchChunk = 2048;  // files in a chunk of the se
 
 class FileCatalog {
  public:
-  FileCatalog(Disk& disk, std::string folder, std::string site_title, bool new_files);
+  FileCatalog(Disk& disk, std::string folder, std::string site_title, bool new_files, int parts);
   // Without Finish(), the work files are removed (quietly).
   ~FileCatalog();
   FileCatalog(const FileCatalog&) = delete;
   FileCatalog& operator=(const FileCatalog&) = delete;
 
   // A directory's page (its first part's name) and what it is; gives its
-  // number for Add.
+  // number for Add. Before any Add.
   int AddDirectory(const std::string& page, const std::string& label,
                    const std::string& conference);
-  // A file, on the page `href` (a part of its directory's page).
-  void Add(const ListedFile& file, int directory, const std::string& href);
+  // A file of part `part`, on the page `href` (a part of its directory's
+  // page). Each part from one thread at a time.
+  void Add(int part, const ListedFile& file, int directory, const std::string& href);
 
-  // Writes the pages of names and the search's data and removes the work
-  // files; gives the number of HTML pages written.
-  int Finish();
+  // Writes the pages of names and the search's data on up to `threads`
+  // threads and removes the work files; gives the number of HTML pages
+  // written.
+  int Finish(int threads);
 
-  std::int64_t files() const { return files_; }
+  std::int64_t files() const;
 
  private:
   struct Work {
     std::string path;
     std::unique_ptr<HostFileWriter> out;
   };
-  void Put(std::vector<Work>& works, std::size_t k, std::string_view prefix, std::string_view line);
-  int WriteNamePages();
-  void WriteWordFiles();
+  struct Part {
+    std::vector<Work> names;  // 0: names not beginning with a letter; 1 to 26: A to Z
+    std::vector<Work> words;  // by the word's first character: 0-9, then a to z
+    Work records;             // the search's records, a line each
+    std::int64_t files = 0;
+    std::string line;
+  };
+  struct NamePage {
+    std::string name, first, last;
+    std::size_t entries = 0;
+  };
+  void Put(Work& work, std::string_view line);
+  std::vector<NamePage> WriteNamePages(std::size_t letter);
+  void WriteWordFile(std::size_t k, const std::vector<std::int64_t>& first_ids);
+  void WriteChunks();
   void RemoveWork();
-  void EndChunk();
 
   Disk& disk_;
   std::string folder_;
@@ -69,11 +84,7 @@ class FileCatalog {
     std::string page, label, conference;
   };
   std::vector<Directory> directories_;
-  std::vector<Work> names_;  // 0: names not beginning with a letter; 1 to 26: A to Z
-  std::vector<Work> words_;  // by the word's first character: 0-9, then a to z
-  std::unique_ptr<HostFileWriter> chunk_;
-  std::int64_t files_ = 0;
-  std::string line_;
+  std::vector<Part> parts_;
   bool finished_ = false;
 };
 

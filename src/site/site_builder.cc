@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 
@@ -26,6 +27,7 @@
 #include "site/site_index.h"
 #include "site/site_page.h"
 #include "site/site_sources.h"
+#include "site/task_pool.h"
 
 namespace trelk {
 
@@ -284,17 +286,40 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   // the files of the last days.
   const NewFilesWindow window(CalendarDate{run_moment.year, run_moment.month, run_moment.day},
                               options.days);
-  std::vector<NewFile> new_files;
-  FileCatalog catalog(disk, folder.path(), index.title, true);
+  // The directories go in parts of about the same bytes of listing, one
+  // after the other, each part on a thread of its own; the results are
+  // taken in the parts' order, so the site is the same whatever the
+  // threads.
+  const std::size_t parts = std::max<std::size_t>(
+      1, std::min<std::size_t>(static_cast<std::size_t>(std::max(options.threads, 1)),
+                               directories.size()));
+  std::vector<std::size_t> part_begin = {0};
+  {
+    std::int64_t total = 0;
+    for (const SiteDirectory& directory : directories) total += directory.size + 1;
+    std::int64_t sum = 0;
+    for (std::size_t d = 0; d < directories.size() && part_begin.size() < parts; ++d) {
+      sum += directories[d].size + 1;
+      if (sum * static_cast<std::int64_t>(parts) >=
+          total * static_cast<std::int64_t>(part_begin.size())) {
+        part_begin.push_back(d + 1);
+      }
+    }
+    while (part_begin.size() <= parts) part_begin.push_back(directories.size());
+    part_begin.back() = directories.size();
+  }
+  FileCatalog catalog(disk, folder.path(), index.title, true, static_cast<int>(parts));
+  std::vector<DirectoryPageHeading> headings(directories.size());
+  std::vector<int> numbers(directories.size());
   for (std::size_t d = 0; d < directories.size(); ++d) {
     const SiteDirectory& directory = directories[d];
-    const SiteConference* conference = &conference_at(directory.conference);
-    DirectoryPageHeading heading;
+    const SiteConference& conference = conference_at(directory.conference);
+    DirectoryPageHeading& heading = headings[d];
     heading.site_title = index.title;
-    heading.conference_name = conference->name;
+    heading.conference_name = conference.name;
     heading.conference_href =
-        conference->dir_list >= 0
-            ? PageFileName(stem_of[static_cast<std::size_t>(conference->dir_list)], 0, 1)
+        conference.dir_list >= 0
+            ? PageFileName(stem_of[static_cast<std::size_t>(conference.dir_list)], 0, 1)
             : "index.html";
     heading.new_files = true;
     if (text_page[d].first >= 0) {
@@ -305,26 +330,45 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
       heading.text_name = board.sources[source].name;
       heading.text_href = PageHref(text, text_page[d].second);
     }
-    const int number = catalog.AddDirectory(page_of[d], directory.label, conference->name);
-    const std::string key =
-        std::to_string(directory.conference) + "-" + std::to_string(directory.number);
-    const int pages = WriteDirectoryPages(
-        fs, folder.path(), directory, heading, board.config,
-        [&](const ListedFile& file, const std::string& href) {
-          catalog.Add(file, number, href);
-          if (file.date && window.Holds(*file.date)) {
-            new_files.push_back(NewFile{file, href, directory.label, conference->name, key});
-          }
-        });
+    numbers[d] = catalog.AddDirectory(page_of[d], directory.label, conference.name);
     SiteIndexDirectory listed;
-    listed.conference = conference->name;
+    listed.conference = conference.name;
     listed.label = directory.label;
     listed.href = page_of[d];
     index.directories.push_back(std::move(listed));
-    result.directory_pages += pages;
-    result.html_files += pages;
   }
-  result.html_files += catalog.Finish();
+  struct PartDone {
+    std::vector<NewFile> new_files;
+    int pages = 0;
+  };
+  std::vector<PartDone> done(parts);
+  RunTasks(parts, options.threads, [&](std::size_t p) {
+    // A thread of its own looks names up in a file system of its own.
+    std::optional<FileSystem> own;
+    if (parts > 1) own.emplace(disk, fs.drives(), fs.start_directory());
+    const FileSystem& files = own ? *own : fs;
+    for (std::size_t d = part_begin[p]; d < part_begin[p + 1]; ++d) {
+      const SiteDirectory& directory = directories[d];
+      const std::string key =
+          std::to_string(directory.conference) + "-" + std::to_string(directory.number);
+      done[p].pages += WriteDirectoryPages(
+          files, folder.path(), directory, headings[d], board.config,
+          [&](const ListedFile& file, const std::string& href) {
+            catalog.Add(static_cast<int>(p), file, numbers[d], href);
+            if (file.date && window.Holds(*file.date)) {
+              done[p].new_files.push_back(
+                  NewFile{file, href, directory.label, headings[d].conference_name, key});
+            }
+          });
+    }
+  });
+  std::vector<NewFile> new_files;
+  for (PartDone& part : done) {
+    result.directory_pages += part.pages;
+    for (NewFile& file : part.new_files) new_files.push_back(std::move(file));
+  }
+  result.html_files += result.directory_pages;
+  result.html_files += catalog.Finish(options.threads);
   result.listed_files = catalog.files();
   NewFilesHeading news;
   news.site_title = index.title;

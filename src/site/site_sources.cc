@@ -85,6 +85,7 @@ void AddDirectory(const FileSystem& fs, SiteDirectory directory,
   const std::optional<std::string> host = RegularFile(fs, directory.listing_path);
   if (!host) return;
   directory.host_path = *host;
+  directory.size = fs.Stat(*host).size;
   directory.label = Cp437Text(directory.description);
   directory.listing_name = Cp437Text(DosFileName(directory.listing_path));
   directories.push_back(std::move(directory));

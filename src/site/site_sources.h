@@ -41,6 +41,7 @@ struct SiteDirectory {
   std::string listing_path;  // DOS path of its listing, trimmed (CP437)
   std::string listing_name;  // the listing's DOS name alone, as UTF-8
   std::string host_path;     // where the listing is read from; never shown
+  std::int64_t size = 0;     // the listing's size as found
 };
 
 struct SiteConference {
