@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -61,62 +62,63 @@ std::string Base36(std::uint64_t n) {
   return text;
 }
 
-// Each line of a work file (every line ends with a line feed), read in
-// blocks.
-void ForEachLine(Disk& disk, const std::string& path,
-                 const std::function<void(std::string_view)>& take) {
-  HostFileReader in(disk, path);
-  std::string block(256 * 1024, '\0');
-  std::string rest;
-  for (;;) {
-    const std::size_t got = in.Read(block.data(), block.size());
-    if (got == 0) break;
-    std::string_view data(block.data(), got);
-    for (std::size_t end; (end = data.find('\n')) != std::string_view::npos;) {
-      if (rest.empty()) {
-        take(data.substr(0, end));
-      } else {
-        rest.append(data.substr(0, end));
-        take(rest);
-        rest.clear();
-      }
-      data.remove_prefix(end + 1);
-    }
-    rest.append(data);
-  }
-}
-
 void WriteFile(Disk& disk, const std::string& path, std::string_view bytes) {
   HostFileWriter out(disk, path);
   out.Write(bytes);
   out.Close();
 }
 
+// Each byte as a word takes it: letters in lower case, digits, else a blank.
+constexpr std::array<char, 256> MakeWordChars() {
+  std::array<char, 256> chars{};
+  for (int c = 0; c < 256; ++c) {
+    chars[static_cast<std::size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                                             ? static_cast<char>(c)
+                                         : c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32)
+                                                                : ' ';
+  }
+  return chars;
+}
+constexpr std::array<char, 256> kWordChars = MakeWordChars();
+
 }  // namespace
 
-std::vector<std::string> SearchWords(std::string_view name, std::string_view description) {
-  std::vector<std::string> words;
-  const auto take = [&words](std::string_view text) {
-    std::string word;
-    const auto end_word = [&] {
-      if (word.size() >= 2 && std::find(words.begin(), words.end(), word) == words.end()) {
-        words.push_back(word);
-      }
-      word.clear();
-    };
-    for (char c : text) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u < 128 && std::isalnum(u)) {
-        word += static_cast<char>(std::tolower(u));
-      } else {
-        end_word();
+void FindSearchWords(std::string_view name, std::string_view description, std::string& lower,
+                     std::vector<std::string_view>& words) {
+  lower.resize(name.size() + description.size() + 2);
+  words.clear();
+  std::size_t n = 0;
+  for (std::string_view text : {name, description}) {
+    for (char c : text) lower[n++] = kWordChars[static_cast<unsigned char>(c)];
+    lower[n++] = ' ';
+  }
+  const char* const data = lower.data();
+  for (std::size_t at = 0; at < n;) {
+    if (data[at] == ' ') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (data[end] != ' ') ++end;
+    const std::string_view word(data + at, end - at);
+    at = end;
+    if (word.size() < 2) continue;
+    bool seen = false;
+    for (std::string_view other : words) {
+      if (other.size() == word.size() && std::memcmp(other.data(), word.data(), word.size()) == 0) {
+        seen = true;
+        break;
       }
     }
-    end_word();
-  };
-  take(name);
-  take(description);
-  return words;
+    if (!seen) words.push_back(word);
+  }
+}
+
+std::vector<std::string> SearchWords(std::string_view name, std::string_view description) {
+  std::string lower;
+  std::vector<std::string_view> found;
+  FindSearchWords(name, description, lower, found);
+  return std::vector<std::string>(found.begin(), found.end());
 }
 
 FileCatalog::FileCatalog(Disk& disk, std::string folder, std::string site_title, bool new_files,
@@ -133,9 +135,6 @@ FileCatalog::FileCatalog(Disk& disk, std::string folder, std::string site_title,
     part.words.resize(kWordFiles);
     for (std::size_t k = 0; k < kLetters; ++k) {
       part.names[k].path = folder_ + "/.names-" + std::to_string(k) + suffix;
-    }
-    for (std::size_t k = 0; k < kWordFiles; ++k) {
-      part.words[k].path = folder_ + "/.words-" + std::to_string(k) + suffix;
     }
     part.records.path = folder_ + "/.records" + suffix;
   }
@@ -176,13 +175,19 @@ void FileCatalog::Add(int part_number, const ListedFile& file, int directory,
   line += '\n';
   Put(part.names[LetterOf(file.name)], line);
 
-  const std::string number = std::to_string(id);
-  for (const std::string& word : SearchWords(file.name, file.description)) {
-    line = word;
-    line += '\t';
-    line += number;
-    line += '\n';
-    Put(part.words[WordFileOf(word[0])], line);
+  FindSearchWords(file.name, file.description, part.lower, part.found);
+  const auto number = static_cast<std::uint32_t>(id);
+  for (std::string_view word : part.found) {
+    auto& words = part.words[WordFileOf(word[0])];
+    auto found = words.find(word);
+    if (found == words.end()) {
+      words.emplace(std::string(word), Posting{number, number, {}});
+      continue;
+    }
+    Posting& posting = found->second;
+    if (!posting.steps.empty() || posting.last != posting.first) posting.steps += '.';
+    posting.steps += Base36(number - posting.last);
+    posting.last = number;
   }
 
   // [name, directory, part] (the part of the directory's page only after
@@ -202,12 +207,10 @@ void FileCatalog::Add(int part_number, const ListedFile& file, int directory,
 
 void FileCatalog::RemoveWork() {
   for (Part& part : parts_) {
-    for (auto* works : {&part.names, &part.words}) {
-      for (Work& work : *works) {
-        if (!work.out) continue;
-        work.out.reset();
-        disk_.Remove(work.path);
-      }
+    for (Work& work : part.names) {
+      if (!work.out) continue;
+      work.out.reset();
+      disk_.Remove(work.path);
     }
     if (part.records.out) {
       part.records.out.reset();
@@ -248,10 +251,8 @@ void FileCatalog::WriteChunks() {
 
 int FileCatalog::Finish(int threads) {
   for (Part& part : parts_) {
-    for (auto* works : {&part.names, &part.words}) {
-      for (Work& work : *works) {
-        if (work.out) work.out->Close();
-      }
+    for (Work& work : part.names) {
+      if (work.out) work.out->Close();
     }
     if (part.records.out) part.records.out->Close();
   }
@@ -397,38 +398,35 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
 }
 
 void FileCatalog::WriteWordFile(std::size_t k, const std::vector<std::int64_t>& first_ids) {
-  std::string js = "trelkWords(\"" + std::string(1, WordFileChar(k)) + "\",{";
-  // Each word's ids as they came (ascending: the parts in order), each as
-  // its distance from the one before in base 36; the words in order.
-  struct Posting {
-    std::string ids;
-    std::uint64_t last = 0;
-  };
-  std::unordered_map<std::string, Posting> postings;
-  for (std::size_t p = 0; p < parts_.size(); ++p) {
-    if (!parts_[p].words[k].out) continue;
-    const auto first = static_cast<std::uint64_t>(first_ids[p]);
-    ForEachLine(disk_, parts_[p].words[k].path, [&](std::string_view line) {
-      const std::size_t tab = line.find('\t');
-      std::uint64_t id = 0;
-      for (char c : line.substr(tab + 1)) id = id * 10 + static_cast<std::uint64_t>(c - '0');
-      id += first;
-      Posting& posting = postings[std::string(line.substr(0, tab))];
-      if (!posting.ids.empty()) posting.ids += '.';
-      posting.ids += Base36(id - posting.last);
-      posting.last = id;
-    });
+  // Each word's files from every part, in order (ids ascending), each as its
+  // distance from the one before in base 36; the words in order.
+  std::vector<std::string_view> order;
+  for (const Part& part : parts_) {
+    for (const auto& [word, posting] : part.words[k]) order.push_back(word);
   }
-  std::vector<const std::pair<const std::string, Posting>*> order;
-  order.reserve(postings.size());
-  for (const auto& entry : postings) order.push_back(&entry);
-  std::sort(order.begin(), order.end(),
-            [](const auto* a, const auto* b) { return a->first < b->first; });
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  std::string js = "trelkWords(\"" + std::string(1, WordFileChar(k)) + "\",{";
   for (std::size_t i = 0; i < order.size(); ++i) {
     js += i == 0 ? "\n\"" : ",\n\"";
-    js += order[i]->first;
+    js += order[i];
     js += "\":\"";
-    js += order[i]->second.ids;
+    std::uint64_t last = 0;
+    bool any = false;
+    for (std::size_t p = 0; p < parts_.size(); ++p) {
+      const auto found = parts_[p].words[k].find(order[i]);
+      if (found == parts_[p].words[k].end()) continue;
+      const Posting& posting = found->second;
+      const auto first = static_cast<std::uint64_t>(first_ids[p]) + posting.first;
+      if (any) js += '.';
+      js += Base36(first - last);
+      if (posting.last != posting.first) {
+        js += '.';
+        js += posting.steps;
+      }
+      last = static_cast<std::uint64_t>(first_ids[p]) + posting.last;
+      any = true;
+    }
     js += '"';
   }
   js += "\n});\n";

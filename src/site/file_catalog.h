@@ -14,8 +14,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fsys/disk.h"
@@ -27,6 +30,10 @@ namespace trelk {
 // The words a file is found by: the runs of ASCII letters and digits of its
 // name and description, lower-case, two characters or more, each once.
 std::vector<std::string> SearchWords(std::string_view name, std::string_view description);
+// The same into words (views of lower, which holds the lower-case text),
+// for the many files of a board: nothing is allocated once they have grown.
+void FindSearchWords(std::string_view name, std::string_view description, std::string& lower,
+                     std::vector<std::string_view>& words);
 
 inline constexpr std::size_t kNamesPartLimit = 2 * 1024 * 1024;
 inline constexpr std::size_t kSearchChunk = 2048;  // files in a chunk of the search's data
@@ -59,12 +66,29 @@ class FileCatalog {
     std::string path;
     std::unique_ptr<HostFileWriter> out;
   };
+  // A word's files in a part: the first and the last (ids within the
+  // part), and the distances between them after the first.
+  struct Posting {
+    std::uint32_t first = 0, last = 0;
+    std::string steps;
+  };
+  // Words looked up by view, without a string made for each.
+  struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view word) const {
+      return std::hash<std::string_view>()(word);
+    }
+  };
+  using Words = std::unordered_map<std::string, Posting, WordHash, std::equal_to<>>;
   struct Part {
     std::vector<Work> names;  // 0: names not beginning with a letter; 1 to 26: A to Z
-    std::vector<Work> words;  // by the word's first character: 0-9, then a to z
-    Work records;             // the search's records, a line each
+    // By the word's first character: 0-9, then a to z. Held in memory: the
+    // words' files are about a tenth of the site.
+    std::vector<Words> words;
+    Work records;  // the search's records, a line each
     std::int64_t files = 0;
-    std::string line;
+    std::string line, lower;
+    std::vector<std::string_view> found;
   };
   struct NamePage {
     std::string name, first, last;

@@ -122,9 +122,13 @@ void AddDirectories(const FileSystem& fs, const ConferenceRecord& record,
 }  // namespace
 
 std::string Cp437Text(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (char c : bytes) text += Cp437Glyph(static_cast<unsigned char>(c));
+  // Printable ASCII is its own UTF-8: most of a listing's text is.
+  std::size_t plain = 0;
+  while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F) ++plain;
+  std::string text(bytes.substr(0, plain));
+  if (plain == bytes.size()) return text;
+  text.reserve(bytes.size() + 16);
+  for (char c : bytes.substr(plain)) text += Cp437Glyph(static_cast<unsigned char>(c));
   return text;
 }
 
