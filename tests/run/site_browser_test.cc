@@ -95,8 +95,8 @@ TEST(SiteBrowser, AnIndexLineLeadsToItsDirectorysPageAndFramesKeepTheirColours) 
 }
 
 // Searches for a word of a description (of a continuation line), follows
-// the first result, and measures the index and a directory page in a frame
-// as wide as a phone.
+// the first result, and measures the index, a directory page, a page of
+// names and a text page in a frame as wide as a phone.
 constexpr const char* kSearchProbe = R"(<!DOCTYPE html>
 <html><body style="margin:0">
 <iframe id="f" src="site/search.html?q=tape+legend" width="390" height="844" style="border:0"></iframe>
@@ -133,6 +133,12 @@ frame.onload = () => {
     frame.src = 'site/names-d.html';
   } else if (step === 4) {
     say('names width: ' + width());
+    frame.src = 'site/allfiles-1.html';
+  } else if (step === 5) {
+    // A text page: its lines scroll inside their block, the page does not.
+    say('text width: ' + width());
+    const block = doc.querySelector('pre.board');
+    say('block scrolls: ' + (block.scrollWidth > block.clientWidth));
     say('done');
   }
 };
@@ -162,7 +168,8 @@ TEST(SiteBrowser, TheSearchFindsAFileByAWordOfItsDescriptionAndPagesFitAPhone) {
   EXPECT_NE(dom.find("found: LORD350.ZIP\n"), std::string::npos) << dom;
   EXPECT_NE(dom.find("landed: d1-1.html\n"), std::string::npos) << dom;
   // No sideways scrolling at 390 pixels: the page is no wider than its window.
-  for (const char* page : {"directory", "index", "names"}) {
+  EXPECT_NE(dom.find("block scrolls: true\n"), std::string::npos) << dom;
+  for (const char* page : {"directory", "index", "names", "text"}) {
     const std::size_t at = dom.find(std::string(page) + " width: ");
     ASSERT_NE(at, std::string::npos) << dom;
     int scroll = 0, window = 0;
