@@ -22,8 +22,8 @@ constexpr std::size_t kWordFiles = 36;
 
 std::size_t LetterOf(std::string_view name) {
   const auto c = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
-  if (c >= 'a' && c <= 'z') return c - 'a' + 1;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
+  if (c >= 'a' && c <= 'z') return static_cast<std::size_t>(c - 'a' + 1);
+  if (c >= 'A' && c <= 'Z') return static_cast<std::size_t>(c - 'A' + 1);
   return 0;
 }
 
