@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/text_rules.h"
+#include "directory/listing_audit.h"
 #include "directory/listing_line.h"
 #include "fsys/host_file.h"
 #include "fsys/text_reader.h"
@@ -82,7 +83,7 @@ class PageWriter {
     BeginTable();
   }
 
-  void Row(const ListedFile& file) {
+  void Row(const ShownFile& file) {
     if (out_->size() >= kDirectoryPartLimit) NextPart();
     row_.clear();
     switch (file.status) {
@@ -179,24 +180,26 @@ std::unique_ptr<TextReader> OpenListing(const FileSystem& fs, const SiteDirector
 
 std::string DirectoryPageName(const SiteDirectory& directory, int part) {
   std::string name =
-      "d" + std::to_string(directory.conference) + "-" + std::to_string(directory.number);
+      "d" + std::to_string(directory.conference) + "-" +
+      (directory.recent_uploads ? std::string("uploads") : std::to_string(directory.number));
   if (part > 1) name += "-" + std::to_string(part);
   return name + ".html";
 }
 
-std::optional<ListedFile> ReadListedFile(std::string_view line) {
-  const FileStatus status = FileLineStatus(line);
-  if (status == FileStatus::kNotAFile) return std::nullopt;
-  ListedFile file;
-  file.status = status;
-  file.name = Cp437Text(line.substr(0, std::min(line.find(' '), line.size())));
+std::optional<ShownFile> ReadShownFile(std::string_view line) {
+  // The name, status, size and date as the audit reads them too.
+  const std::optional<ListedFile> listed = ReadListedFile(line);
+  if (!listed) return std::nullopt;
+  ShownFile file;
+  file.status = listed->status;
+  file.name = Cp437Text(listed->name);
+  file.bytes = listed->size;
   file.size = Cp437Text(Trim(LineColumns(line, 13, 10)));
-  file.bytes = RoundHalfEven64(FieldValue(LineColumns(line, 15, 7)));
-  if (status == FileStatus::kOnline) {
-    file.date = ListingDate(line);
+  if (file.status == FileStatus::kOnline) {
+    file.date = listed->date;
     file.when = Cp437Text(Trim(LineColumns(line, 23, 10)));
   } else {
-    file.when = status == FileStatus::kDeleted ? "DELETED" : "OFF-LINE";
+    file.when = file.status == FileStatus::kDeleted ? "DELETED" : "OFF-LINE";
   }
   if (line.size() > 32) file.description = Cp437Plain(line.substr(32));
   return file;
@@ -211,7 +214,7 @@ std::string ContinuationText(std::string_view line) {
 int WriteDirectoryPages(
     const FileSystem& fs, const std::string& folder, const SiteDirectory& directory,
     const DirectoryPageHeading& heading, const Configuration& config,
-    const std::function<void(const ListedFile&, const std::string& href)>& each) {
+    const std::function<void(const ShownFile&, const std::string& href)>& each) {
   // The first read counts, as the run does, for the banner's totals.
   Tallies tallies;
   int files = 0;
@@ -231,7 +234,7 @@ int WriteDirectoryPages(
   }
   PageWriter page(fs.disk(), folder, directory, heading, config);
   page.Begin(tallies, files);
-  std::optional<ListedFile> file;
+  std::optional<ShownFile> file;
   const auto done = [&] {
     if (!file) return;
     page.Row(*file);
@@ -241,7 +244,7 @@ int WriteDirectoryPages(
   if (auto reader = OpenListing(fs, directory)) {
     while (!reader->AtTextEnd()) {
       reader->ReadTextLine(line);
-      if (std::optional<ListedFile> next = ReadListedFile(line)) {
+      if (std::optional<ShownFile> next = ReadShownFile(line)) {
         done();
         file = std::move(next);
       } else if (file) {

@@ -19,8 +19,9 @@
 
 namespace trelk {
 
-// d<conference>-<directory>.html, and d<conference>-<directory>-<part>.html
-// for the parts after the first.
+// d<conference>-<directory>.html (d<conference>-uploads.html for the recent
+// uploads), and d<conference>-<directory>-<part>.html for the parts after
+// the first.
 std::string DirectoryPageName(const SiteDirectory& directory, int part = 1);
 
 struct DirectoryPageHeading {
@@ -33,7 +34,7 @@ struct DirectoryPageHeading {
 };
 
 // A file of the listing, as its page shows it.
-struct ListedFile {
+struct ShownFile {
   std::string name;        // UTF-8
   std::string size;        // the size column, as written
   std::int64_t bytes = 0;  // its value, as the run counts it
@@ -44,7 +45,7 @@ struct ListedFile {
 };
 
 // Reads a listing line for the page: nothing for a line that is no file.
-std::optional<ListedFile> ReadListedFile(std::string_view line);
+std::optional<ShownFile> ReadShownFile(std::string_view line);
 // The text of a description's continuation line: without blanks around it,
 // the "|" it may begin with, nor colour codes; UTF-8.
 std::string ContinuationText(std::string_view line);
@@ -54,9 +55,9 @@ inline constexpr std::size_t kDirectoryPartLimit = 1024 * 1024;
 // Writes the directory's pages into folder (new files) and hands each file
 // to `each` with the page it is on, once its description is whole. Gives the
 // number of pages written. The configuration gives the banner's colours.
-int WriteDirectoryPages(
-    const FileSystem& fs, const std::string& folder, const SiteDirectory& directory,
-    const DirectoryPageHeading& heading, const Configuration& config,
-    const std::function<void(const ListedFile&, const std::string& href)>& each);
+int WriteDirectoryPages(const FileSystem& fs, const std::string& folder,
+                        const SiteDirectory& directory, const DirectoryPageHeading& heading,
+                        const Configuration& config,
+                        const std::function<void(const ShownFile&, const std::string& href)>& each);
 
 }  // namespace trelk

@@ -162,7 +162,7 @@ void FileCatalog::Put(Work& work, std::string_view line) {
   work.out->Write(line);
 }
 
-void FileCatalog::Add(int part_number, const ListedFile& file, int directory,
+void FileCatalog::Add(int part_number, const ShownFile& file, int directory,
                       const std::string& href) {
   Part& part = parts_[static_cast<std::size_t>(part_number)];
   const std::int64_t id = part.files++;  // within the part

@@ -52,7 +52,7 @@ class FileCatalog {
                    const std::string& conference);
   // A file of part `part`, on the page `href` (a part of its directory's
   // page). Each part from one thread at a time.
-  void Add(int part, const ListedFile& file, int directory, const std::string& href);
+  void Add(int part, const ShownFile& file, int directory, const std::string& href);
 
   // Writes the pages of names and the search's data on up to `threads`
   // threads and removes the work files; gives the number of HTML pages

@@ -17,7 +17,7 @@ namespace {
 
 using testing::TempDir;
 
-TEST(ListedFile, ALineReadAsTheDirectorysPageShowsIt) {
+TEST(ShownFile, ALineReadAsTheDirectorysPageShowsIt) {
   const struct {
     const char* line;
     const char* name;
@@ -40,7 +40,7 @@ TEST(ListedFile, ALineReadAsTheDirectorysPageShowsIt) {
       {"X.ZIP              12  01-02-03", "X.ZIP", "12", "01-02-03", "", FileStatus::kOnline, true},
   };
   for (const auto& c : kLines) {
-    const std::optional<ListedFile> file = ReadListedFile(c.line);
+    const std::optional<ShownFile> file = ReadShownFile(c.line);
     ASSERT_TRUE(file) << c.line;
     EXPECT_EQ(file->name, c.name);
     EXPECT_EQ(file->size, c.size);
@@ -51,7 +51,7 @@ TEST(ListedFile, ALineReadAsTheDirectorysPageShowsIt) {
   }
   for (const char* no_file :
        {"", "                                 | more text", "%C:\\X\\Y.TKL"}) {
-    EXPECT_FALSE(ReadListedFile(no_file)) << no_file;
+    EXPECT_FALSE(ReadShownFile(no_file)) << no_file;
   }
   EXPECT_EQ(ContinuationText("                                 | three levels  "), "three levels");
   EXPECT_EQ(ContinuationText("  VGA @X0Bthe game"), "VGA the game");
@@ -99,7 +99,7 @@ TEST(FileCatalog, PartsMadeSideBySideMakeOneIndexInTheirOrder) {
   const int directory = catalog.AddDirectory("d1-1.html", "Games", "MAIN");
   for (int i = 0, part = 0; i < kFiles; ++i) {
     while (i >= part_end[part]) ++part;
-    ListedFile file;
+    ShownFile file;
     file.name = (i % 2 ? "b" : "A") + std::to_string(i) + ".ZIP";
     file.description = std::string(i % 2 ? "odd" : "even") + (i % 3 == 0 ? " third" : "");
     catalog.Add(part, file, directory, i < 4000 ? "d1-1.html" : "d1-1-2.html");

@@ -16,11 +16,11 @@
 namespace trelk {
 
 struct NewFile {
-  ListedFile file;         // with its date
+  ShownFile file;          // with its date
   std::string href;        // its directory page (the part it is on)
   std::string directory;   // the directory's description (UTF-8)
   std::string conference;  // its conference's name (UTF-8)
-  std::string key;         // "1-3": its conference and directory number
+  std::string key;         // "1-3", "1-uploads": its conference and directory
 };
 
 struct NewFilesHeading {

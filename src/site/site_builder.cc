@@ -349,11 +349,11 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     const FileSystem& files = own ? *own : fs;
     for (std::size_t d = part_begin[p]; d < part_begin[p + 1]; ++d) {
       const SiteDirectory& directory = directories[d];
-      const std::string key =
-          std::to_string(directory.conference) + "-" + std::to_string(directory.number);
+      // "1-3", "1-uploads": the page's name without its "d" and ".html"
+      const std::string key = page_of[d].substr(1, page_of[d].size() - 6);
       done[p].pages += WriteDirectoryPages(
           files, folder.path(), directory, headings[d], board.config,
-          [&](const ListedFile& file, const std::string& href) {
+          [&](const ShownFile& file, const std::string& href) {
             catalog.Add(static_cast<int>(p), file, numbers[d], href);
             if (file.date && window.Holds(*file.date)) {
               done[p].new_files.push_back(

@@ -113,6 +113,7 @@ void AddDirectories(const FileSystem& fs, const ConferenceRecord& record,
   SiteDirectory uploads;
   uploads.conference = conference.number;
   uploads.number = kRecentUploadsNumber;
+  uploads.recent_uploads = true;
   uploads.summary_number = static_cast<int>(count + 1);
   uploads.description = record.name() + " Recent Uploads";
   uploads.listing_path = std::string(TrimField(record.upload_listing_path()));

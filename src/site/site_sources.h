@@ -33,15 +33,16 @@ struct SiteSource {
 // selected conference's directory list file, or its recent uploads (the
 // private uploads never).
 struct SiteDirectory {
-  int conference = 0;        // its number in the conference table
-  int number = 0;            // 1 to the directory count; 1000 for the recent uploads
-  int summary_number = 0;    // its number in the conference's directory list lines
-  std::string description;   // the record's, trimmed (CP437): the index line's text
-  std::string label;         // the same as UTF-8
-  std::string listing_path;  // DOS path of its listing, trimmed (CP437)
-  std::string listing_name;  // the listing's DOS name alone, as UTF-8
-  std::string host_path;     // where the listing is read from; never shown
-  std::int64_t size = 0;     // the listing's size as found
+  int conference = 0;           // its number in the conference table
+  int number = 0;               // 1 to the directory count; 1000 for the recent uploads
+  bool recent_uploads = false;  // (a list of 1000 directories or more has a 1000 too)
+  int summary_number = 0;       // its number in the conference's directory list lines
+  std::string description;      // the record's, trimmed (CP437): the index line's text
+  std::string label;            // the same as UTF-8
+  std::string listing_path;     // DOS path of its listing, trimmed (CP437)
+  std::string listing_name;     // the listing's DOS name alone, as UTF-8
+  std::string host_path;        // where the listing is read from; never shown
+  std::int64_t size = 0;        // the listing's size as found
 };
 
 struct SiteConference {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "site/sample_site.h"
+#include "support/board.h"
 
 namespace trelk {
 namespace {
@@ -225,10 +226,10 @@ TEST_F(SampleSite, EveryFileIsOnItsDirectorysPageAndInTheNamesFromAToZ) {
       {"FILES/GAMES/FILES.LST", "d1-1.html", "maindirs.html"},
       {"FILES/UTILS/FILES.LST", "d1-2.html", "maindirs.html"},
       {"FILES/ARCHIVE/FILES.LST", "d1-3.html", "maindirs.html"},
-      {"FILES/UPLOADS/MAIN.UPL", "d1-1000.html", "maindirs.html"},
+      {"FILES/UPLOADS/MAIN.UPL", "d1-uploads.html", "maindirs.html"},
       {"FILES/SUPPORT/FILES.LST", "d2-1.html", "supdirs.html"},
       {"FILES/UTILS/FILES.LST", "d2-2.html", "supdirs.html"},
-      {"FILES/UPLOADS/SUPPORT.UPL", "d2-1000.html", "supdirs.html"},
+      {"FILES/UPLOADS/SUPPORT.UPL", "d2-uploads.html", "supdirs.html"},
   };
   std::string names;
   for (const auto& [name, html] : files_) {
@@ -250,7 +251,9 @@ TEST_F(SampleSite, EveryFileIsOnItsDirectorysPageAndInTheNamesFromAToZ) {
   }
   EXPECT_GT(files, 20);
   // The private uploads have no page and are in no index.
-  EXPECT_FALSE(files_.count("d1-1001.html"));
+  int pages = 0;
+  for (const auto& [name, html] : files_) pages += name.starts_with("d") && name.ends_with(".html");
+  EXPECT_EQ(pages, 7);
   for (const std::string& file : ListedNames(dir_.Read("FILES/UPLOADS/MAIN.PRV"))) {
     EXPECT_EQ(names.find(">" + file + "<"), std::string::npos) << file;
   }
@@ -270,7 +273,7 @@ TEST_F(SampleSite, EveryFileIsOnItsDirectorysPageAndInTheNamesFromAToZ) {
             std::string::npos);
   // The directory lists' lines and the master listing's index lines lead to the pages.
   EXPECT_NE(Page("maindirs.html").find("<a class=\"dir\" href=\"d1-2.html\">"), std::string::npos);
-  EXPECT_NE(Page("supdirs.html").find("<a class=\"dir\" href=\"d2-1000.html\">"),
+  EXPECT_NE(Page("supdirs.html").find("<a class=\"dir\" href=\"d2-uploads.html\">"),
             std::string::npos);
   EXPECT_NE(Page("allfiles.html").find("</a> <a class=\"dir\" href=\"d1-3.html\">files</a>"),
             std::string::npos);
@@ -395,6 +398,51 @@ TEST(SiteProgram, MissingIncludeFilesAreCountedListedOrNotShown) {
       << verbose.err;
   EXPECT_NE(verbose.err.find("%C:\\BBS\\GONE\\TWO: failure 76"), std::string::npos) << verbose.err;
   EXPECT_NE(verbose.out.find(" directory pages of "), std::string::npos) << verbose.out;
+}
+
+// A directory list of more than 999 records: its directory 1000 and the
+// recent uploads each have a page of their own; the private uploads none.
+TEST(SiteProgram, ADirectoryNumberedLikeTheUploadsHasAPageOfItsOwn) {
+  TempDir dir;
+  testing::ConfigValues config;
+  config.make_all_files = 'Y';
+  config.recent_uploads = 'Y';
+  config.private_uploads = 'Y';
+  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("CONF.TKL", "X");
+  dir.Write("CNAMES.TKL", testing::ConferenceRecordBytes(
+                              {"MAIN BOARD", "FILES\\RECENT", "FILES\\PRIVATE", "", "DIRS1.DIR"}));
+  std::vector<testing::DirValues> dirs(999, testing::DirValues{"GONE\\NONE", "Nothing here"});
+  for (int d = 1000; d <= 1001; ++d) {
+    const std::string n = std::to_string(d);
+    dirs.push_back({"FILES\\D" + n, "Area " + n});
+    dir.Write("FILES/D" + n,
+              testing::CrLf({testing::ListingLine("F" + n + ".ZIP", "10", "01-01-91", "in " + n)}));
+  }
+  dir.Write("DIRS1.DIR", testing::DirListFileBytes(dirs));
+  dir.MakeDir("GONE");
+  dir.Write("FILES/RECENT",
+            testing::CrLf({testing::ListingLine("NEW.ZIP", "20", "01-01-91", "recent")}));
+  dir.Write("FILES/PRIVATE",
+            testing::CrLf({testing::ListingLine("SECRET.ZIP", "30", "01-01-91", "private")}));
+  ASSERT_EQ(
+      testing::RunProgram(testing::BuiltProgram("trelk"), {"--quiet"}, dir.path()).exit_status, 0);
+  const auto built =
+      testing::RunProgram(testing::BuiltProgram("trelk-view"), {"--site", "site"}, dir.path());
+  ASSERT_EQ(built.exit_status, 0) << built.err;
+  const auto site = testing::FolderFiles(dir.Path("site"));
+  ASSERT_TRUE(site.count("d1-1000.html") && site.count("d1-1001.html") &&
+              site.count("d1-uploads.html"));
+  EXPECT_NE(site.at("d1-1000.html").find("<td>F1000.ZIP<td>"), std::string::npos);
+  EXPECT_NE(site.at("d1-1001.html").find("<td>F1001.ZIP<td>"), std::string::npos);
+  EXPECT_NE(site.at("d1-uploads.html").find("<td>NEW.ZIP<td>"), std::string::npos);
+  EXPECT_NE(site.at("allfiles.html").find("<a class=\"dir\" href=\"d1-1000.html\">files</a>"),
+            std::string::npos);
+  EXPECT_NE(site.at("allfiles.html").find("<a class=\"dir\" href=\"d1-uploads.html\">files</a>"),
+            std::string::npos);
+  for (const auto& [name, bytes] : site) {
+    EXPECT_EQ(bytes.find("SECRET"), std::string::npos) << name;
+  }
 }
 
 }  // namespace
