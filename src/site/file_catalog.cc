@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -51,15 +52,40 @@ void AppendField(std::string& out, std::string_view text) {
   for (char c : text) out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
 }
 
-std::string Base36(std::uint64_t n) {
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string text;
+void AppendBase36(std::string& out, std::uint64_t n) {
+  char digits[16];
+  char* end = digits + sizeof digits;
+  char* at = end;
   do {
-    text += kDigits[n % 36];
+    *--at = "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
     n /= 36;
   } while (n > 0);
-  std::reverse(text.begin(), text.end());
-  return text;
+  out.append(at, end);
+}
+
+// Each line of a work file (every line ends with a line feed), read in
+// blocks.
+void ForEachLine(Disk& disk, const std::string& path,
+                 const std::function<void(std::string_view)>& take) {
+  HostFileReader in(disk, path);
+  std::string block(256 * 1024, '\0');
+  std::string rest;
+  for (;;) {
+    const std::size_t got = in.Read(block.data(), block.size());
+    if (got == 0) break;
+    std::string_view data(block.data(), got);
+    for (std::size_t end; (end = data.find('\n')) != std::string_view::npos;) {
+      if (rest.empty()) {
+        take(data.substr(0, end));
+      } else {
+        rest.append(data.substr(0, end));
+        take(rest);
+        rest.clear();
+      }
+      data.remove_prefix(end + 1);
+    }
+    rest.append(data);
+  }
 }
 
 void WriteFile(Disk& disk, const std::string& path, std::string_view bytes) {
@@ -133,6 +159,9 @@ FileCatalog::FileCatalog(Disk& disk, std::string folder, std::string site_title,
     const std::string suffix = "." + std::to_string(p);
     part.names.resize(kLetters);
     part.words.resize(kWordFiles);
+    for (std::size_t k = 0; k < kWordFiles; ++k) {
+      part.words[k].path = folder_ + "/.words-" + std::to_string(k) + suffix;
+    }
     for (std::size_t k = 0; k < kLetters; ++k) {
       part.names[k].path = folder_ + "/.names-" + std::to_string(k) + suffix;
     }
@@ -176,18 +205,14 @@ void FileCatalog::Add(int part_number, const ShownFile& file, int directory,
   Put(part.names[LetterOf(file.name)], line);
 
   FindSearchWords(file.name, file.description, part.lower, part.found);
-  const auto number = static_cast<std::uint32_t>(id);
+  char number[24];
+  const auto digits = std::to_chars(number, number + sizeof number, id).ptr;
   for (std::string_view word : part.found) {
-    auto& words = part.words[WordFileOf(word[0])];
-    auto found = words.find(word);
-    if (found == words.end()) {
-      words.emplace(std::string(word), Posting{number, number, {}});
-      continue;
-    }
-    Posting& posting = found->second;
-    if (!posting.steps.empty() || posting.last != posting.first) posting.steps += '.';
-    posting.steps += Base36(number - posting.last);
-    posting.last = number;
+    line.assign(word);
+    line += '\t';
+    line.append(number, digits);
+    line += '\n';
+    Put(part.words[WordFileOf(word[0])], line);
   }
 
   // [name, directory, part] (the part of the directory's page only after
@@ -207,10 +232,12 @@ void FileCatalog::Add(int part_number, const ShownFile& file, int directory,
 
 void FileCatalog::RemoveWork() {
   for (Part& part : parts_) {
-    for (Work& work : part.names) {
-      if (!work.out) continue;
-      work.out.reset();
-      disk_.Remove(work.path);
+    for (auto* works : {&part.names, &part.words}) {
+      for (Work& work : *works) {
+        if (!work.out) continue;
+        work.out.reset();
+        disk_.Remove(work.path);
+      }
     }
     if (part.records.out) {
       part.records.out.reset();
@@ -251,8 +278,10 @@ void FileCatalog::WriteChunks() {
 
 int FileCatalog::Finish(int threads) {
   for (Part& part : parts_) {
-    for (Work& work : part.names) {
-      if (work.out) work.out->Close();
+    for (auto* works : {&part.names, &part.words}) {
+      for (Work& work : *works) {
+        if (work.out) work.out->Close();
+      }
     }
     if (part.records.out) part.records.out->Close();
   }
@@ -336,9 +365,15 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
     if (part.names[k].out) text += ReadWholeFile(disk_, part.names[k].path);
   }
   if (text.empty()) return pages;
+  // A name where it is in the text, its first eight characters in capitals
+  // as one number: names sort ignoring case, on the number first.
   struct Entry {
-    std::string key;  // the name in capitals: names sort ignoring case
-    std::string_view name, href;
+    std::uint64_t key = 0;
+    std::uint32_t at = 0;
+    std::uint16_t name = 0, href = 0;
+  };
+  const auto upper = [](char c) {
+    return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
   };
   std::vector<Entry> entries;
   for (std::size_t at = 0; at < text.size();) {
@@ -346,17 +381,29 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
     const std::string_view line = std::string_view(text).substr(at, end - at);
     const std::size_t tab = line.find('\t');
     Entry entry;
-    entry.name = line.substr(0, tab);
-    entry.href = line.substr(tab + 1);
-    entry.key.reserve(entry.name.size());
-    for (char c : entry.name) {
-      entry.key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    entry.at = static_cast<std::uint32_t>(at);
+    entry.name = static_cast<std::uint16_t>(tab);
+    entry.href = static_cast<std::uint16_t>(line.size() - tab - 1);
+    for (std::size_t i = 0; i < 8; ++i) {
+      entry.key = entry.key << 8 | (i < tab ? upper(line[i]) : 0u);
     }
-    entries.push_back(std::move(entry));
+    entries.push_back(entry);
     at = end + 1;
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  const auto name_of = [&text](const Entry& e) {
+    return std::string_view(text).substr(e.at, e.name);
+  };
+  const auto href_of = [&text](const Entry& e) {
+    return std::string_view(text).substr(e.at + e.name + 1u, e.href);
+  };
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    const std::string_view x = name_of(a), y = name_of(b);
+    for (std::size_t i = 8; i < x.size() && i < y.size(); ++i) {
+      if (upper(x[i]) != upper(y[i])) return upper(x[i]) < upper(y[i]);
+    }
+    return x.size() < y.size();
+  });
   std::unique_ptr<HostFileWriter> out;
   std::string html;
   const auto close = [&](const std::string& next) {
@@ -368,7 +415,8 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
     out->Write(html);
     out->Close();
   };
-  for (const Entry& entry : entries) {
+  for (const Entry& sorted : entries) {
+    const std::string_view name = name_of(sorted);
     if (!out || out->size() >= kNamesPartLimit) {
       NamePage page;
       const int number = static_cast<int>(pages.size()) + 1;
@@ -380,16 +428,16 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
       html = SitePageHead(site_title_ + " · " + heading) + SiteLinks(site_title_, new_files_) +
              "<div class=\"names\">\n<h1>" + heading + "</h1>\n<ul class=\"names\">\n";
       out->Write(html);
-      page.first = std::string(entry.name);
+      page.first = std::string(name);
       pages.push_back(std::move(page));
     }
     NamePage& page = pages.back();
-    page.last = std::string(entry.name);
+    page.last = std::string(name);
     ++page.entries;
     html = "<li><a href=\"";
-    html += entry.href;
+    html += href_of(sorted);
     html += "\">";
-    AppendHtmlEscaped(html, entry.name);
+    AppendHtmlEscaped(html, name);
     html += "</a>\n";
     out->Write(html);
   }
@@ -399,34 +447,41 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
 
 void FileCatalog::WriteWordFile(std::size_t k, const std::vector<std::int64_t>& first_ids) {
   // Each word's files from every part, in order (ids ascending), each as its
-  // distance from the one before in base 36; the words in order.
-  std::vector<std::string_view> order;
-  for (const Part& part : parts_) {
-    for (const auto& [word, posting] : part.words[k]) order.push_back(word);
+  // distance from the one before in base 36; the words in order. Memory
+  // holds this character's words only.
+  struct Posting {
+    std::string steps;
+    std::uint64_t last = 0;
+  };
+  std::unordered_map<std::string, Posting, WordHash, std::equal_to<>> postings;
+  for (std::size_t p = 0; p < parts_.size(); ++p) {
+    if (!parts_[p].words[k].out) continue;
+    const auto first = static_cast<std::uint64_t>(first_ids[p]);
+    ForEachLine(disk_, parts_[p].words[k].path, [&](std::string_view line) {
+      const std::size_t tab = line.find('\t');
+      std::uint64_t id = 0;
+      for (char c : line.substr(tab + 1)) id = id * 10 + static_cast<std::uint64_t>(c - '0');
+      id += first;
+      const std::string_view word = line.substr(0, tab);
+      auto found = postings.find(word);
+      if (found == postings.end()) found = postings.emplace(std::string(word), Posting{}).first;
+      Posting& posting = found->second;
+      if (!posting.steps.empty()) posting.steps += '.';
+      AppendBase36(posting.steps, id - posting.last);
+      posting.last = id;
+    });
   }
-  std::sort(order.begin(), order.end());
-  order.erase(std::unique(order.begin(), order.end()), order.end());
+  std::vector<const std::pair<const std::string, Posting>*> order;
+  order.reserve(postings.size());
+  for (const auto& entry : postings) order.push_back(&entry);
+  std::sort(order.begin(), order.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
   std::string js = "trelkWords(\"" + std::string(1, WordFileChar(k)) + "\",{";
   for (std::size_t i = 0; i < order.size(); ++i) {
     js += i == 0 ? "\n\"" : ",\n\"";
-    js += order[i];
+    js += order[i]->first;
     js += "\":\"";
-    std::uint64_t last = 0;
-    bool any = false;
-    for (std::size_t p = 0; p < parts_.size(); ++p) {
-      const auto found = parts_[p].words[k].find(order[i]);
-      if (found == parts_[p].words[k].end()) continue;
-      const Posting& posting = found->second;
-      const auto first = static_cast<std::uint64_t>(first_ids[p]) + posting.first;
-      if (any) js += '.';
-      js += Base36(first - last);
-      if (posting.last != posting.first) {
-        js += '.';
-        js += posting.steps;
-      }
-      last = static_cast<std::uint64_t>(first_ids[p]) + posting.last;
-      any = true;
-    }
+    js += order[i]->second.steps;
     js += '"';
   }
   js += "\n});\n";

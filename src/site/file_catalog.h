@@ -66,12 +66,6 @@ class FileCatalog {
     std::string path;
     std::unique_ptr<HostFileWriter> out;
   };
-  // A word's files in a part: the first and the last (ids within the
-  // part), and the distances between them after the first.
-  struct Posting {
-    std::uint32_t first = 0, last = 0;
-    std::string steps;
-  };
   // Words looked up by view, without a string made for each.
   struct WordHash {
     using is_transparent = void;
@@ -79,13 +73,10 @@ class FileCatalog {
       return std::hash<std::string_view>()(word);
     }
   };
-  using Words = std::unordered_map<std::string, Posting, WordHash, std::equal_to<>>;
   struct Part {
     std::vector<Work> names;  // 0: names not beginning with a letter; 1 to 26: A to Z
-    // By the word's first character: 0-9, then a to z. Held in memory: the
-    // words' files are about a tenth of the site.
-    std::vector<Words> words;
-    Work records;  // the search's records, a line each
+    std::vector<Work> words;  // by the word's first character: 0-9, then a to z
+    Work records;             // the search's records, a line each
     std::int64_t files = 0;
     std::string line, lower;
     std::vector<std::string_view> found;
