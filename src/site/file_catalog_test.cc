@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -143,6 +144,43 @@ TEST(FileCatalog, PartsMadeSideBySideMakeOneIndexInTheirOrder) {
   EXPECT_LT(b.find(">b1.ZIP<"), b.find(">b11.ZIP<"));
   EXPECT_NE(b.find("<li><a href=\"d1-1-2.html\">b4999.ZIP</a>"), std::string::npos);
   EXPECT_NE(dir.Read("names.html").find("5,000 files in all."), std::string::npos);
+}
+
+TEST(FileCatalog, ALetterOfManyNamesGoesOnInPartsOfAFewMegabytes) {
+  TempDir dir;
+  PosixDisk disk;
+  constexpr int kNames = 70000;
+  FileCatalog catalog(disk, dir.path(), "Board", false, 2);
+  const int directory = catalog.AddDirectory("d1-1.html", "Games", "MAIN");
+  for (int i = 0; i < kNames; ++i) {
+    ShownFile file;
+    file.name = "S" + std::to_string(kNames - i) + ".ZIP";  // not in order
+    catalog.Add(i < kNames / 2 ? 0 : 1, file, directory, "d1-1.html");
+  }
+  catalog.Finish(2);
+  const std::string first = dir.Read("names-s.html");
+  const std::string second = dir.Read("names-s-2.html");
+  EXPECT_FALSE(dir.Exists("names-s-3.html"));
+  for (const std::string* page : {&first, &second}) {
+    EXPECT_LE(page->size(), kNamesPartLimit + 4096);
+  }
+  EXPECT_NE(first.find("<a href=\"names-s-2.html\" rel=\"next\">continued</a>"), std::string::npos);
+  // Each name once, in order across the parts (ignoring case, as text).
+  const std::regex entry(">(S[0-9]+\\.ZIP)</a>");
+  std::vector<std::string> names;
+  for (const std::string* page : {&first, &second}) {
+    for (std::sregex_iterator it(page->begin(), page->end(), entry), end; it != end; ++it) {
+      names.push_back((*it)[1]);
+    }
+  }
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kNames));
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  // The index of names gives each part's range.
+  const std::string index = dir.Read("names.html");
+  EXPECT_NE(index.find("<a href=\"names-s.html\">S: S1.ZIP to "), std::string::npos) << index;
+  EXPECT_NE(index.find("<a href=\"names-s-2.html\">S: "), std::string::npos) << index;
+  EXPECT_NE(index.find(" to S9999.ZIP</a>"), std::string::npos) << index;
 }
 
 }  // namespace
