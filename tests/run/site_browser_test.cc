@@ -13,6 +13,7 @@
 #include <string>
 
 #include "site/sample_site.h"
+#include "support/board.h"
 
 namespace trelk {
 namespace {
@@ -179,6 +180,84 @@ TEST(SiteBrowser, TheSearchFindsAFileByAWordOfItsDescriptionAndPagesFitAPhone) {
     EXPECT_EQ(window, 390) << page;
     EXPECT_LE(scroll, window) << page;
   }
+}
+
+// A board of more files than one chunk of the search's records holds: the
+// file found by a word only it has is far past the first chunk, in the
+// second part of its directory's page.
+constexpr const char* kFarProbe = R"(<!DOCTYPE html>
+<html><body>
+<iframe id="f" src="site/search.html?q=needle" width="900" height="700"></iframe>
+<pre id="out"></pre>
+<script>
+const frame = document.getElementById('f');
+const out = document.getElementById('out');
+let step = 0;
+frame.onload = () => {
+  const doc = frame.contentDocument;
+  step += 1;
+  const wait = (test, then) => {
+    const tick = () => { if (test()) then(); else setTimeout(tick, 50); };
+    tick();
+  };
+  if (step === 1) {
+    wait(() => doc.querySelector('#results a') || doc.getElementById('count').textContent.includes('failed'), () => {
+      out.textContent += 'count: ' + doc.getElementById('count').textContent + '\n';
+      const link = doc.querySelector('#results a');
+      if (!link) { out.textContent += 'done\n'; return; }
+      out.textContent += 'found: ' + link.textContent + '\n';
+      link.click();
+    });
+  } else if (step === 2) {
+    out.textContent += 'landed: ' + doc.location.pathname.split('/').pop() + '\n';
+    const row = [...doc.querySelectorAll('td')].find((td) => td.textContent === 'NEEDLE.ZIP');
+    out.textContent += 'row: ' + (row ? row.parentElement.textContent : 'none') + '\n';
+    out.textContent += 'done\n';
+  }
+};
+</script></body></html>
+)";
+
+TEST(SiteBrowser, TheSearchFindsAFileFarPastItsFirstChunk) {
+  const std::string chromium = Chromium();
+  if (chromium.empty()) GTEST_SKIP() << "Chromium is not installed (Debian package chromium)";
+  TempDir dir;
+  testing::ConfigValues config;
+  config.make_all_files = 'Y';
+  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("CONF.TKL", "X");
+  dir.Write("CNAMES.TKL", testing::ConferenceRecordBytes({"MAIN", "", "", "", "DIRS.DIR"}));
+  dir.Write("DIRS.DIR", testing::DirListFileBytes({{"FILES\\BIG", "Many files"}}));
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30000; ++i) {
+    lines.push_back(testing::ListingLine("F" + std::to_string(i) + ".ZIP", "100", "01-01-91",
+                                         "a file of a long listing"));
+  }
+  lines.push_back(testing::ListingLine("NEEDLE.ZIP", "42", "02-02-92", "the one with a needle"));
+  dir.Write("FILES/BIG", testing::CrLf(lines));
+  ASSERT_EQ(
+      testing::RunProgram(testing::BuiltProgram("trelk"), {"--quiet"}, dir.path()).exit_status, 0);
+  const auto site =
+      testing::RunProgram(testing::BuiltProgram("trelk-view"), {"--site", "site"}, dir.path());
+  ASSERT_EQ(site.exit_status, 0) << site.err;
+  ASSERT_TRUE(dir.Exists("site/search-f14.js"));  // 30001 files, 2048 a chunk
+  ASSERT_TRUE(dir.Exists("site/d1-1-2.html"));
+  dir.Write("probe.html", kFarProbe);
+  const auto shown = testing::RunProgram(
+      "/usr/bin/timeout",
+      {"120", chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+       "--allow-file-access-from-files", "--user-data-dir=" + dir.Path("profile"),
+       "--virtual-time-budget=20000", "--dump-dom", "file://" + dir.Path("probe.html")},
+      dir.path());
+  ASSERT_EQ(shown.exit_status, 0) << shown.err;
+  const std::string& dom = shown.out;
+  ASSERT_NE(dom.find("done"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("count: 1 file."), std::string::npos) << dom;
+  EXPECT_NE(dom.find("found: NEEDLE.ZIP\n"), std::string::npos) << dom;
+  // Its row is on a later part of the directory's page, where the link leads.
+  const std::size_t landed = dom.find("landed: d1-1-");
+  ASSERT_NE(landed, std::string::npos) << dom;
+  EXPECT_NE(dom.find("row: NEEDLE.ZIP4202-02-92the one with a needle"), std::string::npos) << dom;
 }
 
 }  // namespace
