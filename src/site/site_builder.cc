@@ -380,6 +380,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   WriteSearchPage(disk, folder.path(), index.title, true);
   result.html_files += 2;
 
+  index.finders = true;
   WriteSiteIndex(disk, folder.path(), index);
   ++result.pages;
   ++result.html_files;

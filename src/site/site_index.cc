@@ -88,7 +88,7 @@ void WriteSiteIndex(Disk& disk, const std::string& folder, const SiteIndex& inde
                      std::string(kViewportMeta) + "<title>";
   AppendHtmlEscaped(html, index.title);
   html += "</title>\n<link rel=\"stylesheet\" href=\"trelk.css\">\n";
-  if (!index.directories.empty()) {
+  if (index.finders) {
     html += "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New files\" href=\"" +
             std::string(kNewFilesFeed) + "\">\n";
   }
@@ -114,7 +114,7 @@ void WriteSiteIndex(Disk& disk, const std::string& folder, const SiteIndex& inde
       {"New files", [](SiteSourceKind kind) { return kind == SiteSourceKind::kNewFiles; }},
   };
   bool any = false;
-  if (!index.directories.empty()) {
+  if (index.finders) {
     html += "<h2>Find a file</h2>\n<ul>\n<li><a href=\"" + std::string(kSearchPage) +
             "\">Search</a> by name or by words of the description</li>\n<li><a href=\"" +
             std::string(kNamesPage) + "\">Files from A to Z</a></li>\n<li><a href=\"" +

@@ -445,5 +445,21 @@ TEST(SiteProgram, ADirectoryNumberedLikeTheUploadsHasAPageOfItsOwn) {
   }
 }
 
+// A board with nothing selected yet: the pages that find a file are there,
+// empty, and linked.
+TEST(SiteProgram, ABoardWithoutDirectoriesStillLinksThePagesThatFindAFile) {
+  TempDir dir;
+  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(testing::ConfigValues{}));
+  const auto built =
+      testing::RunProgram(testing::BuiltProgram("trelk-view"), {"--site", "site"}, dir.path());
+  ASSERT_EQ(built.exit_status, 0) << built.err;
+  const std::string index = dir.Read("site/index.html");
+  for (const char* page : {"names.html", "search.html", "new.html", "newfiles.atom"}) {
+    EXPECT_TRUE(dir.Exists(std::string("site/") + page)) << page;
+    EXPECT_NE(index.find(std::string("href=\"") + page + "\""), std::string::npos) << page;
+  }
+  EXPECT_NE(dir.Read("site/names.html").find("0 files in all."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace trelk
