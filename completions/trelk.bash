@@ -14,7 +14,7 @@ _trelk() {
     --board=*) cur=${cur#--board=}; _filedir -d; return ;;
     --summary=*) cur=${cur#--summary=}; _filedir; return ;;
     -*)
-      COMPREPLY=($(compgen -W '--board --drive --new-files --quiet --check --dry-run --audit --files-in --summary --stats --help --version -n -q -h -V' -- "$cur"))
+      COMPREPLY=($(compgen -W '--board --drive --new-files --quiet --check --dry-run --audit --files-in --summary --stats --ascii-boxes --help --version -n -q -h -V' -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       return ;;
   esac
@@ -45,12 +45,13 @@ _trelk_view() {
   case $prev in
     --drive|--title|--days) return ;;
     --site) _filedir -d; return ;;
+    --user) COMPREPLY=($(compgen -u -- "$cur")); return ;;
   esac
   case $cur in
     --color=*) COMPREPLY=($(compgen -W 'auto always never' -- "${cur#--color=}")); return ;;
     -*)
-      COMPREPLY=($(compgen -W '--drive --html --color= --color --site --title --days --quiet
-        --verbose --help --version -h -V -q' -- "$cur"))
+      COMPREPLY=($(compgen -W '--drive --html --color= --color --site --title --user --days
+        --quiet --verbose --help --version -h -V -q' -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       return ;;
   esac

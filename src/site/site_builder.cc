@@ -93,6 +93,7 @@ std::vector<std::pair<std::string, int>> ListingIndexLines(Disk& disk,
   std::string block(256 * 1024, '\0');
   std::string line;
   constexpr std::size_t kFrontLimit = 16 * 1024 * 1024;
+  constexpr std::size_t kLongestLine = 512;
   std::size_t read = 0;
   const auto take = [&]() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -118,8 +119,8 @@ std::vector<std::pair<std::string, int>> ListingIndexLines(Disk& disk,
       if (c == '\f' || c == '\x1A') return lines;  // the first page break; the text's end
       if (c == '\n') {
         take();
-      } else {
-        line += c;
+      } else if (line.size() <= kLongestLine) {
+        line += c;  // a longer line is no index line: only its start is kept
       }
     }
   }

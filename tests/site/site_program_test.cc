@@ -291,7 +291,9 @@ TEST(SiteProgram, UsageErrorsAndAMissingConfiguration) {
                                                {"--site", "s", "--days", "0"},
                                                {"--site", "s", "--days", "3651"},
                                                {"--site", "s", "--days", "x"},
-                                               {"--site", "s", "--quiet", "--verbose"}}) {
+                                               {"--site", "s", "--quiet", "--verbose"},
+                                               {"--user", "nobody", "FILE"},
+                                               {"--site", "s", "--user"}}) {
     EXPECT_EQ(testing::RunProgram(view, args, dir.path()).exit_status, 2) << args[0];
   }
   const auto run = testing::RunProgram(view, {"--site", "site"}, dir.path());
