@@ -7,6 +7,7 @@
 #include "base/version.h"
 #include "fsys/clock.h"
 #include "fsys/disk.h"
+#include "fsys/heap_settings.h"
 #include "fsys/interrupt.h"
 #include "fsys/run_user.h"
 #include "fsys/standard_descriptors.h"
@@ -20,6 +21,7 @@
 int main(int argc, char** argv) {
   using namespace trelk;
   OpenClosedStandardStreams();
+  KeepLargeBlocksApart();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(args);
   if (!line.error.empty()) {

@@ -1,0 +1,13 @@
+#include "fsys/heap_settings.h"
+
+#include <malloc.h>
+
+namespace trelk {
+
+void KeepLargeBlocksApart() noexcept {
+  // Setting the threshold also turns off its rising; a heap that cannot
+  // take the setting keeps its default.
+  (void)mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
+}  // namespace trelk
