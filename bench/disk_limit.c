@@ -19,6 +19,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #define BLOCK (1 << 20)
@@ -36,6 +37,20 @@ static pthread_mutex_t sync_lock = PTHREAD_MUTEX_INITIALIZER;
 static void die(const char *what, const char *path) {
   fprintf(stderr, "disk_limit: %s %s: %s\n", what, path, strerror(errno));
   exit(1);
+}
+
+/* Opens path for writing; a missing folder (a first run's header files'
+ * folders) is made first, as the run makes it. */
+static int open_output(const char *path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  char parent[8192];
+  snprintf(parent, sizeof parent, "%s", path);
+  char *slash = strrchr(parent, '/');
+  if (slash == NULL) return fd;
+  *slash = 0;
+  if (mkdir(parent, 0777) != 0 && errno != EEXIST) return -1;
+  return open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
 }
 
 static void write_all(int fd, long long size, const char *path) {
@@ -92,7 +107,7 @@ int main(int argc, char **argv) {
         unlink(other);
         if (link(path, other) != 0) die("link", path);
       } else if (op == 'W') {
-        int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int fd = open_output(path);
         if (fd < 0) die("open", path);
         write_all(fd, size, path);
         close(fd);

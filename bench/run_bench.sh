@@ -302,11 +302,18 @@ time_baseline() {
 cat >"$work/floor_small.pl" <<'PERL'
 use strict;
 use warnings;
+use File::Basename qw(dirname);
+use File::Path qw(make_path);
 my $bytes = "x" x 65536;
 while (my $line = <STDIN>) {
   chomp $line;
   my ($path, $size) = split / /, $line;
-  open(my $out, ">", $path) or die "$path: $!";
+  # A first run makes the folders of the header files, as the run does.
+  my $out;
+  unless (open($out, ">", $path)) {
+    make_path(dirname($path));
+    open($out, ">", $path) or die "$path: $!";
+  }
   while ($size > 0) {
     my $n = $size > length($bytes) ? length($bytes) : $size;
     syswrite($out, $bytes, $n) == $n or die "$path: $!";
@@ -458,14 +465,19 @@ if [ "$mode" = smoke ]; then
   fresh main
   if seconds=$(time_baseline 2>/dev/null); then say "baseline: ${seconds} s"; fi
   fresh main
-  if seconds=$(time_floor 2>/dev/null); then say "fair floor: ${seconds} s"; fi
+  # The floors and the limit are this script's own: they must work.
+  seconds=$(time_floor)
+  say "fair floor: ${seconds} s"
   fresh night
-  if seconds=$(time_floor night 2>/dev/null); then say "fair floor at night: ${seconds} s"; fi
+  seconds=$(time_floor night)
+  say "fair floor at night: ${seconds} s"
   if [ "$limit" = 1 ]; then
     fresh main
-    if seconds=$(time_limit 2>/dev/null); then say "physical limit: ${seconds} s"; fi
+    seconds=$(time_limit)
+    say "physical limit: ${seconds} s"
     fresh night
-    if seconds=$(time_limit night 2>/dev/null); then say "physical limit at night: ${seconds} s"; fi
+    seconds=$(time_limit night)
+    say "physical limit at night: ${seconds} s"
   fi
   if [ "$can_pty" = 1 ]; then
     fresh main
