@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,7 +63,9 @@ struct SummaryConference {
   int number = 0;
   std::string name;  // trailing blanks removed
   char flag = 'X';   // as the run treated it
-  std::vector<SummaryDirectory> directories;
+  // Deques: grown an entry at a time without the vector's doubling, which
+  // at 50,000 directories held twice the record for a moment.
+  std::deque<SummaryDirectory> directories;
   // Over the directories the Bulletin's totals count (the listed ones and
   // the recent uploads, each handled for the first time in this run).
   SummaryTotals totals;
@@ -105,7 +108,7 @@ struct RunSummary {
   std::optional<SummaryUser> user;  // left out of the text when not known
   std::vector<SummaryConference> conferences;
   SummaryTotals totals;
-  std::vector<SummaryOutput> outputs;
+  std::deque<SummaryOutput> outputs;
 };
 
 // Where the JSON text goes, a piece at a time.
