@@ -7,7 +7,7 @@ namespace trelk {
 void KeepLargeBlocksApart() noexcept {
   // Setting the threshold also turns off its rising; a heap that cannot
   // take the setting keeps its default.
-  (void)mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  (void)mallopt(M_MMAP_THRESHOLD, kMappedBlock);
 }
 
 }  // namespace trelk

@@ -1,15 +1,19 @@
 // How the C library's heap treats large blocks, set once at the start of the
 // run. By default the first large block given back raises the size from which
-// blocks are mapped on their own, so that the 1 MiB buffers of the listings'
-// rewrites, made and given back for every listing, come from the heap itself
-// thereafter and leave it holding pages it no longer uses; over 50,000
-// directories that was a third of the run's memory.
+// blocks are mapped on their own, up to the size of that block: the 1 MiB
+// buffers of the listings' bodies and joins then come from the heap itself,
+// and the holes they leave there keep their pages. Over 50,000 directories
+// that was a fifth of the run's memory.
 #pragma once
 
 namespace trelk {
 
-// Keeps every block of 128 KiB or more mapped on its own, and handed back to
-// the host when freed.
+// Keeps every block of kMappedBlock bytes or more mapped on its own, handed
+// back to the host when freed. Blocks below it (the buffer of a listing's
+// rewrite, at most 256 KiB) stay in the heap, reused from one listing to the
+// next: a mapping made and unmade for each would cost a page fault for every
+// page the listing fills.
+inline constexpr int kMappedBlock = 512 * 1024;
 void KeepLargeBlocksApart() noexcept;
 
 }  // namespace trelk
