@@ -14,6 +14,10 @@ namespace trelk {
 // next: a mapping made and unmade for each would cost a page fault for every
 // page the listing fills.
 inline constexpr int kMappedBlock = 512 * 1024;
+// And gives the free top of the heap back only once it is this large: at the
+// default (128 KiB, fixed once the threshold is set) the buffers of each
+// listing, freed at the top, were given back and faulted in again every time.
+inline constexpr int kKeptHeapTop = 1024 * 1024;
 void KeepLargeBlocksApart() noexcept;
 
 }  // namespace trelk
