@@ -63,9 +63,7 @@ struct SummaryConference {
   int number = 0;
   std::string name;  // trailing blanks removed
   char flag = 'X';   // as the run treated it
-  // Deques: grown an entry at a time without the vector's doubling, which
-  // at 50,000 directories held twice the record for a moment.
-  std::deque<SummaryDirectory> directories;
+  std::vector<SummaryDirectory> directories;
   // Over the directories the Bulletin's totals count (the listed ones and
   // the recent uploads, each handled for the first time in this run).
   SummaryTotals totals;
@@ -108,6 +106,8 @@ struct RunSummary {
   std::optional<SummaryUser> user;  // left out of the text when not known
   std::vector<SummaryConference> conferences;
   SummaryTotals totals;
+  // A deque: grown an entry at a time without the vector's doubling, which
+  // at 50,000 directories held the files' entries twice for a moment.
   std::deque<SummaryOutput> outputs;
 };
 
