@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trelk {
@@ -106,6 +107,22 @@ class Disk {
   virtual int StatEntry(const std::string& host_path, FileInfo* info) = 0;
   // The names of a directory's entries, without "." and "..".
   virtual int ListDirectory(const std::string& host_path, std::vector<std::string>* names) = 0;
+  // The names with what each is, as Stat tells it (a symbolic link is
+  // followed; one that leads nowhere has exists false): one read of the
+  // directory and a look at each entry from it.
+  virtual int ListDirectoryInfo(const std::string& host_path,
+                                std::vector<std::pair<std::string, FileInfo>>* entries) {
+    entries->clear();
+    std::vector<std::string> names;
+    if (const int err = ListDirectory(host_path, &names); err != 0) return err;
+    const std::string prefix = host_path == "/" ? "/" : host_path + "/";
+    for (std::string& name : names) {
+      FileInfo info;
+      if (Stat(prefix + name, &info) != 0) info = FileInfo{};
+      entries->emplace_back(std::move(name), info);
+    }
+    return 0;
+  }
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Swaps two existing names at once (either may be a directory), so that
   // no one looking sees either name missing; ENOTSUP (or EINVAL) where the
@@ -117,6 +134,20 @@ class Disk {
   virtual int Remove(const std::string& host_path) = 0;           // files only
   virtual int MakeDirectory(const std::string& host_path) = 0;    // one level
   virtual int RemoveDirectory(const std::string& host_path) = 0;  // an empty one
+  // A directory opened to work in by descriptor (ListDirectoryAt,
+  // RemoveTreeAt; Close closes it). Without follow_link a symbolic link at
+  // the name is refused (ELOOP), not followed.
+  virtual int OpenDirectory(const std::string& host_path, bool follow_link, int* dir_fd) = 0;
+  // The names of the open directory's entries, without "." and "..".
+  virtual int ListDirectoryAt(int dir_fd, std::vector<std::string>* names) = 0;
+  // Removes the entry name of the open directory and, when it is a
+  // directory, everything under it, working from directory descriptors: a
+  // link is removed, never followed, and each directory is opened without
+  // following a link and checked to be the one looked at (device and inode)
+  // before it is entered, so that whatever is swapped in meanwhile the
+  // removal never leaves the directory it started in. A missing name is no
+  // error; a directory swapped for another while it is entered fails (EBUSY).
+  virtual int RemoveTreeAt(int dir_fd, const std::string& name) = 0;
   // Whether the directory can be entered (search permission), as a DOS
   // change-directory would find it; never changes the current directory.
   virtual int CanEnterDirectory(const std::string& host_path) = 0;
@@ -165,12 +196,17 @@ class PosixDisk : public Disk {
   int ReadNameChanges(std::vector<NameChange>* changes) override;
   int Stat(const std::string& host_path, FileInfo* info) override;
   int ListDirectory(const std::string& host_path, std::vector<std::string>* names) override;
+  int ListDirectoryInfo(const std::string& host_path,
+                        std::vector<std::pair<std::string, FileInfo>>* entries) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Exchange(const std::string& a, const std::string& b) override;
   int Link(const std::string& existing, const std::string& new_name) override;
   int Remove(const std::string& host_path) override;
   int MakeDirectory(const std::string& host_path) override;
   int RemoveDirectory(const std::string& host_path) override;
+  int OpenDirectory(const std::string& host_path, bool follow_link, int* dir_fd) override;
+  int ListDirectoryAt(int dir_fd, std::vector<std::string>* names) override;
+  int RemoveTreeAt(int dir_fd, const std::string& name) override;
   int CanEnterDirectory(const std::string& host_path) override;
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
