@@ -55,9 +55,17 @@
 # as the run reads it, each rewritten listing backed up by a hard link and
 # written to a temporary beside it, the MasterListing's and each "Y"
 # conference's body written and joined with head and end into temporaries,
-# one `sync` of all the temporaries, then each renamed into place. It is
-# timed on the board as generated (a first run) and on a board that had one
-# run already (a nightly run: the listings carry their include line).
+# one `sync` of all the temporaries, then each renamed into place, and the
+# small outputs (header files, the Bulletin, the directory lists) written at
+# the sizes the run writes them. It is timed on the board as generated (a
+# first run) and on a board that had one run already (a nightly run: the
+# listings carry their include line, so the nightly floor reads each once,
+# joins the bodies, writes the small outputs, and syncs and renames only the
+# joined listings).
+#
+# The physical limit (bench/disk_limit.c, built with cc): every listing read
+# once, every output written once at its size, the backups' hard links, the
+# replaced files synced on 8 threads and renamed; first and nightly runs.
 set -euo pipefail
 shopt -s inherit_errexit
 
