@@ -8,11 +8,11 @@
 
 #include "base/names.h"
 #include "conference/conference_pass.h"
-#include "conference/records.h"
 #include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
+#include "plan/records.h"
 
 namespace trelk {
 

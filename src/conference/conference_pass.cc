@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "base/text_rules.h"
-#include "conference/records.h"
 #include "directory/directory_pass.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
+#include "plan/records.h"
 
 namespace trelk {
 
@@ -43,14 +43,6 @@ DirectoryEntry UploadsEntry(const ConferenceRecord& record, const std::string& n
 }
 
 }  // namespace
-
-std::string ListingBaseName(std::string_view conference_name_field) {
-  const std::string_view first8 = TrimRight(conference_name_field.substr(0, 8));
-  const WordSpan word = FindWord(first8, " ", 1);
-  if (word.length <= 0) return {};
-  return std::string(first8.substr(static_cast<std::size_t>(word.start - 1),
-                                   static_cast<std::size_t>(word.length)));
-}
 
 void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conference_table,
                        int conference_number, char flag) {

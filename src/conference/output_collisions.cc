@@ -10,12 +10,12 @@
 #include "base/names.h"
 #include "base/text_rules.h"
 #include "conference/conference_pass.h"
-#include "conference/records.h"
 #include "directory/header_placement.h"
 #include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
+#include "plan/records.h"
 
 namespace trelk {
 

@@ -10,21 +10,17 @@
 #include "directory/header_registry.h"
 #include "fsys/file_system.h"
 #include "fsys/text_reader.h"
+#include "plan/listing_paths.h"
 #include "screen/status_screen.h"
 
 namespace trelk {
 
-// The HeaderFile path (DOS form) for a listing path: the listing's directory,
-// "TRELK\", the listing's file name and ".TKL". Creates the TRELK
+// The HeaderFile path (DOS form) for a listing path (HeaderFilePath). Creates the TRELK
 // subdirectory when missing; when it cannot be made, writes "Subdirectory
 // could not be created" at the screen's cursor and goes on. A TRELK folder
 // that is a symbolic link stops the run (Failure 75, naming it).
-std::string HeaderFilePath(std::string_view listing_path);
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
                             std::string_view listing_path);
-// The HeaderFile of an uploads directory: beside its listing, the listing
-// path (trailing blanks removed) and ".TKL".
-std::string HeaderFileBeside(std::string_view listing_path);
 
 // What ProbeFile finds at a path.
 enum class FileProbe {

@@ -175,10 +175,6 @@ std::int64_t PassBlocks(PassContext& ctx, TextReader& input, CopiedLines* lines,
 
 }  // namespace
 
-std::string BackupFilePath(std::string_view listing_path) {
-  return std::string(TrimRight(listing_path)) + names::kBackupExtension;
-}
-
 CopyStatus BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked) {
   ctx.trail.backup_path = BackupFilePath(listing_path);
   const CopyStatus result =

@@ -235,6 +235,7 @@ std::string FileSystem::FindEntry(const std::string& directory, const std::strin
 
 std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
                                 bool* missing) const {
+  ++lookups_;
   const std::string as_given(dos_path);
   PathStart start = StartOf(CheckedName(dos_path), as_given);
   std::vector<std::string>& parts = start.parts;

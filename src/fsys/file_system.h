@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,10 @@ class FileSystem {
 
   // Like HostPath, also reporting case ambiguities; throws the same failures.
   PathDiagnosis Diagnose(std::string_view dos_path) const;
+
+  // How many DOS paths were turned into host paths so far (HostPath,
+  // FindHostPath, Diagnose): what a run spends on names, for its figures.
+  std::uint64_t lookups() const { return lookups_; }
 
   // Replacing a file through a temporary (TextWriter::Commit) ends with the
   // temporary synced to the disk and renamed over its target. In a run that
@@ -142,6 +147,7 @@ class FileSystem {
   mutable DirectoryIndex index_;
   mutable PendingReplacements pending_;
   mutable bool defer_replacements_ = false;
+  mutable std::uint64_t lookups_ = 0;
   DriveMap drives_;
   std::string start_directory_;
   std::optional<char> current_drive_;  // the drive that holds the start directory

@@ -6,11 +6,11 @@
 #include "base/names.h"
 #include "base/text_rules.h"
 #include "conference/conference_pass.h"
-#include "conference/records.h"
 #include "directory/header_placement.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/record_file.h"
+#include "plan/records.h"
 #include "run/command_line.h"
 
 namespace trelk {

@@ -12,7 +12,6 @@
 #include "conference/listing_sink.h"
 #include "conference/new_files_sink.h"
 #include "conference/output_collisions.h"
-#include "conference/records.h"
 #include "conference/run_record_sink.h"
 #include "conference/summary_sinks.h"
 #include "directory/header_placement.h"
@@ -20,6 +19,7 @@
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
+#include "plan/records.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
 #include "run/summary_file.h"
@@ -155,6 +155,13 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   StatusScreen screen(&output);
   RunContext ctx(fs, clock, screen);
   BoardLock lock(disk);
+  struct LookupCount {
+    const FileSystem& fs;
+    std::uint64_t* out;
+    ~LookupCount() {
+      if (out != nullptr) *out = fs.lookups();
+    }
+  } lookup_count{fs, options.lookups};
 
   // Rewritten listings wait to be put in place a batch at a time; a run that
   // stops still puts in place those it finished.

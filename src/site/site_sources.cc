@@ -5,12 +5,11 @@
 #include "base/config.h"
 #include "base/cp437.h"
 #include "base/names.h"
-#include "conference/conference_pass.h"
-#include "conference/records.h"
 #include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
 #include "fsys/record_file.h"
+#include "plan/records.h"
 #include "report/include_resolver.h"
 
 namespace trelk {
