@@ -10,12 +10,13 @@
 #include "directory/output_sink.h"
 #include "directory/pass_context.h"
 #include "fsys/record_file.h"
+#include "plan/board_plan.h"
 #include "plan/records.h"
 
 namespace trelk {
 
-// flag is "X" or "Y" (conference 1 runs as "X" when MakeAllFiles is "Y").
-void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conference_table,
-                       int conference_number, char flag);
+// A conference the run passes (its flag "X" or "Y"), as the plan has it: its
+// record, its directory list and the files of its directories.
+void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan& plan);
 
 }  // namespace trelk

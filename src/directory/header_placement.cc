@@ -10,17 +10,22 @@
 namespace trelk {
 
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
-                            std::string_view listing_path) {
+                            std::string_view listing_path, const PlannedFile* folder) {
   const std::string subdirectory = HeaderSubdirectoryPath(listing_path);
+  const bool planned = folder != nullptr && folder->resolved() && !folder->missing;
   // The header file would be written wherever the link points: outside the
   // board, perhaps, or over a file of another listing.
-  if (std::string host; IsSymbolicLink(fs, subdirectory, &host)) {
+  std::string host;
+  const bool link = planned ? fs.StatEntry(host = folder->host_path).is_symlink
+                            : IsSymbolicLink(fs, subdirectory, &host);
+  if (link) {
     throw Failure(kPathFileAccessError,
                   "the TRELK folder is a symbolic link; no header file is written through it",
                   subdirectory, host);
   }
-  if (DirectoryExists(fs, subdirectory) != Presence::kPresent &&
-      MakeDirectory(fs, subdirectory) == 1) {
+  const Presence there =
+      planned ? DirectoryExistsAt(fs, folder->host_path) : DirectoryExists(fs, subdirectory);
+  if (there != Presence::kPresent && MakeDirectory(fs, subdirectory) == 1) {
     screen.WriteMessageLine("Subdirectory could not be created");
   }
   return HeaderFilePath(listing_path);
@@ -33,19 +38,32 @@ FileProbe ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info)
   return info->size > 0 ? FileProbe::kWithContent : FileProbe::kEmpty;
 }
 
-std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path, bool* empty) {
-  std::unique_ptr<TextReader> listing =
-      TextReader::OpenExisting(fs, TrimRight(path), TextReader::kBulkBlockSize);
+std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path, bool* empty,
+                                         const PlannedFile* planned) {
+  std::unique_ptr<TextReader> listing;
+  if (planned != nullptr && planned->resolved() && !planned->missing) {
+    listing = TextReader::OpenExistingAt(fs, TrimRight(path), planned->host_path,
+                                         TextReader::kBulkBlockSize);
+    if (listing != nullptr && !planned->SameIdentity(listing->opened())) listing.reset();
+  }
+  if (listing == nullptr) {
+    listing = TextReader::OpenExisting(fs, TrimRight(path), TextReader::kBulkBlockSize);
+  }
   if (empty != nullptr) *empty = listing != nullptr && listing->FileSize() <= 0;
   if (listing != nullptr && listing->FileSize() <= 0) listing.reset();
   return listing;
 }
 
 DirectoryState TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
-                                   std::string_view header_path) {
+                                   std::string_view header_path, const PlannedFile* planned) {
   FileInfo info;
-  if (ProbeFile(fs, header_path, &info) != FileProbe::kWithContent)
+  if (planned != nullptr && planned->resolved() && !planned->missing) {
+    if (FileExistsAt(fs, planned->host_path, &info) != Presence::kPresent || info.size <= 0) {
+      return DirectoryState::kProcessed;
+    }
+  } else if (ProbeFile(fs, header_path, &info) != FileProbe::kWithContent) {
     return DirectoryState::kProcessed;
+  }
   return headers.WrittenThisRun(info) ? DirectoryState::kHandled : DirectoryState::kProcessed;
 }
 

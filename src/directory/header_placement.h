@@ -11,6 +11,7 @@
 #include "fsys/file_system.h"
 #include "fsys/text_reader.h"
 #include "plan/listing_paths.h"
+#include "plan/planned_file.h"
 #include "screen/status_screen.h"
 
 namespace trelk {
@@ -19,8 +20,10 @@ namespace trelk {
 // subdirectory when missing; when it cannot be made, writes "Subdirectory
 // could not be created" at the screen's cursor and goes on. A TRELK folder
 // that is a symbolic link stops the run (Failure 75, naming it).
+// With folder, the TRELK subdirectory as the plan found it: a folder that was
+// there then is there still (the run removes none), and is not looked up again.
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
-                            std::string_view listing_path);
+                            std::string_view listing_path, const PlannedFile* folder = nullptr);
 
 // What ProbeFile finds at a path.
 enum class FileProbe {
@@ -35,12 +38,19 @@ FileProbe ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info 
 // The listing at path (trailing blanks do not matter) opened for reading
 // where ProbeFile finds it with content, else nullptr. *empty (when given)
 // tells whether a listing that is there holds nothing (kEmpty).
+// With planned, the listing as the plan found it: one that was there then is
+// opened at its host path, and looked up again only when the file there now
+// is not the one the plan saw (a rewritten shared listing is looked up anew).
 std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path,
-                                         bool* empty = nullptr);
+                                         bool* empty = nullptr,
+                                         const PlannedFile* planned = nullptr);
 
 // kHandled when this run itself wrote the HeaderFile (and it is not empty),
 // else kProcessed.
+// With planned, the HeaderFile as the plan found it: one that was there then
+// keeps its host path (the run replaces it under the same name).
 DirectoryState TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
-                                   std::string_view header_path);
+                                   std::string_view header_path,
+                                   const PlannedFile* planned = nullptr);
 
 }  // namespace trelk

@@ -53,6 +53,8 @@ struct PathDiagnosis {
   // ("/srv/bbs/files (also: FILES Files)"). The exact spelling wins, else the
   // first entry in byte order.
   std::vector<std::string> ambiguous;
+  // No file of that name is there in any spelling (as FindHostPath tells it).
+  bool missing = false;
 };
 
 class FileSystem {
@@ -68,6 +70,9 @@ class FileSystem {
   // one that holds a NUL byte before its last other character (trailing
   // blanks and NULs, the filling of a record field, are dropped).
   std::string HostPath(std::string_view dos_path) const;
+  // The same; *missing tells whether no file of that name is there in any
+  // spelling (as FindHostPath tells it).
+  std::string HostPath(std::string_view dos_path, bool* missing) const;
 
   // Like HostPath, for the helpers that answer through results: a name that
   // cannot be resolved gives nothing. An unmapped drive still throws (68), and
@@ -78,6 +83,12 @@ class FileSystem {
   // name, or a directory of the path is missing), so that an open or a
   // delete of it can only fail as a missing file.
   std::optional<std::string> FindHostPath(std::string_view dos_path, bool* missing) const;
+
+  // For a host path looked up earlier: finishes the waiting replacements
+  // first when one of them is of that path, as a lookup of it would.
+  void Settle(const std::string& host_path) const {
+    if (pending_.Holds(host_path)) FinishWaitingReplacements();
+  }
 
   // Like HostPath, also reporting case ambiguities; throws the same failures.
   PathDiagnosis Diagnose(std::string_view dos_path) const;

@@ -62,6 +62,12 @@ Presence FileExists(const FileSystem& fs, std::string_view name);
 // FileExists, and what the file opened is (info, filled when kPresent).
 Presence FileExists(const FileSystem& fs, std::string_view name, FileInfo* info);
 
+// FileExists of a file whose host path was looked up already.
+Presence FileExistsAt(const FileSystem& fs, const std::string& host_path, FileInfo* info);
+
+// DirectoryExists of a directory whose host path was looked up already.
+Presence DirectoryExistsAt(const FileSystem& fs, const std::string& host_path);
+
 // Why a file cannot be opened for reading: 0 when it can (info filled),
 // else the system's reason (ENOENT for a name missing in every spelling or
 // one that does not resolve). *host_path is the file's host path, or empty.

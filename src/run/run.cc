@@ -7,11 +7,9 @@
 
 #include "base/names.h"
 #include "base/version.h"
-#include "conference/collisions.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_sink.h"
 #include "conference/new_files_sink.h"
-#include "conference/output_collisions.h"
 #include "conference/run_record_sink.h"
 #include "conference/summary_sinks.h"
 #include "directory/header_placement.h"
@@ -19,6 +17,9 @@
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
+#include "plan/board_plan.h"
+#include "plan/output_check.h"
+#include "plan/own_listings_check.h"
 #include "plan/records.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
@@ -89,15 +90,28 @@ ClockReading StartReading(const StartStamp& start) {
 }
 
 // Steps 6 to 13 of a run whose configuration file is present.
-void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& record) {
+void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& record,
+                            const std::string& summary_path) {
   const FileSystem& fs = ctx.fs;
   output.Begin();
   ctx.screen.ShowTitleScreen();
   ctx.config = ReadConfiguration(fs, ctx.config_file_name);
   const Configuration& config = ctx.config;
   const bool new_files = ctx.new_files_days > 0;
-  CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
-  CheckOutputsOverInputs(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
+  // The board read once; what it says would fail or overwrite a file the
+  // run reads stops the run here, before anything is written.
+  PlanInputs inputs;
+  inputs.config_file_name = ctx.config_file_name;
+  inputs.selection_file_name = ctx.selection_file_name;
+  inputs.new_files_list = new_files;
+  inputs.summary_host_path = summary_path;
+  const BoardPlan plan = ReadBoardPlan(fs, config, std::move(inputs));
+  CheckOwnListings(plan);
+  if (std::optional<OutputCollision> collision = FindOutputOverInput(plan)) {
+    // The summary would replace a file the run reads: not written either.
+    if (collision->summary) record.summary_kept = false;
+    throw collision->failure;
+  }
 
   // The outputs, in the order each event reaches them.
   BulletinSink bulletin(fs, ctx.clock, config);
@@ -119,14 +133,18 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
 
   {
     // The run only reads these: a missing one is created empty, an existing
-    // one is opened for reading only.
-    RecordFile conference_table(fs, names::kConferenceTable, kConferenceRecordSize, true);
-    RecordFile selection_file(fs, ctx.selection_file_name, 1, true);
-    const std::int64_t conferences = selection_file.FileLength();
-    for (std::int64_t c = 1; c <= conferences; ++c) {
-      const int number = static_cast<int>(c);
-      const char flag = ReadConferenceFlag(selection_file, c);
-      if (flag == 'X' || flag == 'Y') RunConferencePass(ctx, sinks, conference_table, number, flag);
+    // one is opened for reading only. Their records are the plan's.
+    const auto open = [&](const PlannedFile& file, std::string_view name, std::size_t size) {
+      return file.resolved() ? RecordFile(fs, name, file.host_path, size, true)
+                             : RecordFile(fs, name, size, true);
+    };
+    RecordFile conference_table =
+        open(plan.table, names::kConferenceTable, kConferenceRecordSize);
+    RecordFile selection_file = open(plan.selection, ctx.selection_file_name, 1);
+    if (plan.tables_failure) throw *plan.tables_failure;
+    for (const ConferencePlan& conference : plan.conferences) {
+      if (conference.number > plan.selected) break;
+      if (conference.passed()) RunConferencePass(ctx, sinks, conference);
     }
     conference_table.Close();
     selection_file.Close();
@@ -236,7 +254,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
       }
       return kExitLocked;
     }
-    RunSelectedConferences(ctx, output, record);
+    RunSelectedConferences(ctx, output, record, options.summary_path);
     finish_record(kExitCompleted, false, kNoFailure, nullptr);
     std::vector<std::string> after;
     if (record.figures_kept) after.push_back(RunFiguresLine(record.figures));

@@ -1,0 +1,214 @@
+#include "plan/board_plan.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/include_paths.h"
+#include "base/names.h"
+#include "base/text_rules.h"
+#include "fsys/helpers.h"
+#include "fsys/record_file.h"
+#include "plan/listing_paths.h"
+
+namespace trelk {
+
+namespace {
+
+// Whether a planned file opens for reading, as FileExists tells it.
+bool Opens(const FileSystem& fs, const PlannedFile& file) {
+  if (!file.resolved() || file.missing) return false;
+  FileInfo info;
+  return FileExistsAt(fs, file.host_path, &info) == Presence::kPresent;
+}
+
+// The record file at a planned path, opened for reading.
+RecordFile OpenRecords(const FileSystem& fs, const PlannedFile& file, std::size_t record_size) {
+  return RecordFile(fs, file.dos_path, file.host_path, record_size, false);
+}
+
+class Planner {
+ public:
+  Planner(const FileSystem& fs, BoardPlan& plan) : fs_(fs), plan_(plan) {}
+
+  PlannedFile Plan(std::string_view dos_path) const {
+    return PlanFile(fs_, dos_path, plan_.inputs.diagnose);
+  }
+
+  // The selection file's flags and the table's records, as far as they read.
+  void ReadTables(std::string* flags, std::vector<ConferenceRecord>* records) {
+    plan_.tables_present = Opens(fs_, plan_.table) && Opens(fs_, plan_.selection);
+    if (!plan_.tables_present) return;
+    try {
+      RecordFile selection = OpenRecords(fs_, plan_.selection, 1);
+      plan_.selected = selection.FileLength();
+      for (std::int64_t c = 1; c <= plan_.selected; ++c) *flags += ReadConferenceFlag(selection, c);
+      selection.Close();
+      RecordFile table = OpenRecords(fs_, plan_.table, kConferenceRecordSize);
+      plan_.table_records =
+          (table.FileLength() + static_cast<std::int64_t>(kConferenceRecordSize) - 1) /
+          static_cast<std::int64_t>(kConferenceRecordSize);
+      for (std::int64_t c = 1; c <= plan_.table_records; ++c) {
+        records->push_back(ReadConferenceRecord(table, c));
+      }
+      table.Close();
+    } catch (const Failure& failure) {
+      plan_.tables_failure = failure;
+      plan_.tables_present = false;
+      flags->clear();
+      records->clear();
+      plan_.selected = plan_.table_records = 0;
+    }
+  }
+
+  ConferencePlan Conference(int c, char selected, ConferenceRecord record) const {
+    const Configuration& config = plan_.config;
+    ConferencePlan conference;
+    conference.number = c;
+    conference.selected = selected;
+    if (selected == 'X' || selected == 'Y') {
+      conference.flag = config.MakeAllFiles() && c == 1 ? 'X' : selected;
+    }
+    conference.record = std::move(record);
+    const ConferenceRecord& r = conference.record;
+    conference.name = r.name();
+    conference.listing_base = ListingBaseName(r.name_field());
+    conference.dir_list_file = Plan(r.dir_list_file_path());
+    conference.dir_list_present = Opens(fs_, conference.dir_list_file);
+    const PlannedFile& list = conference.dir_list_file;
+    if (!conference.dir_list_present && list.exists() && !list.info.is_regular &&
+        !list.info.is_directory) {
+      conference.not_a_file = Failure(kPathFileAccessError, "open for reading",
+                                      std::string(TrimRight(r.dir_list_file_path())),
+                                      list.host_path, kNotRegularFile);
+    }
+    conference.dir_list_out = Plan(r.dir_list_out_path());
+    conference.upload_listing = Plan(r.upload_listing_path());
+    conference.private_listing = Plan(r.private_listing_path());
+    if (!conference.dir_list_present) return conference;
+
+    const bool passed = conference.passed();
+    if (passed && config.MakeAllFiles() && conference.flag == 'Y' && c > 1 &&
+        !conference.listing_base.empty()) {
+      const std::string& base = conference.listing_base;
+      for (const char* part : {"", names::kOwnIndexExtension, names::kOwnListingExtension,
+                               names::kOwnHeadExtension, names::kOwnTailExtension}) {
+        conference.own.push_back(Plan(base + part));
+      }
+    }
+    try {
+      RecordFile dirs = OpenRecords(fs_, list, kDirListRecordSize);
+      const std::int64_t count = DirectoryCount(dirs);
+      for (std::int64_t d = 1; d <= count; ++d) {
+        const DirListRecord entry = ReadDirListRecord(dirs, d);
+        conference.directories.push_back(Directory(
+            conference, DirectoryKind::kListed, static_cast<int>(d),
+            std::string(entry.listing_path()), std::string(entry.description()), passed));
+      }
+      dirs.Close();
+    } catch (const Failure& failure) {
+      conference.list_failure = failure;
+    }
+    if (!passed) return conference;
+    if (config.RecentUploads()) {
+      conference.directories.push_back(Directory(conference, DirectoryKind::kRecentUploads,
+                                                 kRecentUploadsNumber,
+                                                 std::string(r.upload_listing_path()), {}, true));
+    }
+    if (config.PrivateUploads()) {
+      conference.directories.push_back(Directory(conference, DirectoryKind::kPrivateUploads,
+                                                 kPrivateUploadsNumber,
+                                                 std::string(r.private_listing_path()), {}, true));
+    }
+    return conference;
+  }
+
+ private:
+  // A directory's files; for a conference the run passes over, its listing only.
+  DirectoryPlan Directory(const ConferencePlan& conference, DirectoryKind kind, int number,
+                          std::string listing_field, std::string description_field,
+                          bool passed) const {
+    DirectoryPlan directory;
+    directory.kind = kind;
+    directory.number = number;
+    directory.listing_field = std::move(listing_field);
+    directory.description_field = std::move(description_field);
+    const std::string_view field = directory.listing_field;
+    switch (kind) {
+      case DirectoryKind::kListed:
+        directory.listing = Plan(field);
+        break;
+      case DirectoryKind::kRecentUploads:
+        directory.listing = conference.upload_listing;
+        break;
+      case DirectoryKind::kPrivateUploads:
+        directory.listing = conference.private_listing;
+        break;
+    }
+    if (!passed) return directory;
+    if (RulesFor(kind).header_in_subdirectory) {
+      directory.header_folder = Plan(HeaderSubdirectoryPath(field));
+      directory.header = Plan(HeaderFilePath(field));
+    } else {
+      directory.header = Plan(HeaderFileBeside(field));
+    }
+    directory.backup = Plan(BackupFilePath(field));
+    directory.include = Plan(NumberedIncludePath(plan_.config, conference.number, number));
+    return directory;
+  }
+
+  const FileSystem& fs_;
+  BoardPlan& plan_;
+};
+
+}  // namespace
+
+BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanInputs inputs) {
+  BoardPlan plan;
+  plan.config = config;
+  plan.inputs = std::move(inputs);
+  Planner planner(fs, plan);
+  plan.config_file = planner.Plan(plan.inputs.config_file_name);
+  if (config.TitleInclude()) plan.title_include = planner.Plan(TitleIncludePath(config));
+  if (config.MakeBulletin()) plan.bulletin = planner.Plan(config.bulletin_path);
+  plan.master_body = planner.Plan(names::kMasterBody);
+  plan.master_index = planner.Plan(names::kMasterIndex);
+  plan.master_listing = planner.Plan(names::kMasterListing);
+  if (config.MakeAllFiles()) {
+    plan.master_head = planner.Plan(names::kMasterHead);
+    plan.master_tail = planner.Plan(names::kMasterTail);
+  }
+  if (config.MakeDirList()) {
+    plan.dir_head_include =
+        planner.Plan(std::string(TrimRight(config.display_path)) + names::kDirHeadInclude);
+  }
+  if (plan.inputs.new_files_list) {
+    plan.new_files = planner.Plan(names::kNewFilesList);
+    plan.new_files_head = planner.Plan(names::kNewFilesHead);
+    plan.new_files_tail = planner.Plan(names::kNewFilesTail);
+  }
+  if (!plan.inputs.summary_host_path.empty()) {
+    plan.summary.dos_path = plan.summary.host_path = plan.inputs.summary_host_path;
+    plan.summary.info = fs.Stat(plan.summary.host_path);
+  }
+  plan.table = planner.Plan(names::kConferenceTable);
+  plan.selection = planner.Plan(plan.inputs.selection_file_name);
+
+  std::string flags;
+  std::vector<ConferenceRecord> records;
+  planner.ReadTables(&flags, &records);
+  const std::int64_t last = std::max(plan.table_records, plan.selected);
+  for (std::int64_t c = 1; c <= last; ++c) {
+    const auto k = static_cast<std::size_t>(c - 1);
+    ConferenceRecord record;
+    if (k < records.size()) {
+      record = std::move(records[k]);
+    } else {
+      record.bytes.assign(kConferenceRecordSize, '\0');
+    }
+    plan.conferences.push_back(planner.Conference(
+        static_cast<int>(c), k < flags.size() ? flags[k] : ' ', std::move(record)));
+  }
+  return plan;
+}
+
+}  // namespace trelk
