@@ -30,10 +30,10 @@ DirectoryOutcome Begin(const DirectoryEntry& entry) {
 // the sinks that take them.
 void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing, OutputSink& sinks,
              DirectoryOutcome& outcome) {
-  ctx.headers.Remember(
-      WriteHeaderFile({ctx.fs, ctx.clock, ctx.screen, ctx.config}, outcome.header_path,
-                      {entry.description, entry.conference_number, entry.number, outcome.tallies},
-                      &outcome.header_file, entry.plan != nullptr ? &entry.plan->include : nullptr));
+  ctx.headers.Remember(WriteHeaderFile(
+      {ctx.fs, ctx.clock, ctx.screen, ctx.config}, outcome.header_path,
+      {entry.description, entry.conference_number, entry.number, outcome.tallies},
+      &outcome.header_file, entry.plan != nullptr ? &entry.plan->include : nullptr));
   outcome.header_written = true;
   CopiedLines* lines = sinks.BeginCopy(outcome);
   CopyResult copy = CopyListing(ctx, lines, listing, entry.listing_path, outcome.header_path);
@@ -58,11 +58,10 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
   ctx.trail.listing_path = outcome.listing_path;
 
   const DirectoryPlan* plan = entry.plan;
-  outcome.header_path =
-      rules.header_in_subdirectory
-          ? PlaceHeaderFile(ctx.fs, ctx.screen, entry.listing_path,
-                            plan != nullptr ? &plan->header_folder : nullptr)
-          : HeaderFileBeside(entry.listing_path);
+  outcome.header_path = rules.header_in_subdirectory
+                            ? PlaceHeaderFile(ctx.fs, ctx.screen, entry.listing_path,
+                                              plan != nullptr ? &plan->header_folder : nullptr)
+                            : HeaderFileBeside(entry.listing_path);
   if (entry.conference_number > 1) {
     outcome.state = TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path,
                                         plan != nullptr ? &plan->header : nullptr);

@@ -1,9 +1,8 @@
 #include "fsys/record_file.h"
 
-#include <utility>
-
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"

@@ -77,9 +77,9 @@ class Planner {
     const PlannedFile& list = conference.dir_list_file;
     if (!conference.dir_list_present && list.exists() && !list.info.is_regular &&
         !list.info.is_directory) {
-      conference.not_a_file = Failure(kPathFileAccessError, "open for reading",
-                                      std::string(TrimRight(r.dir_list_file_path())),
-                                      list.host_path, kNotRegularFile);
+      conference.not_a_file =
+          Failure(kPathFileAccessError, "open for reading",
+                  std::string(TrimRight(r.dir_list_file_path())), list.host_path, kNotRegularFile);
     }
     conference.dir_list_out = Plan(r.dir_list_out_path());
     conference.upload_listing = Plan(r.upload_listing_path());
@@ -100,9 +100,9 @@ class Planner {
       const std::int64_t count = DirectoryCount(dirs);
       for (std::int64_t d = 1; d <= count; ++d) {
         const DirListRecord entry = ReadDirListRecord(dirs, d);
-        conference.directories.push_back(Directory(
-            conference, DirectoryKind::kListed, static_cast<int>(d),
-            std::string(entry.listing_path()), std::string(entry.description()), passed));
+        conference.directories.push_back(
+            Directory(conference, DirectoryKind::kListed, static_cast<int>(d),
+                      std::string(entry.listing_path()), std::string(entry.description()), passed));
       }
       dirs.Close();
     } catch (const Failure& failure) {
@@ -209,6 +209,13 @@ BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanI
         static_cast<int>(c), k < flags.size() ? flags[k] : ' ', std::move(record)));
   }
   return plan;
+}
+
+void CheckRecordsRead(const BoardPlan& plan) {
+  if (plan.tables_failure) throw *plan.tables_failure;
+  for (const ConferencePlan& conference : plan.conferences) {
+    if (conference.list_failure) throw *conference.list_failure;
+  }
 }
 
 }  // namespace trelk

@@ -71,8 +71,8 @@ struct ConferencePlan {
 struct PlanInputs {
   std::string config_file_name;
   std::string selection_file_name;
-  bool new_files_list = false;  // --new-files: NEWFILES.TXT is made
-  bool diagnose = false;        // note case ambiguities (--check)
+  bool new_files_list = false;    // --new-files: NEWFILES.TXT is made
+  bool diagnose = false;          // note case ambiguities (--check)
   std::string summary_host_path;  // --summary FILE (a host path); empty for none
 };
 
@@ -100,5 +100,11 @@ struct BoardPlan {
 // path or a record file can cause: a failure the run would meet is kept
 // where the run would meet it.
 BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanInputs inputs);
+
+// Throws the first failure met reading the record files (the conference
+// table, the selection file, then each directory list file in the table's
+// order): without their records the checks cannot be made, so the run stops
+// there, before it writes anything.
+void CheckRecordsRead(const BoardPlan& plan);
 
 }  // namespace trelk

@@ -41,8 +41,8 @@ class Collisions {
     if (it == outputs_.end()) return;
     const Named& output = it->second;
     found = OutputCollision{Failure(kBadFileName,
-                                    output.what + " " + output.dos_path + " would replace " +
-                                        what + " " + file.dos_path,
+                                    output.what + " " + output.dos_path + " would replace " + what +
+                                        " " + file.dos_path,
                                     output.dos_path, output.host_path),
                             output.summary};
   }
@@ -83,9 +83,8 @@ void WalkConference(const BoardPlan& plan, const ConferencePlan& conference, boo
   for (const auto& [kind, what] :
        {std::pair{DirectoryKind::kRecentUploads, "upload listing"},
         std::pair{DirectoryKind::kPrivateUploads, "private upload listing"}}) {
-    const PlannedFile& listing = kind == DirectoryKind::kRecentUploads
-                                     ? conference.upload_listing
-                                     : conference.private_listing;
+    const PlannedFile& listing = kind == DirectoryKind::kRecentUploads ? conference.upload_listing
+                                                                       : conference.private_listing;
     const std::string the = "the " + std::string(what) + of;
     if (const DirectoryPlan* dir = directory_of(kind)) {
       directory(*dir, the, the);
@@ -127,8 +126,7 @@ std::optional<OutputCollision> FindOutputOverInput(const BoardPlan& plan) {
   if (config.MakeAllFiles()) {
     check.Output(plan.master_body, std::string("the MasterListing's ") + names::kMasterBody);
     check.Output(plan.master_index, std::string("the MasterListing's ") + names::kMasterIndex);
-    check.Output(plan.master_listing,
-                 std::string("the MasterListing's ") + names::kMasterListing);
+    check.Output(plan.master_listing, std::string("the MasterListing's ") + names::kMasterListing);
   }
   if (plan.inputs.new_files_list) check.Output(plan.new_files, "the list of new files");
 

@@ -20,7 +20,7 @@
 namespace trelk {
 
 struct OutputCollision {
-  Failure failure;  // 64 (bad file name), naming both files
+  Failure failure;       // 64 (bad file name), naming both files
   bool summary = false;  // the output is the run's --summary record
 };
 

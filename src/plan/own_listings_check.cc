@@ -127,7 +127,8 @@ void CheckOwnListings(const BoardPlan& plan) {
     ConferenceCheck check;
     check.conference = &conference;
     const PlannedFile& list = conference.dir_list_file;
-    if (list.failure && list.failure->code() == kDeviceUnavailable) check.stop_before = list.failure;
+    if (list.failure && list.failure->code() == kDeviceUnavailable)
+      check.stop_before = list.failure;
     if (conference.dir_list_present && conference.selected == 'Y' && conference.number > 1 &&
         config.MakeAllFiles()) {
       check.own = any_own = true;
@@ -165,8 +166,7 @@ void CheckOwnListings(const BoardPlan& plan) {
   for (const ConferencePlan& conference : plan.conferences) {
     if (conference.number > plan.table_records) break;
     ConferenceCheck* passed = nullptr;
-    if (next < checks.conferences.size() &&
-        checks.conferences[next].conference == &conference) {
+    if (next < checks.conferences.size() && checks.conferences[next].conference == &conference) {
       passed = &checks.conferences[next++];
     }
     const std::string of = " of conference " + std::to_string(conference.number);

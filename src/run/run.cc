@@ -106,6 +106,7 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
   inputs.new_files_list = new_files;
   inputs.summary_host_path = summary_path;
   const BoardPlan plan = ReadBoardPlan(fs, config, std::move(inputs));
+  CheckRecordsRead(plan);
   CheckOwnListings(plan);
   if (std::optional<OutputCollision> collision = FindOutputOverInput(plan)) {
     // The summary would replace a file the run reads: not written either.
@@ -138,8 +139,7 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
       return file.resolved() ? RecordFile(fs, name, file.host_path, size, true)
                              : RecordFile(fs, name, size, true);
     };
-    RecordFile conference_table =
-        open(plan.table, names::kConferenceTable, kConferenceRecordSize);
+    RecordFile conference_table = open(plan.table, names::kConferenceTable, kConferenceRecordSize);
     RecordFile selection_file = open(plan.selection, ctx.selection_file_name, 1);
     if (plan.tables_failure) throw *plan.tables_failure;
     for (const ConferencePlan& conference : plan.conferences) {
