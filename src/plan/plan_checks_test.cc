@@ -101,10 +101,8 @@ TEST(OwnListingsCheck, StopsAConferenceWhoseListingWouldReplaceABoardFile) {
   const std::vector<Case> cases = {
       {"a board with no collision", [](BoardPlan&) {}, 0, ""},
       {"a Y conference named ALLFILES",
-       [](BoardPlan& p) {
-         p.conferences[1].own[2] = File("ALLFILES.TXT", 4);
-       },
-       kBadFileName, "would replace the MasterListing's ALLFILES.TXT"},
+       [](BoardPlan& p) { p.conferences[1].own[2] = File("ALLFILES.TXT", 4); }, kBadFileName,
+       "would replace the MasterListing's ALLFILES.TXT"},
       {"a name that gives no base name",
        [](BoardPlan& p) {
          p.conferences[1].listing_base.clear();
@@ -163,8 +161,7 @@ TEST(OwnListingsCheck, StopsAConferenceWhoseListingWouldReplaceABoardFile) {
     }
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code(), c.code) << failure->what();
-    EXPECT_NE(std::string(failure->what()).find(c.message), std::string::npos)
-        << failure->what();
+    EXPECT_NE(std::string(failure->what()).find(c.message), std::string::npos) << failure->what();
   }
 }
 
