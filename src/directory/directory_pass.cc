@@ -58,10 +58,11 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
   ctx.trail.listing_path = outcome.listing_path;
 
   const DirectoryPlan* plan = entry.plan;
-  outcome.header_path = rules.header_in_subdirectory
-                            ? PlaceHeaderFile(ctx.fs, ctx.screen, entry.listing_path,
-                                              plan != nullptr ? &plan->header_folder : nullptr)
-                            : HeaderFileBeside(entry.listing_path);
+  outcome.header_path =
+      rules.header_in_subdirectory
+          ? PlaceHeaderFile(ctx.fs, ctx.screen, entry.listing_path,
+                            plan != nullptr ? &plan->header_folder : nullptr, &ctx.folders_made)
+          : HeaderFileBeside(entry.listing_path);
   if (entry.conference_number > 1) {
     outcome.state = TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path,
                                         plan != nullptr ? &plan->header : nullptr);

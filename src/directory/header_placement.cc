@@ -4,14 +4,29 @@
 
 #include "base/names.h"
 #include "base/text_rules.h"
+#include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 
 namespace trelk {
 
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
-                            std::string_view listing_path, const PlannedFile* folder) {
+                            std::string_view listing_path, const PlannedFile* folder,
+                            std::unordered_set<std::string>* made) {
   const std::string subdirectory = HeaderSubdirectoryPath(listing_path);
+  if (folder != nullptr && folder->resolved() && folder->missing && made != nullptr) {
+    // Not there when the plan was made, in any spelling: there now only if
+    // this run made it.
+    const std::string folded = UpperAscii(folder->host_path);
+    if (made->count(folded) == 0) {
+      if (MakeDirectoryAt(fs, folder->host_path) == 1) {
+        screen.WriteMessageLine("Subdirectory could not be created");
+      } else {
+        made->insert(folded);
+      }
+    }
+    return HeaderFilePath(listing_path);
+  }
   const bool planned = folder != nullptr && folder->resolved() && !folder->missing;
   // The header file would be written wherever the link points: outside the
   // board, perhaps, or over a file of another listing.

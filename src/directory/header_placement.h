@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "directory/directory_outcome.h"
 #include "directory/header_registry.h"
@@ -21,9 +22,13 @@ namespace trelk {
 // could not be created" at the screen's cursor and goes on. A TRELK folder
 // that is a symbolic link stops the run (Failure 75, naming it).
 // With folder, the TRELK subdirectory as the plan found it: a folder that was
-// there then is there still (the run removes none), and is not looked up again.
+// there then is there still (the run removes none), and is not looked up
+// again; one missing then in every spelling is made at the host path the plan
+// gave it, unless this run made it already (made: the made folders' host
+// paths, letter case folded, which a lookup in other letters would find).
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
-                            std::string_view listing_path, const PlannedFile* folder = nullptr);
+                            std::string_view listing_path, const PlannedFile* folder = nullptr,
+                            std::unordered_set<std::string>* made = nullptr);
 
 // What ProbeFile finds at a path.
 enum class FileProbe {

@@ -233,6 +233,10 @@ int MakeDirectory(const FileSystem& fs, std::string_view name) {
   return fs.disk().MakeDirectory(*host) == 0 ? 0 : 1;
 }
 
+int MakeDirectoryAt(const FileSystem& fs, const std::string& host_path) {
+  return fs.disk().MakeDirectory(host_path) == 0 ? 0 : 1;
+}
+
 bool IsSymbolicLink(const FileSystem& fs, std::string_view name, std::string* host_path) {
   bool missing = false;
   const std::optional<std::string> host = fs.FindHostPath(name, &missing);

@@ -88,6 +88,9 @@ FileCalendar FileDate(const FileSystem& fs, std::string_view name);
 // 0 = created; 1 = not created (parent missing, name exists, read-only).
 int MakeDirectory(const FileSystem& fs, std::string_view name);
 
+// MakeDirectory of a directory whose host path was looked up already.
+int MakeDirectoryAt(const FileSystem& fs, const std::string& host_path);
+
 // Whether the name itself is a symbolic link (not followed); host_path, when
 // given, gets the host path looked at.
 bool IsSymbolicLink(const FileSystem& fs, std::string_view name, std::string* host_path = nullptr);

@@ -1,11 +1,13 @@
 #include "plan/board_plan.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "base/include_paths.h"
 #include "base/names.h"
 #include "base/text_rules.h"
+#include "fsys/dos_text.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
 #include "plan/listing_paths.h"
@@ -30,8 +32,11 @@ class Planner {
  public:
   Planner(const FileSystem& fs, BoardPlan& plan) : fs_(fs), plan_(plan) {}
 
+  // Each path is looked up once, however many records name it.
   PlannedFile Plan(std::string_view dos_path) const {
-    return PlanFile(fs_, dos_path, plan_.inputs.diagnose);
+    const auto [it, first] = planned_.try_emplace(std::string(TrimField(dos_path)));
+    if (first) it->second = PlanFile(fs_, dos_path, plan_.inputs.diagnose);
+    return it->second;
   }
 
   // The selection file's flags and the table's records, as far as they read.
@@ -158,6 +163,7 @@ class Planner {
 
   const FileSystem& fs_;
   BoardPlan& plan_;
+  mutable std::unordered_map<std::string, PlannedFile> planned_;
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(PlanRun, TheSampleBoardIsLookedUpOncePerPath) {
   // Before the plan, every check and every step looked its paths up again:
   // 185 look-ups on the first run and 177 on the nightly run.
   EXPECT_GT(first, 0u);
-  EXPECT_LE(first, 165u);
+  EXPECT_LE(first, 150u);
   EXPECT_LE(nightly, 110u);
 }
 
