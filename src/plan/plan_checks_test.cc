@@ -50,7 +50,8 @@ ConferencePlan Conference(int number, char flag, const std::string& base,
   conference.number = number;
   conference.selected = conference.flag = flag;
   conference.listing_base = base;
-  conference.dir_list_file = File("DIRS" + std::to_string(number) + ".LST", 900 + number);
+  conference.dir_list_file =
+      File("DIRS" + std::to_string(number) + ".LST", 900 + static_cast<std::uint64_t>(number));
   conference.dir_list_present = true;
   conference.directories = std::move(directories);
   if (flag == 'Y' && number > 1 && !base.empty()) {
