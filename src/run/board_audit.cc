@@ -10,7 +10,6 @@
 #include "base/names.h"
 #include "base/text_rules.h"
 #include "conference/conference_pass.h"
-#include "conference/records.h"
 #include "directory/header_placement.h"
 #include "directory/listing_audit.h"
 #include "directory/listing_copy.h"
@@ -21,6 +20,7 @@
 #include "fsys/raw_file.h"
 #include "fsys/record_file.h"
 #include "fsys/text_reader.h"
+#include "plan/records.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
 
