@@ -73,6 +73,17 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan
   conference.name_field = std::string(record.name_field());
   conference.dir_list_out_path = std::string(record.dir_list_out_path());
   if (config.MakeAllFiles() && conference.flag == 'Y') conference.listing_base = plan.listing_base;
+  // The directory list file is opened before the conference writes anything:
+  // one that cannot be read stops the run with the board as the earlier
+  // conferences left it. The sinks then open the conference's outputs in the
+  // board's order (DirListSink, BulletinSink, ListingSink), so that a
+  // DirectoryListFile that cannot be created stops it the same way. Its
+  // records are the plan's, unless it changed under the run (an earlier
+  // conference's output, say): then they are read from it as it is now, and
+  // each directory is looked up as it comes.
+  RecordFile dir_list_file(ctx.fs, record.dir_list_file_path(), plan.dir_list_file.host_path,
+                           kDirListRecordSize, false);
+  const bool as_planned = Unchanged(ctx.fs, plan.dir_list_file);
   sinks.BeginConference(conference);
 
   TallyEntry running;
@@ -97,9 +108,6 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan
     run(entry);
   };
 
-  // The directories as the plan read them, unless the directory list file
-  // changed under the run (an earlier conference's output, say): then as it
-  // reads now, each directory looked up as it comes.
   const DirectoryPlan* recent = nullptr;
   const DirectoryPlan* private_uploads = nullptr;
   std::int64_t count = 0;
@@ -107,7 +115,7 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan
     if (directory.kind == DirectoryKind::kRecentUploads) recent = &directory;
     if (directory.kind == DirectoryKind::kPrivateUploads) private_uploads = &directory;
   }
-  if (Unchanged(ctx.fs, plan.dir_list_file)) {
+  if (as_planned) {
     for (const DirectoryPlan& directory : plan.directories) {
       if (directory.kind != DirectoryKind::kListed) continue;
       listed(++count, directory.listing_field, directory.description_field, &directory);
@@ -115,13 +123,11 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan
     if (plan.list_failure) throw *plan.list_failure;
   } else {
     recent = private_uploads = nullptr;
-    RecordFile dir_list_file(ctx.fs, record.dir_list_file_path(), kDirListRecordSize, false);
     count = DirectoryCount(dir_list_file);
     for (std::int64_t d = 1; d <= count; ++d) {
       const DirListRecord entry = ReadDirListRecord(dir_list_file, d);
       listed(d, entry.listing_path(), entry.description(), nullptr);
     }
-    dir_list_file.Close();
   }
 
   std::string description;
@@ -140,6 +146,7 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan
     entry.plan = private_uploads;
     run(entry);
   }
+  dir_list_file.Close();
   sinks.EndConference(conference);
 }
 

@@ -65,7 +65,7 @@ class Planner {
     }
   }
 
-  ConferencePlan Conference(int c, char selected, ConferenceRecord record) const {
+  ConferencePlan Conference(int c, char selected, ConferenceRecord record) {
     const Configuration& config = plan_.config;
     ConferencePlan conference;
     conference.number = c;
@@ -92,6 +92,16 @@ class Planner {
     if (!conference.dir_list_present) return conference;
 
     const bool passed = conference.passed();
+    if (passed && config.MakeAllFiles() && conference.flag == 'Y') {
+      const auto earlier = std::find_if(bases_.begin(), bases_.end(), [&](const std::string& base) {
+        return SameIgnoringAsciiCase(base, conference.listing_base);
+      });
+      if (earlier != bases_.end()) {
+        conference.listing_base = *earlier;
+      } else {
+        bases_.push_back(conference.listing_base);
+      }
+    }
     if (passed && config.MakeAllFiles() && conference.flag == 'Y' && c > 1 &&
         !conference.listing_base.empty()) {
       const std::string& base = conference.listing_base;
@@ -164,6 +174,8 @@ class Planner {
   const FileSystem& fs_;
   BoardPlan& plan_;
   mutable std::unordered_map<std::string, PlannedFile> planned_;
+  // The "Y" conferences' base names, each as the run first spells it.
+  mutable std::vector<std::string> bases_;
 };
 
 }  // namespace

@@ -44,8 +44,11 @@ struct ConferencePlan {
   // when MakeAllFiles is "Y"); blank when the run passes it over.
   char flag = ' ';
   ConferenceRecord record;
-  std::string name;          // trimmed
-  std::string listing_base;  // its own listing's base name (empty when the name gives none)
+  std::string name;  // trimmed
+  // Its own listing's base name (empty when the name gives none), as the run
+  // first spelt it: a later "Y" conference whose name gives the same base in
+  // other letter case writes the earlier one's files.
+  std::string listing_base;
   PlannedFile dir_list_file;
   bool dir_list_present = false;  // FileExists: it opens for reading
   // A directory list file that is a FIFO, a socket or a device: the pass
