@@ -236,4 +236,27 @@ void CheckRecordsRead(const BoardPlan& plan) {
   }
 }
 
+std::optional<PlannedStop> FirstPlannedStop(const BoardPlan& plan) {
+  const auto unmapped = [](const PlannedFile& file) {
+    return file.failure && file.failure->code() == kDeviceUnavailable;
+  };
+  for (const ConferencePlan& conference : plan.conferences) {
+    if (conference.number > plan.selected) break;
+    if (!conference.passed()) continue;
+    if (unmapped(conference.dir_list_file))
+      return PlannedStop{*conference.dir_list_file.failure, true};
+    if (conference.not_a_file) return PlannedStop{*conference.not_a_file, false};
+    if (!conference.dir_list_present) continue;
+    if (plan.config.MakeDirList() && !conference.dir_list_out.resolved()) {
+      const PlannedFile& out = conference.dir_list_out;
+      return PlannedStop{out.failure ? *out.failure : Failure(kBadFileName, "create", out.dos_path),
+                         false};
+    }
+    for (const DirectoryPlan& directory : conference.directories) {
+      if (unmapped(directory.listing)) return PlannedStop{*directory.listing.failure, true};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace trelk

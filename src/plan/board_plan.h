@@ -110,4 +110,19 @@ BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanI
 // there, before it writes anything.
 void CheckRecordsRead(const BoardPlan& plan);
 
+// The first failure the run would meet that the plan can tell, walking the
+// conferences and directories in the run's order: a directory list file, a
+// listing or an upload listing on a drive without a mapping (68), or a
+// directory list file that is no file of records. early: the run can meet it
+// before it writes anything, and so stops there (an unmapped drive); else the
+// run meets it where the board's program would, leaving what it leaves (a
+// directory list file that is a FIFO, a DirectoryListFile that cannot be
+// made: the earlier conferences' files written). Nothing when the plan
+// tells of none.
+struct PlannedStop {
+  Failure failure;
+  bool early = false;
+};
+std::optional<PlannedStop> FirstPlannedStop(const BoardPlan& plan);
+
 }  // namespace trelk

@@ -218,5 +218,68 @@ TEST(OutputCheck, FindsTheFirstOutputOverAFileTheRunReads) {
   }
 }
 
+TEST(FirstPlannedStop, TheFirstFailureTheRunWouldMeetAndWhetherItComesFirst) {
+  struct StopCase {
+    const char* name;
+    std::function<void(BoardPlan&)> change;
+    int code;  // 0: none
+    bool early;
+    const char* path = "";  // the path the failure names, when told
+  };
+  const std::vector<StopCase> cases = {
+      {"a board the run passes whole", [](BoardPlan&) {}, 0, false},
+      {"a listing on an unmapped drive",
+       [](BoardPlan& p) {
+         p.conferences[1].directories.push_back(Listed(2, Unmapped("Q:\\X.TXT")));
+       },
+       kDeviceUnavailable, true},
+      {"a directory list file on an unmapped drive before it",
+       [](BoardPlan& p) {
+         p.conferences[0].dir_list_file = Unmapped("Q:\\DIRS1.LST");
+         p.conferences[0].dir_list_present = false;
+         p.conferences[1].directories.push_back(Listed(2, Unmapped("R:\\X.TXT")));
+       },
+       kDeviceUnavailable, true, "Q:\\DIRS1.LST"},
+      {"a directory list file that is a FIFO: met where the run meets it",
+       [](BoardPlan& p) {
+         p.conferences[0].dir_list_present = false;
+         p.conferences[0].not_a_file = Failure(kPathFileAccessError, "open for reading");
+         p.conferences[1].directories.push_back(Listed(2, Unmapped("Q:\\X.TXT")));
+       },
+       kPathFileAccessError, false},
+      {"a blank DirectoryListFile: met where the run meets it",
+       [](BoardPlan& p) {
+         p.conferences[1].dir_list_out = PlannedFile{};
+         p.conferences[1].directories.push_back(Listed(2, Unmapped("Q:\\X.TXT")));
+       },
+       kBadFileName, false},
+      {"an unmapped listing of a conference passed over",
+       [](BoardPlan& p) {
+         p.conferences[1].flag = p.conferences[1].selected = 'N';
+         p.conferences[1].directories.push_back(Listed(2, Unmapped("Q:\\X.TXT")));
+       },
+       0, false},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardPlan plan = Board();
+    for (ConferencePlan& conference : plan.conferences) {
+      conference.dir_list_out = File("DIRS" + std::to_string(conference.number) + ".TXT");
+    }
+    c.change(plan);
+    const std::optional<PlannedStop> stop = FirstPlannedStop(plan);
+    if (c.code == 0) {
+      EXPECT_FALSE(stop) << stop->failure.what();
+      continue;
+    }
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->failure.code(), c.code) << stop->failure.what();
+    EXPECT_EQ(stop->early, c.early);
+    if (*c.path != '\0') {
+      EXPECT_EQ(stop->failure.dos_path(), c.path);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace trelk

@@ -113,6 +113,9 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
     if (collision->summary) record.summary_kept = false;
     throw collision->failure;
   }
+  if (const std::optional<PlannedStop> stop = FirstPlannedStop(plan); stop && stop->early) {
+    throw stop->failure;
+  }
 
   // The outputs, in the order each event reaches them. A conference creates
   // its DirectoryListFile, then writes its Bulletin title, then opens its

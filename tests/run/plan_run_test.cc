@@ -88,5 +88,39 @@ TEST(PlanRun, ASummaryOverAnInputStopsTheRunUntouched) {
   }
 }
 
+// A listing on a drive without a mapping stops the run before it writes
+// anything, whatever outputs the configuration makes: the plan knows the
+// run would stop there.
+TEST(PlanRun, AnUnmappedListingStopsTheRunBeforeItWrites) {
+  for (const char all_files : {'Y', 'N'}) {
+    SCOPED_TRACE(std::string("MakeAllFiles ") + all_files);
+    TempDir dir;
+    testing::ConfigValues config;
+    config.make_bulletin = config.make_dir_list = 'Y';
+    config.make_all_files = all_files;
+    dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+    dir.Write("CONF.TKL", "XY");
+    dir.Write("CNAMES.TKL",
+              testing::ConferenceRecordBytes({"MAIN", "", "", "DIRS1.TXT", "DIRS1.DIR"}) +
+                  testing::ConferenceRecordBytes({"SALES", "", "", "DIRS2.TXT", "DIRS2.DIR"}));
+    dir.Write("DIRS1.DIR", testing::DirListFileBytes({{"FILES\\DIR1", "Utilities"}}));
+    dir.Write("DIRS2.DIR", testing::DirListFileBytes(
+                               {{"FILES\\DIR2", "Orders"}, {"Q:\\FAR\\DIR3", "Elsewhere"}}));
+    dir.Write("FILES/DIR1",
+              testing::CrLf({testing::ListingLine("PKZIP.EXE", "42166", "07-04-91", "zip")}));
+    dir.Write("FILES/DIR2",
+              testing::CrLf({testing::ListingLine("ORDER.TXT", "100", "01-01-91", "form")}));
+    const Tree before = Snapshot(dir.path());
+    testing::BoardRun run;
+    testing::RunBoardIn(dir, run);
+    EXPECT_EQ(run.status, kExitAborted);
+    EXPECT_EQ(run.report_line(9), "Error  68  occured");
+    EXPECT_NE(run.report_line(7).find("Q:\\FAR\\DIR3"), std::string::npos) << run.report_line(7);
+    Tree after = Snapshot(dir.path());
+    after.erase("TRELK.LCK");
+    EXPECT_EQ(after, before);
+  }
+}
+
 }  // namespace
 }  // namespace trelk
