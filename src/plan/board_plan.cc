@@ -191,10 +191,8 @@ BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanI
   plan.master_body = planner.Plan(names::kMasterBody);
   plan.master_index = planner.Plan(names::kMasterIndex);
   plan.master_listing = planner.Plan(names::kMasterListing);
-  if (config.MakeAllFiles()) {
-    plan.master_head = planner.Plan(names::kMasterHead);
-    plan.master_tail = planner.Plan(names::kMasterTail);
-  }
+  plan.master_head = planner.Plan(names::kMasterHead);
+  plan.master_tail = planner.Plan(names::kMasterTail);
   if (config.MakeDirList()) {
     plan.dir_head_include =
         planner.Plan(std::string(TrimRight(config.display_path)) + names::kDirHeadInclude);
