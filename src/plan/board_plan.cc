@@ -77,6 +77,7 @@ class Planner {
     const ConferenceRecord& r = conference.record;
     conference.name = r.name();
     conference.listing_base = ListingBaseName(r.name_field());
+    if (plan_.inputs.conferences_only) return conference;
     conference.dir_list_file = Plan(r.dir_list_file_path());
     conference.dir_list_present = Opens(fs_, conference.dir_list_file);
     const PlannedFile& list = conference.dir_list_file;

@@ -8,8 +8,7 @@
 #include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
-#include "fsys/record_file.h"
-#include "plan/records.h"
+#include "plan/board_plan.h"
 #include "report/include_resolver.h"
 
 namespace trelk {
@@ -59,12 +58,6 @@ class Collector {
   std::vector<SiteSource> sources_;
 };
 
-std::string ReadIfThere(const FileSystem& fs, std::string_view dos_path) {
-  const std::optional<std::string> host = fs.FindHostPath(dos_path);
-  if (!host || !HostPathExists(fs.disk(), *host)) return {};
-  return ReadWholeFile(fs.disk(), *host);
-}
-
 }  // namespace
 
 std::string Cp437Text(std::string_view bytes) {
@@ -84,35 +77,33 @@ BoardSources FindBoardSources(const FileSystem& fs) {
   BoardSources board;
   board.board_title = Cp437Text(config.board_title);
 
-  const std::string selection = ReadIfThere(fs, names::kSelectionFile);
-  const std::string table = ReadIfThere(fs, names::kConferenceTable);
-  std::vector<ConferenceRecord> conferences;
-  for (std::size_t k = 0; k < selection.size(); ++k) {
-    ConferenceRecord record;
-    record.bytes.assign(kConferenceRecordSize, '\0');
-    const std::size_t at = k * kConferenceRecordSize;
-    if (at < table.size()) {
-      record.bytes.replace(0, std::min(kConferenceRecordSize, table.size() - at), table, at,
-                           kConferenceRecordSize);
+  PlanInputs inputs;
+  inputs.config_file_name = names::kConfigFile;
+  inputs.selection_file_name = names::kSelectionFile;
+  inputs.conferences_only = true;
+  const BoardPlan plan = ReadBoardPlan(fs, config, std::move(inputs));
+  const auto selected = [&](auto take) {
+    for (const ConferencePlan& conference : plan.conferences) {
+      if (conference.number > plan.selected) break;
+      take(conference);
     }
-    conferences.push_back(std::move(record));
-  }
+  };
 
   Collector found(fs);
   found.Add(SiteSourceKind::kMasterListing, names::kMasterListing, "All files");
-  for (std::size_t k = 1; k < selection.size(); ++k) {
-    if (selection[k] != 'Y') continue;
-    const std::string base = ListingBaseName(conferences[k].name_field());
-    if (base.empty()) continue;
-    found.Add(SiteSourceKind::kConferenceListing, base + names::kOwnListingExtension,
-              Cp437Text(conferences[k].name()) + " conference");
-  }
+  selected([&](const ConferencePlan& conference) {
+    if (conference.number == 1 || conference.selected != 'Y') return;
+    if (conference.listing_base.empty()) return;
+    found.Add(SiteSourceKind::kConferenceListing,
+              conference.listing_base + names::kOwnListingExtension,
+              Cp437Text(conference.name) + " conference");
+  });
   found.Add(SiteSourceKind::kBulletin, config.bulletin_path, "Bulletin");
-  for (std::size_t k = 0; k < selection.size(); ++k) {
-    if (selection[k] != 'X' && selection[k] != 'Y') continue;
-    found.Add(SiteSourceKind::kDirectoryList, conferences[k].dir_list_out_path(),
-              Cp437Text(conferences[k].name()) + " directories");
-  }
+  selected([&](const ConferencePlan& conference) {
+    if (conference.selected != 'X' && conference.selected != 'Y') return;
+    found.Add(SiteSourceKind::kDirectoryList, conference.record.dir_list_out_path(),
+              Cp437Text(conference.name) + " directories");
+  });
   found.Add(SiteSourceKind::kNewFiles, names::kNewFilesList, "New files");
   board.sources = found.Take();
   return board;
