@@ -19,7 +19,7 @@ std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
     // this run made it.
     const std::string folded = UpperAscii(folder->host_path);
     if (made->count(folded) == 0) {
-      if (MakeDirectoryAt(fs, folder->host_path) == 1) {
+      if (MakeDirectoryAt(fs, folder->host_path) == DirectoryMade::kNotMade) {
         screen.WriteMessageLine("Subdirectory could not be created");
       } else {
         made->insert(folded);
@@ -40,7 +40,7 @@ std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
   }
   const Presence there =
       planned ? DirectoryExistsAt(fs, folder->host_path) : DirectoryExists(fs, subdirectory);
-  if (there != Presence::kPresent && MakeDirectory(fs, subdirectory) == 1) {
+  if (there != Presence::kPresent && MakeDirectory(fs, subdirectory) == DirectoryMade::kNotMade) {
     screen.WriteMessageLine("Subdirectory could not be created");
   }
   return HeaderFilePath(listing_path);

@@ -227,14 +227,14 @@ FileCalendar FileDate(const FileSystem& fs, std::string_view name) {
   return calendar;
 }
 
-int MakeDirectory(const FileSystem& fs, std::string_view name) {
+DirectoryMade MakeDirectory(const FileSystem& fs, std::string_view name) {
   const std::optional<std::string> host = fs.FindHostPath(name);
-  if (!host) return 1;
-  return fs.disk().MakeDirectory(*host) == 0 ? 0 : 1;
+  if (!host) return DirectoryMade::kNotMade;
+  return MakeDirectoryAt(fs, *host);
 }
 
-int MakeDirectoryAt(const FileSystem& fs, const std::string& host_path) {
-  return fs.disk().MakeDirectory(host_path) == 0 ? 0 : 1;
+DirectoryMade MakeDirectoryAt(const FileSystem& fs, const std::string& host_path) {
+  return fs.disk().MakeDirectory(host_path) == 0 ? DirectoryMade::kMade : DirectoryMade::kNotMade;
 }
 
 bool IsSymbolicLink(const FileSystem& fs, std::string_view name, std::string* host_path) {

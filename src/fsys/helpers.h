@@ -85,11 +85,13 @@ struct FileCalendar {
 FileClock FileTime(const FileSystem& fs, std::string_view name);
 FileCalendar FileDate(const FileSystem& fs, std::string_view name);
 
-// 0 = created; 1 = not created (parent missing, name exists, read-only).
-int MakeDirectory(const FileSystem& fs, std::string_view name);
+// What MakeDirectory did: kNotMade when the parent is missing, the name
+// exists or the directory cannot be written.
+enum class DirectoryMade { kMade, kNotMade };
+DirectoryMade MakeDirectory(const FileSystem& fs, std::string_view name);
 
 // MakeDirectory of a directory whose host path was looked up already.
-int MakeDirectoryAt(const FileSystem& fs, const std::string& host_path);
+DirectoryMade MakeDirectoryAt(const FileSystem& fs, const std::string& host_path);
 
 // Whether the name itself is a symbolic link (not followed); host_path, when
 // given, gets the host path looked at.

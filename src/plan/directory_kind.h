@@ -28,13 +28,22 @@ struct DirectoryRules {
 inline DirectoryRules RulesFor(DirectoryKind kind) {
   switch (kind) {
     case DirectoryKind::kListed:
-      return {true, false, true, true};
+      return {.header_in_subdirectory = true,
+              .indexed_when_missing = false,
+              .lines_listed = true,
+              .counted = true};
     case DirectoryKind::kRecentUploads:
-      return {false, true, true, true};
+      return {.header_in_subdirectory = false,
+              .indexed_when_missing = true,
+              .lines_listed = true,
+              .counted = true};
     case DirectoryKind::kPrivateUploads:
       break;
   }
-  return {false, true, false, false};
+  return {.header_in_subdirectory = false,
+          .indexed_when_missing = true,
+          .lines_listed = false,
+          .counted = false};
 }
 
 }  // namespace trelk
