@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/tallies.h"
@@ -44,6 +45,9 @@ struct DirectoryOutcome {
   bool found = false;  // the listing is there, with content; nothing below is set otherwise
   DirectoryState state = DirectoryState::kProcessed;
   Tallies tallies;
+  // The page the index line of the listing being assembled names (set as
+  // the directory is indexed, with MakeAllFiles "Y").
+  std::optional<float> indexed_page;
   bool header_written = false;
   bool rewritten = false;    // the listing was rewritten with its include line
   std::string backup_path;   // the BackupFile made, empty when none

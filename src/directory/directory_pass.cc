@@ -67,13 +67,17 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
     outcome.state = TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path,
                                         plan != nullptr ? &plan->header : nullptr);
   }
-  if (outcome.Fresh() && rules.indexed_when_missing) sinks.IndexDirectory(outcome);
+  if (outcome.Fresh() && rules.indexed_when_missing) {
+    outcome.indexed_page = sinks.IndexDirectory(outcome);
+  }
   const std::unique_ptr<TextReader> listing = ProbeListing(
       ctx.fs, entry.listing_path, &outcome.empty, plan != nullptr ? &plan->listing : nullptr);
   if (listing == nullptr) return outcome;
   outcome.found = true;
   outcome.listing_file = HostFile{listing->host_path(), listing->FileSize()};
-  if (outcome.Fresh() && !rules.indexed_when_missing) sinks.IndexDirectory(outcome);
+  if (outcome.Fresh() && !rules.indexed_when_missing) {
+    outcome.indexed_page = sinks.IndexDirectory(outcome);
+  }
 
   ctx.screen.ShowDirectoryPanel(ctx.config_file_name, entry.conference_name_field,
                                 entry.listing_path, entry.description, outcome.header_path);

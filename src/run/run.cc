@@ -131,7 +131,7 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
         &new_files_list.emplace(fs, config, StartReading(ctx.start), ctx.new_files_days));
   }
   // The record goes last: it notes what the others have written.
-  RunRecordSink run_record(config, &listing, record.summary_kept ? &record.summary : nullptr,
+  RunRecordSink run_record(config, record.summary_kept ? &record.summary : nullptr,
                            record.figures_kept ? &record.figures : nullptr);
   if (new_files_list) run_record.AddContributor(&*new_files_list);
   if (record.summary_kept || record.figures_kept) outputs.push_back(&run_record);
