@@ -5,11 +5,8 @@
 
 #include "base/names.h"
 #include "base/text_rules.h"
-#include "conference/conference_pass.h"
-#include "directory/header_placement.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
-#include "fsys/record_file.h"
 #include "plan/board_plan.h"
 #include "plan/records.h"
 #include "run/command_line.h"
@@ -73,39 +70,6 @@ class Checker {
     }
   }
 
-  // Checks one path; true when it resolves to an existing file.
-  bool Check(std::string_view dos_path, Need need, std::string_view role) {
-    const std::string path(TrimRight(dos_path));
-    if (path.empty()) {
-      Report(role, path, "is empty");
-      return false;
-    }
-    if (!seen_.insert(path + '\0' + std::string(role)).second) return Exists(path);
-    PathDiagnosis found;
-    try {
-      found = fs_.Diagnose(path);
-    } catch (const Failure& failure) {
-      Unresolved(failure, path, role);
-      return false;
-    }
-    for (const std::string& component : found.ambiguous) {
-      Report(role, path, "matches several entries differing only in case at " + component);
-    }
-    if (need == Need::kExisting && !found.exists) {
-      Report(role, path, "does not exist (" + found.host_path + ")");
-    }
-    if (found.exists) CheckEntry(found.host_path, role, path);
-    if (need == Need::kParent && !found.exists) {
-      const std::size_t slash = found.host_path.find_last_of('/');
-      const std::string parent =
-          slash == std::string::npos ? "." : found.host_path.substr(0, slash);
-      if (!fs_.Stat(parent).is_directory) {
-        Report(role, path, "cannot be created: no directory " + parent);
-      }
-    }
-    return found.exists;
-  }
-
   std::vector<std::string> problems;
 
  private:
@@ -135,13 +99,6 @@ class Checker {
     }
   }
 
-  bool Exists(const std::string& path) {
-    try {
-      return fs_.Diagnose(path).exists;
-    } catch (const Failure&) {
-      return false;
-    }
-  }
   void Report(std::string_view role, const std::string& path, const std::string& what) {
     problems.push_back(std::string(role) + " " + path + " " + what);
   }
@@ -162,7 +119,8 @@ std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
   const RunFileNames names = DeriveFileNames(options.tail);
 
   try {
-    if (!check.Check(names.config_file_name, Need::kExisting, "configuration file")) {
+    if (!check.Check(PlanFile(fs, names.config_file_name, true), Need::kExisting,
+                     "configuration file")) {
       return check.problems;
     }
     const Configuration config = ReadConfiguration(fs, names.config_file_name);
