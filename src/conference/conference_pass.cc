@@ -1,6 +1,7 @@
 #include "conference/conference_pass.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "base/text_rules.h"
@@ -60,7 +61,7 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan
   if (!plan.dir_list_present) {
     // A missing directory list file passes the conference over; a FIFO or a
     // device is no file of records, and reading one could wait for ever.
-    const std::optional<Failure>& failure = plan.dir_list_file.failure;
+    const std::shared_ptr<const Failure>& failure = plan.dir_list_file.failure;
     if (failure && failure->code() == kDeviceUnavailable) throw *failure;
     if (plan.not_a_file) throw *plan.not_a_file;
     return;

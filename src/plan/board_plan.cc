@@ -32,11 +32,24 @@ class Planner {
  public:
   Planner(const FileSystem& fs, BoardPlan& plan) : fs_(fs), plan_(plan) {}
 
-  // Each path is looked up once, however many records name it.
   PlannedFile Plan(std::string_view dos_path) const {
-    const auto [it, first] = planned_.try_emplace(std::string(TrimField(dos_path)));
-    if (first) it->second = PlanFile(fs_, dos_path, plan_.inputs.diagnose);
-    return it->second;
+    return PlanFile(fs_, dos_path, plan_.inputs.diagnose);
+  }
+
+  // A directory's file: looked up once, however many records name it (a
+  // listing shared by conferences, its HeaderFile and backup). The earlier
+  // lookup is kept where it is, in the plan's directories.
+  PlannedFile PlanShared(std::string_view dos_path) const {
+    const auto it = shared_.find(std::string(TrimField(dos_path)));
+    if (it != shared_.end()) return *it->second;
+    return Plan(dos_path);
+  }
+  // Notes where a directory's files are, for the lookups of those that follow.
+  void Share(const DirectoryPlan& directory) {
+    for (const PlannedFile* file : {&directory.listing, &directory.header_folder, &directory.header,
+                                    &directory.backup, &directory.include}) {
+      if (!file->blank()) shared_.try_emplace(file->dos_path, file);
+    }
   }
 
   // The selection file's flags and the table's records, as far as they read.
@@ -116,9 +129,9 @@ class Planner {
       const std::int64_t count = DirectoryCount(dirs);
       for (std::int64_t d = 1; d <= count; ++d) {
         const DirListRecord entry = ReadDirListRecord(dirs, d);
-        conference.directories.push_back(
-            Directory(conference, DirectoryKind::kListed, static_cast<int>(d),
-                      std::string(entry.listing_path()), std::string(entry.description()), passed));
+        Share(conference.directories.emplace_back(Directory(
+            conference, DirectoryKind::kListed, static_cast<int>(d),
+            std::string(entry.listing_path()), std::string(entry.description()), passed)));
       }
       dirs.Close();
     } catch (const Failure& failure) {
@@ -126,14 +139,14 @@ class Planner {
     }
     if (!passed) return conference;
     if (config.RecentUploads()) {
-      conference.directories.push_back(Directory(conference, DirectoryKind::kRecentUploads,
-                                                 kRecentUploadsNumber,
-                                                 std::string(r.upload_listing_path()), {}, true));
+      Share(conference.directories.emplace_back(
+          Directory(conference, DirectoryKind::kRecentUploads, kRecentUploadsNumber,
+                    std::string(r.upload_listing_path()), {}, true)));
     }
     if (config.PrivateUploads()) {
-      conference.directories.push_back(Directory(conference, DirectoryKind::kPrivateUploads,
-                                                 kPrivateUploadsNumber,
-                                                 std::string(r.private_listing_path()), {}, true));
+      Share(conference.directories.emplace_back(
+          Directory(conference, DirectoryKind::kPrivateUploads, kPrivateUploadsNumber,
+                    std::string(r.private_listing_path()), {}, true)));
     }
     return conference;
   }
@@ -151,7 +164,7 @@ class Planner {
     const std::string_view field = directory.listing_field;
     switch (kind) {
       case DirectoryKind::kListed:
-        directory.listing = Plan(field);
+        directory.listing = PlanShared(field);
         break;
       case DirectoryKind::kRecentUploads:
         directory.listing = conference.upload_listing;
@@ -162,19 +175,19 @@ class Planner {
     }
     if (!passed) return directory;
     if (RulesFor(kind).header_in_subdirectory) {
-      directory.header_folder = Plan(HeaderSubdirectoryPath(field));
-      directory.header = Plan(HeaderFilePath(field));
+      directory.header_folder = PlanShared(HeaderSubdirectoryPath(field));
+      directory.header = PlanShared(HeaderFilePath(field));
     } else {
-      directory.header = Plan(HeaderFileBeside(field));
+      directory.header = PlanShared(HeaderFileBeside(field));
     }
-    directory.backup = Plan(BackupFilePath(field));
-    directory.include = Plan(NumberedIncludePath(plan_.config, conference.number, number));
+    directory.backup = PlanShared(BackupFilePath(field));
+    directory.include = PlanShared(NumberedIncludePath(plan_.config, conference.number, number));
     return directory;
   }
 
   const FileSystem& fs_;
   BoardPlan& plan_;
-  mutable std::unordered_map<std::string, PlannedFile> planned_;
+  std::unordered_map<std::string, const PlannedFile*> shared_;
   // The "Y" conferences' base names, each as the run first spells it.
   mutable std::vector<std::string> bases_;
 };
@@ -214,6 +227,9 @@ BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanI
   std::vector<ConferenceRecord> records;
   planner.ReadTables(&flags, &records);
   const std::int64_t last = std::max(plan.table_records, plan.selected);
+  // Room for all: the planner keeps where each directory's files are, which
+  // a copy of a conference (a vector's growth) would leave behind.
+  plan.conferences.reserve(static_cast<std::size_t>(last));
   for (std::int64_t c = 1; c <= last; ++c) {
     const auto k = static_cast<std::size_t>(c - 1);
     ConferenceRecord record;

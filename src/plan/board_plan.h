@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,7 +63,8 @@ struct ConferencePlan {
   std::vector<PlannedFile> own;
   // Its directories: those of the directory list file (when present), then
   // the recent and the private uploads as the configuration has them.
-  std::vector<DirectoryPlan> directories;
+  // (A deque: its elements stay where they are as it grows and moves.)
+  std::deque<DirectoryPlan> directories;
   // Reading the directory list file failed after the directories above:
   // the pass meets this once it has passed them.
   std::optional<Failure> list_failure;

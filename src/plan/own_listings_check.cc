@@ -66,7 +66,7 @@ class Checks {
       Keep(file, what);
       return std::nullopt;
     }
-    if (used && file.failure->code() == kDeviceUnavailable) return file.failure;
+    if (used && file.failure->code() == kDeviceUnavailable) return *file.failure;
     return std::nullopt;
   }
 
@@ -128,7 +128,7 @@ void CheckOwnListings(const BoardPlan& plan) {
     check.conference = &conference;
     const PlannedFile& list = conference.dir_list_file;
     if (list.failure && list.failure->code() == kDeviceUnavailable)
-      check.stop_before = list.failure;
+      check.stop_before = *list.failure;
     if (conference.dir_list_present && conference.selected == 'Y' && conference.number > 1 &&
         config.MakeAllFiles()) {
       check.own = any_own = true;
@@ -137,7 +137,7 @@ void CheckOwnListings(const BoardPlan& plan) {
       // The body, the index and the joined listing.
       for (std::size_t i = 0; i < 3 && i < conference.own.size(); ++i) {
         if (conference.own[i].failure) {
-          check.own_failure = conference.own[i].failure;
+          check.own_failure = *conference.own[i].failure;
           break;
         }
         check.made.push_back(&conference.own[i]);

@@ -2,6 +2,7 @@
 // naming which files; and which board passes.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,7 +30,7 @@ PlannedFile File(const std::string& dos, std::uint64_t inode = 0) {
 PlannedFile Unmapped(const std::string& dos) {
   PlannedFile file;
   file.dos_path = dos;
-  file.failure = Failure(kDeviceUnavailable, "look up", dos);
+  file.failure = std::make_shared<const Failure>(kDeviceUnavailable, "look up", dos);
   return file;
 }
 
@@ -45,7 +46,7 @@ DirectoryPlan Listed(int number, PlannedFile listing, std::uint64_t header = 0,
 }
 
 ConferencePlan Conference(int number, char flag, const std::string& base,
-                          std::vector<DirectoryPlan> directories) {
+                          std::deque<DirectoryPlan> directories) {
   ConferencePlan conference;
   conference.number = number;
   conference.selected = conference.flag = flag;

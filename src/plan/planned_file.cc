@@ -21,7 +21,7 @@ PlannedFile PlanFile(const FileSystem& fs, std::string_view dos_path, bool diagn
     }
     if (!file.missing) file.info = fs.Examine(file.host_path, file.dos_path);
   } catch (const Failure& failure) {
-    file.failure = failure;
+    file.failure = std::make_shared<const Failure>(failure);
     file.info = FileInfo{};
   }
   return file;

@@ -2,7 +2,7 @@
 // its host path and what stood there when the plan was made.
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +17,9 @@ struct PlannedFile {
   std::string dos_path;   // without the filling of its record field; empty: blank
   std::string host_path;  // where it resolves; empty when it does not
   // What the lookup or the examination met: an unmapped drive (68), a bad
-  // name (64), an examination that failed.
-  std::optional<Failure> failure;
+  // name (64), an examination that failed. (Shared, not held: a board has
+  // many planned files and few failures.)
+  std::shared_ptr<const Failure> failure;
   bool missing = false;  // no file of that name is there in any spelling
   FileInfo info;         // what stands there (a link followed); exists false when missing
   std::vector<std::string> ambiguous;  // with diagnosis: components matching several entries
