@@ -14,7 +14,7 @@ _trelk() {
     --board=*) cur=${cur#--board=}; _filedir -d; return ;;
     --summary=*) cur=${cur#--summary=}; _filedir; return ;;
     -*)
-      COMPREPLY=($(compgen -W '--board --drive --new-files --quiet --check --dry-run --audit --files-in --summary --stats --help --version -n -q -h -V' -- "$cur"))
+      COMPREPLY=($(compgen -W '--board --drive --new-files --quiet --check --dry-run --audit --files-in --summary --stats --ascii-boxes --help --version -n -q -h -V' -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       return ;;
   esac

@@ -67,8 +67,14 @@ class HostFileWriter {
   std::size_t written_ = 0;
 };
 
-// Removes a directory and everything under it (symbolic links are removed,
-// never followed). A missing path is no error.
+// Removes a file, or a directory and everything under it, from the folder
+// that holds it by directory descriptors (Disk::RemoveTreeAt): symbolic
+// links are removed, never followed, and a folder swapped for a link or
+// another folder while it is removed is never entered. A missing path is no
+// error.
 void RemoveTree(Disk& disk, const std::string& host_path);
+// The same for the entry name of an open folder (host_path names it in a
+// failure).
+void RemoveTreeIn(Disk& disk, int dir_fd, const std::string& name, const std::string& host_path);
 
 }  // namespace trelk

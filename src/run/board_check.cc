@@ -123,7 +123,12 @@ std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
                      "configuration file")) {
       return check.problems;
     }
-    const Configuration config = ReadConfiguration(fs, names.config_file_name);
+    std::int64_t config_size = 0;
+    const Configuration config = ReadConfiguration(fs, names.config_file_name, &config_size);
+    if (std::string finding = ShortRecordFinding(names.config_file_name, config_size);
+        !finding.empty()) {
+      check.problems.push_back(std::move(finding));
+    }
     PlanInputs inputs;
     inputs.config_file_name = names.config_file_name;
     inputs.selection_file_name = names.selection_file_name;

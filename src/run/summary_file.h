@@ -35,4 +35,9 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
 // (the temporary removed, the old file as it was).
 void WriteRunSummary(Disk& disk, const std::string& host_path, const RunSummary& summary);
 
+// Writes the summary's JSON to an open descriptor (standard output, for
+// "--summary -") in blocks of 64 KiB; what, names the descriptor in the
+// Failure thrown when a write fails.
+void WriteRunSummaryTo(Disk& disk, int fd, const std::string& what, const RunSummary& summary);
+
 }  // namespace trelk

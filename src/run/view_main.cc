@@ -12,6 +12,7 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/raw_file.h"
+#include "fsys/run_user.h"
 #include "fsys/standard_descriptors.h"
 #include "report/view.h"
 #include "run/command_line.h"
@@ -28,11 +29,11 @@ constexpr int kUsage = 2;
 
 constexpr const char* kUsageLine =
     "usage: trelk-view [--drive X:=DIR]... [--html] [--color[=WHEN]] FILE... "
-    "| --site DIR [--title TEXT]\n";
+    "| --site DIR [--title TEXT] [--user NAME]\n";
 
 constexpr const char* kUsageText =
     "usage: trelk-view [--drive X:=DIR]... [--html] [--color[=WHEN]] FILE...\n"
-    "       trelk-view [--drive X:=DIR]... --site DIR [--title TEXT]\n"
+    "       trelk-view [--drive X:=DIR]... --site DIR [--title TEXT] [--user NAME]\n"
     "\n"
     "Shows each FILE (a header file, a listing, the Bulletin...) as the board\n"
     "shows it to a caller: \"@X\" colour codes become colours, code page 437\n"
@@ -49,6 +50,8 @@ constexpr const char* kUsageText =
     "                  board's listings, Bulletin and directory lists as a static\n"
     "                  web site in DIR (index.html first), put in place when whole\n"
     "  --title TEXT    the site's title (default: the configuration's BoardTitle)\n"
+    "  --user NAME     started as root, build the site as NAME (default: the owner\n"
+    "                  of DIR, or of the folder it is made in; root keeps root)\n"
     "  -h, --help      this text\n"
     "  -V, --version   the version and licence\n"
     "\n"
@@ -123,6 +126,7 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
   ColourMode colour_mode = ColourMode::kAuto;
   std::optional<std::string> site_dir;
   std::optional<std::string> site_title;
+  std::optional<std::string> site_user;
   std::vector<std::string> files;
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -145,9 +149,9 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
     }
     if (arg == "--html") {
       html = true;
-    } else if (arg == "--site" || arg == "--title") {
+    } else if (arg == "--site" || arg == "--title" || arg == "--user") {
       if (i + 1 >= args.size()) return Usage(arg + " needs a value");
-      (arg == "--site" ? site_dir : site_title) = args[++i];
+      (arg == "--site" ? site_dir : arg == "--title" ? site_title : site_user) = args[++i];
     } else if (arg == "--color" || arg.starts_with("--color=")) {
       const std::optional<ColourMode> mode =
           arg == "--color" ? ColourMode::kAlways : ParseColourMode(arg.substr(8));
@@ -166,7 +170,23 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
   }
   if (site_dir && (html || !files.empty())) return Usage("--site takes no FILE and no --html");
   if (site_title && !site_dir) return Usage("--title goes with --site");
+  if (site_user && !site_dir) return Usage("--user goes with --site");
   if (!site_dir && files.empty()) return Usage("no FILE given");
+
+  if (site_dir) {
+    // Started as root, the site is built as the user whose folder it goes
+    // into (or --user), before anything of the board or the site is
+    // opened: what that user can put in the board or beside the site (a
+    // link to a file of root's, a folder swapped for a link) then reaches
+    // no further than the user could reach alone.
+    RunUser user;
+    if (const std::string problem =
+            BecomeRunUser(*site_dir, site_user.value_or(""), &user, MissingFolder::kItsParent);
+        !problem.empty()) {
+      std::fprintf(stderr, "trelk-view: %s; the site was not built\n", problem.c_str());
+      return kUnreadable;
+    }
+  }
 
   PosixDisk disk;
   std::string start;
@@ -257,6 +277,7 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
 
 int main(int argc, char** argv) {
   trelk::OpenClosedStandardStreams();
+  trelk::IgnoreBrokenPipes();
   trelk::StreamErrors errors;
   const int status = Main(argc, argv, errors);
   return trelk::FinishStandardStreams("trelk-view", status, kUnreadable, errors);

@@ -199,7 +199,13 @@ void PageSetSink::EnsureOpen() {
   if (!page_open_) BeginPage(page_ + 1);
 }
 
-void PageSetSink::Text(std::string_view utf8, CellColour colour) {
+void PageSetSink::Text(std::string_view utf8, CellColour colour) { AddRun(utf8, colour, false); }
+
+void PageSetSink::TextPiece(std::string_view utf8, CellColour colour) {
+  AddRun(utf8, colour, true);
+}
+
+void PageSetSink::AddRun(std::string_view utf8, CellColour colour, bool goes_on) {
   after_break_ = false;
   EnsureOpen();
   if (line_text_.size() <= kIndexLineLimit) line_text_ += utf8;
@@ -207,6 +213,11 @@ void PageSetSink::Text(std::string_view utf8, CellColour colour) {
   std::string& out = line_held_ ? line_html_ : run_;
   if (IsDefault(colour)) {
     AppendHtmlEscaped(out, utf8);
+  } else if (goes_on || span_open_) {
+    if (!span_open_) AppendSpanStart(out, colour);
+    AppendHtmlEscaped(out, utf8);
+    span_open_ = goes_on;
+    if (!goes_on) out += "</span>";
   } else {
     AppendColouredRun(out, utf8, colour);
   }
@@ -221,8 +232,9 @@ void PageSetSink::Text(std::string_view utf8, CellColour colour) {
   }
   Emit(run_);
   run_.clear();
-  // A line without end: the page goes on in the next part.
-  if (Out().size() >= 2 * kPartLimit) NextPart();
+  // A line without end: the page goes on in the next part (never inside a
+  // span).
+  if (!span_open_ && Out().size() >= 2 * kPartLimit) NextPart();
 }
 
 void PageSetSink::EndFrontLine() {

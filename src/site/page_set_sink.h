@@ -82,6 +82,7 @@ class PageSetSink : public ViewSink {
   ~PageSetSink() override;
 
   void Text(std::string_view utf8, CellColour colour) override;
+  void TextPiece(std::string_view utf8, CellColour colour) override;
   void LineEnd() override;
   void PageBreak() override;
   // Ends the last page; reports a failure to write it.
@@ -116,6 +117,8 @@ class PageSetSink : public ViewSink {
   // Goes on with the page in a new part.
   void NextPart();
   void EndFrontLine();
+  // Text and TextPiece: goes_on for a piece of a run that goes on.
+  void AddRun(std::string_view utf8, CellColour colour, bool goes_on);
   void EnsureOpen();
   std::string Where(int page, int part) const;
 
@@ -139,7 +142,8 @@ class PageSetSink : public ViewSink {
   bool finished_ = false;
   std::string name_prefix_;
   std::vector<std::string> names_;
-  std::string run_;  // scratch for one run's markup
+  std::string run_;         // scratch for one run's markup
+  bool span_open_ = false;  // a coloured run given in pieces goes on
 };
 
 }  // namespace trelk

@@ -191,7 +191,9 @@ TEST(SiteProgram, UsageErrorsAndAMissingConfiguration) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--site"},
                                                {"--site", "s", "FILE"},
                                                {"--site", "s", "--html"},
-                                               {"--title", "x", "FILE"}}) {
+                                               {"--title", "x", "FILE"},
+                                               {"--user", "nobody", "FILE"},
+                                               {"--site", "s", "--user"}}) {
     EXPECT_EQ(testing::RunProgram(view, args, dir.path()).exit_status, 2) << args[0];
   }
   const auto run = testing::RunProgram(view, {"--site", "site"}, dir.path());
