@@ -24,6 +24,7 @@
 #include "run/board_check.h"
 #include "run/command_line.h"
 #include "run/dry_run.h"
+#include "run/root_tree_check.h"
 #include "run/run.h"
 #include "run/version_text.h"
 #include "screen/colour_choice.h"
@@ -196,6 +197,14 @@ int main(int argc, char** argv) {
       std::fputs(DryRunText(outcome.changes).c_str(), summary_to_stdout ? stderr : stdout);
     }
     return FinishStandardStreams("trelk", outcome.status, kExitOutputFailed, errors);
+  }
+  // Root kept because the board is root's, not by --user: only on a tree
+  // that no other user can write.
+  if (user.root && line.user.empty()) {
+    if (const std::string problem = CheckTreeForRoot(options, disk); !problem.empty()) {
+      std::fprintf(stderr, "trelk: %s\n", problem.c_str());
+      return kExitAborted;
+    }
   }
   SystemClock clock;
   InstallInterruptHandlers();
