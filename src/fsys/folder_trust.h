@@ -34,15 +34,16 @@ struct FolderTrust {
   bool trusted() const { return fault == Fault::kNone; }
 };
 
-// Examines an absolute host folder for a run that stays root, reading each
-// part of its way with lstat and following the links on it. A folder not
-// there yet (one the run is to make, or the folder of a file it is to
-// create) counts as the nearest folder of its way that is there: it is made
-// in that one. That folder, as the way resolves, must be root's and
-// writable by root alone, sticky or not (in a sticky folder another user can
-// still make a name the run is to make); each folder above it must be root's
-// and writable by others only as a sticky folder (as /tmp); each link on the
-// way must be root's.
+// Examines the folder of an absolute host path for a run that stays root,
+// reading each part of the way with lstat and following the links on it
+// (one at the path's own name too). The folder is the path itself where it
+// leads to a folder, else the folder that holds what it leads to; a path not
+// there yet (a folder the run is to make, a file it is to create) counts as
+// the nearest folder of its way that is there: it is made in that one. That
+// folder must be root's and writable by root alone, sticky or not (in a
+// sticky folder another user can still make a name the run is to make);
+// each folder above it must be root's and writable by others only as a
+// sticky folder (as /tmp); each link on the way must be root's.
 FolderTrust ExamineFolderForRoot(const std::string& folder);
 
 }  // namespace trelk

@@ -8,17 +8,17 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "plan/board_plan.h"
-#include "plan/planned_folders.h"
+#include "plan/planned_paths.h"
 #include "run/command_line.h"
 
 namespace trelk {
 
 namespace {
 
-// The folders of the board, as far as the board can be read: without its
+// The paths of the board, as far as the board can be read: without its
 // configuration record the run stops at once, and only the main directory
-// and the summary's folder are worked in.
-std::vector<std::string> FoldersOfRun(const RunOptions& options, Disk& disk,
+// and the summary are worked in.
+std::vector<std::string> PathsOfRun(const RunOptions& options, Disk& disk,
                                       const std::string& main_directory) {
   FileSystem fs(disk, options.drives, main_directory);
   const RunFileNames names = DeriveFileNames(options.tail);
@@ -30,7 +30,7 @@ std::vector<std::string> FoldersOfRun(const RunOptions& options, Disk& disk,
   try {
     if (ProbeFile(fs, names.config_file_name) == FileProbe::kWithContent) {
       const Configuration config = ReadConfiguration(fs, names.config_file_name);
-      return PlannedFolders(ReadBoardPlan(fs, config, std::move(inputs)), main_directory);
+      return PlannedPaths(ReadBoardPlan(fs, config, std::move(inputs)), main_directory);
     }
   } catch (const Failure&) {
     // The run meets the same failure where it reads the configuration.
@@ -40,7 +40,7 @@ std::vector<std::string> FoldersOfRun(const RunOptions& options, Disk& disk,
   if (!options.summary_path.empty()) {
     plan.summary.dos_path = plan.summary.host_path = options.summary_path;
   }
-  return PlannedFolders(plan, main_directory);
+  return PlannedPaths(plan, main_directory);
 }
 
 }  // namespace
@@ -87,9 +87,9 @@ std::string CheckTreeForRoot(const RunOptions& options, Disk& disk) {
     trust.err = err;
     return UntrustedFolderText(trust, ".");
   }
-  for (const std::string& folder : FoldersOfRun(options, disk, main_directory)) {
-    if (const FolderTrust trust = ExamineFolderForRoot(folder); !trust.trusted()) {
-      return UntrustedFolderText(trust, folder);
+  for (const std::string& path : PathsOfRun(options, disk, main_directory)) {
+    if (const FolderTrust trust = ExamineFolderForRoot(path); !trust.trusted()) {
+      return UntrustedFolderText(trust, path);
     }
   }
   return {};
