@@ -81,7 +81,7 @@ FolderTrust OwnFault(const std::string& folder, const struct stat& st) {
 
 }  // namespace
 
-FolderTrust ExamineFolderForRoot(const std::string& folder) {
+FolderTrust ExamineFolderForRoot(const std::string& folder, FolderTrustCache* cache) {
   // The parts still to walk, front first; a link's target goes in front.
   std::deque<std::string> parts;
   const auto push_front = [&parts](const std::string& text) {
@@ -115,6 +115,19 @@ FolderTrust ExamineFolderForRoot(const std::string& folder) {
       continue;
     }
     const std::string next = here + "/" + part;
+    // A folder read before, when more of the way follows it.
+    if (cache != nullptr && !parts.empty()) {
+      if (const auto it = cache->folders.find(next); it != cache->folders.end()) {
+        st = {};
+        st.st_uid = static_cast<uid_t>(it->second.uid);
+        st.st_gid = static_cast<gid_t>(it->second.gid);
+        st.st_mode = static_cast<mode_t>(it->second.mode);
+        if (FolderTrust fault = AboveFault(here, here_st); !fault.trusted()) return fault;
+        here = next;
+        here_st = st;
+        continue;
+      }
+    }
     if (::lstat(next.c_str(), &st) != 0) {
       // The rest is still to be made, in the folder reached.
       if (errno == ENOENT) break;
@@ -140,6 +153,11 @@ FolderTrust ExamineFolderForRoot(const std::string& folder) {
     // run meets that itself; the folder holding it is the one to examine.
     if (!S_ISDIR(st.st_mode)) break;
     if (FolderTrust fault = AboveFault(here, here_st); !fault.trusted()) return fault;
+    if (cache != nullptr) {
+      cache->folders[next] = {static_cast<std::uint32_t>(st.st_uid),
+                              static_cast<std::uint32_t>(st.st_gid),
+                              static_cast<std::uint32_t>(st.st_mode)};
+    }
     here = next;
     here_st = st;
   }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace trelk {
 
@@ -44,6 +45,18 @@ struct FolderTrust {
 // sticky folder another user can still make a name the run is to make);
 // each folder above it must be root's and writable by others only as a
 // sticky folder (as /tmp); each link on the way must be root's.
-FolderTrust ExamineFolderForRoot(const std::string& folder);
+//
+// cache, when given, keeps the folders already read (their paths hold no
+// link) for the examinations that follow: a board's many paths share most
+// of their way.
+struct FolderTrustCache {
+  struct Entry {
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    std::uint32_t mode = 0;
+  };
+  std::unordered_map<std::string, Entry> folders;
+};
+FolderTrust ExamineFolderForRoot(const std::string& folder, FolderTrustCache* cache = nullptr);
 
 }  // namespace trelk

@@ -198,16 +198,17 @@ int main(int argc, char** argv) {
     }
     return FinishStandardStreams("trelk", outcome.status, kExitOutputFailed, errors);
   }
+  SystemClock clock;
+  InstallInterruptHandlers();
   // Root kept because the board is root's, not by --user: only on a tree
-  // that no other user can write.
+  // that no other user can write. (A signal meanwhile
+  // stops the run as it begins.)
   if (user.root && line.user.empty()) {
     if (const std::string problem = CheckTreeForRoot(options, disk); !problem.empty()) {
       std::fprintf(stderr, "trelk: %s\n", problem.c_str());
       return kExitAborted;
     }
   }
-  SystemClock clock;
-  InstallInterruptHandlers();
   ScreenOptions screen_options;
   screen_options.quiet = line.quiet;
   // The terminal's wishes: NO_COLOR draws the status screen without colour,

@@ -7,6 +7,7 @@
 #include "directory/header_placement.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
+#include "fsys/interrupt.h"
 #include "plan/board_plan.h"
 #include "plan/planned_paths.h"
 #include "run/command_line.h"
@@ -19,7 +20,7 @@ namespace {
 // configuration record the run stops at once, and only the main directory
 // and the summary are worked in.
 std::vector<std::string> PathsOfRun(const RunOptions& options, Disk& disk,
-                                      const std::string& main_directory) {
+                                    const std::string& main_directory) {
   FileSystem fs(disk, options.drives, main_directory);
   const RunFileNames names = DeriveFileNames(options.tail);
   PlanInputs inputs;
@@ -87,8 +88,11 @@ std::string CheckTreeForRoot(const RunOptions& options, Disk& disk) {
     trust.err = err;
     return UntrustedFolderText(trust, ".");
   }
+  FolderTrustCache cache;
   for (const std::string& path : PathsOfRun(options, disk, main_directory)) {
-    if (const FolderTrust trust = ExamineFolderForRoot(path); !trust.trusted()) {
+    // A signal stops the run as it begins, before it touches anything.
+    if (InterruptSignal() != 0) return {};
+    if (const FolderTrust trust = ExamineFolderForRoot(path, &cache); !trust.trusted()) {
       return UntrustedFolderText(trust, path);
     }
   }
