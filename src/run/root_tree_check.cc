@@ -31,7 +31,10 @@ std::vector<std::string> PathsOfRun(const RunOptions& options, Disk& disk,
   try {
     if (ProbeFile(fs, names.config_file_name) == FileProbe::kWithContent) {
       const Configuration config = ReadConfiguration(fs, names.config_file_name);
-      return PlannedPaths(ReadBoardPlan(fs, config, std::move(inputs)), main_directory);
+      const BoardPlan plan = ReadBoardPlan(fs, config, std::move(inputs));
+      // A signal stops the run as it begins, before it touches anything.
+      if (InterruptSignal() != 0) return {};
+      return PlannedPaths(plan, main_directory);
     }
   } catch (const Failure&) {
     // The run meets the same failure where it reads the configuration.
