@@ -79,9 +79,10 @@ struct PlanInputs {
   bool new_files_list = false;    // --new-files: NEWFILES.TXT is made
   bool diagnose = false;          // note case ambiguities (--check)
   std::string summary_host_path;  // --summary FILE (a host path); empty for none
-  // The conference records alone, their files not looked up and their
-  // directory lists not read (the site, which shows the run's outputs).
-  bool conferences_only = false;
+  // The records alone: the conference table, the selection file and the
+  // directory lists read, nothing else looked up (the site, which shows the
+  // run's outputs and its listings as they are).
+  bool records_only = false;
 };
 
 struct BoardPlan {
