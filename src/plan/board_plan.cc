@@ -245,20 +245,15 @@ BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanI
   std::string flags;
   std::vector<ConferenceRecord> records;
   planner.ReadTables(&flags, &records);
-  const std::int64_t last = std::max(plan.table_records, plan.selected);
-  // Room for all: the planner keeps where each directory's files are, which
-  // a copy of a conference (a vector's growth) would leave behind.
-  plan.conferences.reserve(static_cast<std::size_t>(last));
-  for (std::int64_t c = 1; c <= last; ++c) {
-    const auto k = static_cast<std::size_t>(c - 1);
-    ConferenceRecord record;
-    if (k < records.size()) {
-      record = std::move(records[k]);
-    } else {
-      record.bytes.assign(kConferenceRecordSize, '\0');
-    }
+  // The table's records; a conference selected past the table's end has a
+  // record of zero bytes, which names no directory list file: the run passes
+  // it over, and the plan holds nothing for it (a long selection file costs
+  // no memory). Room for all: the planner keeps where each directory's files
+  // are, which a copy of a conference (a vector's growth) would leave behind.
+  plan.conferences.reserve(records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) {
     plan.conferences.push_back(planner.Conference(
-        static_cast<int>(c), k < flags.size() ? flags[k] : ' ', std::move(record)));
+        static_cast<int>(k + 1), k < flags.size() ? flags[k] : ' ', std::move(records[k])));
   }
   return plan;
 }

@@ -97,8 +97,9 @@ struct BoardPlan {
   PlannedFile new_files, new_files_head, new_files_tail;
   PlannedFile title_include, dir_head_include;
   PlannedFile summary;  // --summary's file, by its host path
-  // Every record of the table and every selected conference past it, in
-  // order; the run passes those whose flag is "X" or "Y".
+  // Every record of the table, in order; the run passes those whose flag is
+  // "X" or "Y" (a conference selected past the table's end names no
+  // directory list file and is passed over).
   std::vector<ConferencePlan> conferences;
   // Reading the conference table or the selection file failed: the run
   // meets this where it reads them.
