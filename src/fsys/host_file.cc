@@ -48,13 +48,13 @@ void HostFileReader::Seek(std::uint64_t offset) {
   }
 }
 
-HostFileWriter::HostFileWriter(Disk& disk, std::string host_path)
-    : disk_(disk), host_path_(std::move(host_path)) {
+HostFileWriter::HostFileWriter(Disk& disk, std::string host_path, std::size_t buffer_size)
+    : disk_(disk), host_path_(std::move(host_path)), buffer_size_(buffer_size) {
   if (int err = disk_.Open(host_path_, OpenMode::kWriteExclusive, &fd_); err != 0) {
     fd_ = -1;
     FailOnHostPath(disk_, err, "create", host_path_);
   }
-  buffer_.reserve(kBufferSize);
+  buffer_.reserve(buffer_size_);
 }
 
 HostFileWriter::~HostFileWriter() {
@@ -62,8 +62,8 @@ HostFileWriter::~HostFileWriter() {
 }
 
 void HostFileWriter::Write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-  if (bytes.size() >= kBufferSize) {
+  if (buffer_.size() + bytes.size() > buffer_size_) Flush();
+  if (bytes.size() >= buffer_size_) {
     if (int err = disk_.Write(fd_, bytes.data(), bytes.size()); err != 0) {
       FailOnHostPath(disk_, err, "write", host_path_);
     }

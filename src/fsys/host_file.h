@@ -44,7 +44,9 @@ class HostFileReader {
 // destroyed without Close(), the file is closed quietly and left as it is.
 class HostFileWriter {
  public:
-  HostFileWriter(Disk& disk, std::string host_path);
+  // buffer_size: the bytes held before they are written (less for one of
+  // many files written at once).
+  HostFileWriter(Disk& disk, std::string host_path, std::size_t buffer_size = kBufferSize);
   ~HostFileWriter();
   HostFileWriter(const HostFileWriter&) = delete;
   HostFileWriter& operator=(const HostFileWriter&) = delete;
@@ -64,6 +66,7 @@ class HostFileWriter {
   std::string host_path_;
   int fd_ = -1;
   std::string buffer_;
+  std::size_t buffer_size_;
   std::size_t written_ = 0;
 };
 

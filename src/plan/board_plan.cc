@@ -90,7 +90,12 @@ class Planner {
     const ConferenceRecord& r = conference.record;
     conference.name = r.name();
     conference.listing_base = ListingBaseName(r.name_field());
-    if (plan_.inputs.conferences_only) return conference;
+    if (plan_.inputs.records_only) {
+      conference.dir_list_file = Plan(r.dir_list_file_path());
+      conference.dir_list_present = Opens(fs_, conference.dir_list_file);
+      if (conference.dir_list_present && conference.passed()) ReadDirectories(conference, false);
+      return conference;
+    }
     conference.dir_list_file = Plan(r.dir_list_file_path());
     conference.dir_list_present = Opens(fs_, conference.dir_list_file);
     const PlannedFile& list = conference.dir_list_file;
@@ -124,19 +129,7 @@ class Planner {
         conference.own.push_back(Plan(base + part));
       }
     }
-    try {
-      RecordFile dirs = OpenRecords(fs_, list, kDirListRecordSize);
-      const std::int64_t count = DirectoryCount(dirs);
-      for (std::int64_t d = 1; d <= count; ++d) {
-        const DirListRecord entry = ReadDirListRecord(dirs, d);
-        Share(conference.directories.emplace_back(Directory(
-            conference, DirectoryKind::kListed, static_cast<int>(d),
-            std::string(entry.listing_path()), std::string(entry.description()), passed)));
-      }
-      dirs.Close();
-    } catch (const Failure& failure) {
-      conference.list_failure = failure;
-    }
+    ReadDirectories(conference, passed);
     if (!passed) return conference;
     if (config.RecentUploads()) {
       Share(conference.directories.emplace_back(
@@ -152,6 +145,32 @@ class Planner {
   }
 
  private:
+  // The directories of the conference's directory list file, with their
+  // files (for the records alone, none).
+  void ReadDirectories(ConferencePlan& conference, bool passed) {
+    const bool records_only = plan_.inputs.records_only;
+    try {
+      RecordFile dirs = OpenRecords(fs_, conference.dir_list_file, kDirListRecordSize);
+      const std::int64_t count = DirectoryCount(dirs);
+      for (std::int64_t d = 1; d <= count; ++d) {
+        const DirListRecord entry = ReadDirListRecord(dirs, d);
+        if (records_only) {
+          DirectoryPlan& directory = conference.directories.emplace_back();
+          directory.number = static_cast<int>(d);
+          directory.listing_field = std::string(entry.listing_path());
+          directory.description_field = std::string(entry.description());
+          continue;
+        }
+        Share(conference.directories.emplace_back(Directory(
+            conference, DirectoryKind::kListed, static_cast<int>(d),
+            std::string(entry.listing_path()), std::string(entry.description()), passed)));
+      }
+      dirs.Close();
+    } catch (const Failure& failure) {
+      conference.list_failure = failure;
+    }
+  }
+
   // A directory's files; for a conference the run passes over, its listing only.
   DirectoryPlan Directory(const ConferencePlan& conference, DirectoryKind kind, int number,
                           std::string listing_field, std::string description_field,
@@ -226,20 +245,15 @@ BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanI
   std::string flags;
   std::vector<ConferenceRecord> records;
   planner.ReadTables(&flags, &records);
-  const std::int64_t last = std::max(plan.table_records, plan.selected);
-  // Room for all: the planner keeps where each directory's files are, which
-  // a copy of a conference (a vector's growth) would leave behind.
-  plan.conferences.reserve(static_cast<std::size_t>(last));
-  for (std::int64_t c = 1; c <= last; ++c) {
-    const auto k = static_cast<std::size_t>(c - 1);
-    ConferenceRecord record;
-    if (k < records.size()) {
-      record = std::move(records[k]);
-    } else {
-      record.bytes.assign(kConferenceRecordSize, '\0');
-    }
+  // The table's records; a conference selected past the table's end has a
+  // record of zero bytes, which names no directory list file: the run passes
+  // it over, and the plan holds nothing for it (a long selection file costs
+  // no memory). Room for all: the planner keeps where each directory's files
+  // are, which a copy of a conference (a vector's growth) would leave behind.
+  plan.conferences.reserve(records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) {
     plan.conferences.push_back(planner.Conference(
-        static_cast<int>(c), k < flags.size() ? flags[k] : ' ', std::move(record)));
+        static_cast<int>(k + 1), k < flags.size() ? flags[k] : ' ', std::move(records[k])));
   }
   return plan;
 }

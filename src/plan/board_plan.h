@@ -79,9 +79,10 @@ struct PlanInputs {
   bool new_files_list = false;    // --new-files: NEWFILES.TXT is made
   bool diagnose = false;          // note case ambiguities (--check)
   std::string summary_host_path;  // --summary FILE (a host path); empty for none
-  // The conference records alone, their files not looked up and their
-  // directory lists not read (the site, which shows the run's outputs).
-  bool conferences_only = false;
+  // The records alone: the conference table, the selection file and the
+  // directory lists read, nothing else looked up (the site, which shows the
+  // run's outputs and its listings as they are).
+  bool records_only = false;
 };
 
 struct BoardPlan {
@@ -96,8 +97,9 @@ struct BoardPlan {
   PlannedFile new_files, new_files_head, new_files_tail;
   PlannedFile title_include, dir_head_include;
   PlannedFile summary;  // --summary's file, by its host path
-  // Every record of the table and every selected conference past it, in
-  // order; the run passes those whose flag is "X" or "Y".
+  // Every record of the table, in order; the run passes those whose flag is
+  // "X" or "Y" (a conference selected past the table's end names no
+  // directory list file and is passed over).
   std::vector<ConferencePlan> conferences;
   // Reading the conference table or the selection file failed: the run
   // meets this where it reads them.
