@@ -40,7 +40,6 @@ std::vector<std::string> PathsOfRun(const RunOptions& options, Disk& disk,
     // The run meets the same failure where it reads the configuration.
   }
   BoardPlan plan;
-  plan.inputs = std::move(inputs);
   if (!options.summary_path.empty()) {
     plan.summary.dos_path = plan.summary.host_path = options.summary_path;
   }
