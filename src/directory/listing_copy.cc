@@ -8,11 +8,11 @@
 #include "base/names.h"
 #include "base/text_rules.h"
 #include "directory/header_placement.h"
-#include "directory/listing_line.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/text_reader.h"
 #include "fsys/text_writer.h"
+#include "report/listing_line.h"
 
 namespace trelk {
 

@@ -15,7 +15,6 @@
 #include "base/text_rules.h"
 #include "conference/conference_pass.h"
 #include "directory/header_placement.h"
-#include "directory/listing_audit.h"
 #include "directory/listing_copy.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
@@ -26,6 +25,7 @@
 #include "fsys/text_reader.h"
 #include "plan/board_plan.h"
 #include "plan/records.h"
+#include "report/listing_audit.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
 
