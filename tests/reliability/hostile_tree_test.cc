@@ -737,7 +737,9 @@ TEST(HostileTreeAsRoot, TheRunWorksAsTheUserWhoseTreeItIs) {
     EXPECT_EQ(result.exit_status, row.exit_status) << result.out << result.err;
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(Snapshot(dir.Path("OUTSIDE")), outside) << "something outside the board changed";
-    if (row.untouched) EXPECT_EQ(Snapshot(dir.path()), tree) << "the run touched the tree";
+    if (row.untouched) {
+      EXPECT_EQ(Snapshot(dir.path()), tree) << "the run touched the tree";
+    }
     if (row.check) row.check(dir, result);
   }
 }
