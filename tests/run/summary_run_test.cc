@@ -316,11 +316,12 @@ TEST(SummaryRun, ARunThatStops) {
   EXPECT_EQ(done[0]["deleted"], (Json{{"files", 1}, {"bytes", 2000}}));
   EXPECT_EQ(done[1]["state"], "missing");
   EXPECT_EQ(done[1]["listing_host"], dir.Path("FILES/GONE.TXT"));
-  // The master listing's parts stay behind and are named; nothing was joined.
+  // Nothing was joined; the master listing's parts went with the run.
   std::set<std::string> hosts;
   for (const Json& output : summary["outputs"])
     hosts.insert(output["host_path"].get<std::string>());
-  EXPECT_EQ(hosts.count(dir.Path("BBS/ALLFILES")), 1u);
+  EXPECT_EQ(hosts.count(dir.Path("BBS/ALLFILES")), 0u);
+  EXPECT_FALSE(dir.Exists("BBS/ALLFILES"));
   EXPECT_EQ(hosts.count(dir.Path("BBS/ALLFILES.TXT")), 0u);
   EXPECT_EQ(hosts.count(dir.Path("FILES/DIR1.TXT")), 1u);
 
