@@ -43,8 +43,15 @@ void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view
 class WholeFileReplacement {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // What a symbolic link at the name gets: the file it leads to replaced
+  // (the operator's own file named on the command line), or the link
+  // itself, so that nothing is written through it (a run's output). A FIFO
+  // or anything else that is no regular file or directory at the name is
+  // replaced itself either way, never opened.
+  enum class AtALink { kFollow, kReplace };
 
-  WholeFileReplacement(Disk& disk, const std::string& host_path);
+  WholeFileReplacement(Disk& disk, const std::string& host_path,
+                       AtALink at_a_link = AtALink::kFollow);
   ~WholeFileReplacement();
   WholeFileReplacement(const WholeFileReplacement&) = delete;
   WholeFileReplacement& operator=(const WholeFileReplacement&) = delete;
@@ -57,9 +64,9 @@ class WholeFileReplacement {
   void WriteBlock();
 
   Disk& disk_;
-  std::string host_path_;  // the file the target's links lead to
+  std::string host_path_;  // the file replaced (where its links lead, when followed)
   std::string temp_path_;
-  FileInfo target_;
+  FileInfo target_;  // what stands at host_path_ (a link's own entry when not followed)
   FileInfo made_;
   int fd_ = -1;
   std::vector<char> block_;

@@ -10,9 +10,11 @@
 #include "fsys/interrupt.h"
 #include "fsys/run_user.h"
 #include "fsys/standard_descriptors.h"
+#include "run/abort_report.h"
 #include "run/board_check.h"
 #include "run/command_line.h"
 #include "run/run.h"
+#include "run/summary_file.h"
 #include "run/version_text.h"
 #include "screen/screen_output.h"
 #include "screen/standard_streams.h"
@@ -71,6 +73,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "trelk: %s\n", problem.c_str());
     return FinishStandardStreams("trelk", problems.empty() ? kExitCompleted : kExitAborted,
                                  kExitOutputFailed);
+  }
+  // A summary that could not be put in place would be known only after the
+  // whole run: its folder is tried first, as the board's user.
+  if (!options.summary_path.empty()) {
+    try {
+      CheckRunSummaryPlace(disk, options.summary_path);
+    } catch (const Failure& failure) {
+      std::fprintf(stderr, "trelk: the summary %s cannot be written: %s; nothing was touched\n",
+                   options.summary_path.c_str(), FailureReason(failure).c_str());
+      return kExitUsage;
+    }
   }
   SystemClock clock;
   InstallInterruptHandlers();
