@@ -89,6 +89,10 @@ class Disk {
   virtual void BeginSyncs(const std::vector<int>& fds) = 0;
   virtual void EndSyncs(std::vector<int>* errors) = 0;
   virtual int Close(int fd) = 0;
+  // Makes a directory's names durable: what was made, renamed into or out of
+  // it, or removed there since reaches the disk (a file's own bytes need
+  // Sync). A file system that cannot sync a directory gives 0.
+  virtual int SyncDirectory(const std::string& host_path) = 0;
 
   // Starts reporting the changes to a directory's names (ReadNameChanges).
   // ENOTSUP where the host cannot see every change, as on a network file
@@ -160,6 +164,7 @@ class PosixDisk : public Disk {
   void BeginSyncs(const std::vector<int>& fds) override;
   void EndSyncs(std::vector<int>* errors) override;
   int Close(int fd) override;
+  int SyncDirectory(const std::string& host_path) override;
   int WatchDirectory(const std::string& host_path, int* watch) override;
   void EndWatch(int watch) override;
   int ReadNameChanges(std::vector<NameChange>* changes) override;

@@ -311,6 +311,9 @@ void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
     disk_.Remove(temp_path);
     Fail(done.err, done.step, dos_path, target_path);
   }
+  if (int err = disk_.SyncDirectory(HostParentOf(target_path)); err != 0) {
+    Fail(err, "sync", dos_path, target_path);
+  }
 }
 
 void FileSystem::BeginWaitingSyncs() const { FailIfAny(pending_.Advance()); }

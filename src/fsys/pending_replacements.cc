@@ -1,8 +1,10 @@
 #include "fsys/pending_replacements.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
+#include "fsys/host_path.h"
 #include "fsys/replacement.h"
 
 namespace trelk {
@@ -53,6 +55,22 @@ std::optional<PendingReplacements::Failed> PendingReplacements::EndSyncing() {
       failed = Failed{result.err, result.step, std::move(entry)};
       ++done;
       break;
+    }
+  }
+  // The renames reach the disk with their directories, each synced once
+  // for the batch (the first of a batch's files in it names it).
+  std::vector<std::string> directories;
+  for (std::size_t i = 0; i < done; ++i) {
+    if (failed && i + 1 == done) break;  // the one that failed was not renamed
+    std::string directory = HostParentOf(syncing_[i].target_path);
+    if (std::find(directories.begin(), directories.end(), directory) != directories.end()) {
+      continue;
+    }
+    const int err = disk_.SyncDirectory(directory);
+    directories.push_back(std::move(directory));
+    if (err != 0 && !failed) {
+      Entry named{-1, {}, syncing_[i].target_path, syncing_[i].dos_path};
+      failed = Failed{err, "sync", std::move(named)};
     }
   }
   // After a failure the later ones wait again, ahead of those that came since.

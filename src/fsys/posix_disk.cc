@@ -366,6 +366,17 @@ int PosixDisk::Sync(int fd) {
   return rc == 0 ? 0 : errno;
 }
 
+int PosixDisk::SyncDirectory(const std::string& host_path) {
+  int fd = -1;
+  do {
+    fd = ::open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && Retry(errno));
+  if (fd < 0) return errno;
+  const int err = Sync(fd);
+  ::close(fd);
+  return err;
+}
+
 void PosixDisk::StartWriteBack(int fd) {
   // Starts the write-out of every changed page not already on its way.
   ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);

@@ -6,6 +6,7 @@
 
 #include "fsys/failure.h"
 #include "fsys/host_file.h"
+#include "fsys/host_path.h"
 #include "fsys/replacement.h"
 
 namespace trelk {
@@ -168,6 +169,10 @@ void WholeFileReplacement::Commit() {
     Fail(done.err, done.step);
   }
   temp_path_.clear();
+  // The new name reaches the disk too.
+  if (int err = disk_.SyncDirectory(HostParentOf(host_path_)); err != 0) {
+    FailOnHostPath(disk_, err, "sync", host_path_);
+  }
 }
 
 }  // namespace trelk

@@ -22,7 +22,8 @@ const char* DiskOpName(DiskOp op) noexcept {
                                                        "LockFile",
                                                        "Link",
                                                        "WatchDirectory",
-                                                       "ReadNameChanges"};
+                                                       "ReadNameChanges",
+                                                       "SyncDirectory"};
   const auto i = static_cast<std::size_t>(op);
   return i < kDiskOpCount ? kNames[i] : "?";
 }
@@ -136,6 +137,11 @@ void FaultyDisk::EndSyncs(std::vector<int>* errors) {
 int FaultyDisk::Sync(int fd) {
   if (int err = Count(DiskOp::kSync, fd)) return err;
   return inner_.Sync(fd);
+}
+
+int FaultyDisk::SyncDirectory(const std::string& host_path) {
+  if (int err = Count(DiskOp::kSyncDirectory, host_path)) return err;
+  return inner_.SyncDirectory(host_path);
 }
 
 int FaultyDisk::Close(int fd) {

@@ -35,8 +35,9 @@ enum class DiskOp {
   kLink,
   kWatchDirectory,
   kReadNameChanges,
+  kSyncDirectory,
 };
-inline constexpr std::size_t kDiskOpCount = 20;
+inline constexpr std::size_t kDiskOpCount = 21;
 
 // The operation's name ("Open", "Write"), for test reports.
 const char* DiskOpName(DiskOp op) noexcept;
@@ -86,6 +87,7 @@ class FaultyDisk : public Disk {
   void BeginSyncs(const std::vector<int>& fds) override;
   void EndSyncs(std::vector<int>* errors) override;
   int Close(int fd) override;
+  int SyncDirectory(const std::string& host_path) override;
   int WatchDirectory(const std::string& host_path, int* watch) override;
   void EndWatch(int watch) override;
   int ReadNameChanges(std::vector<NameChange>* changes) override;
