@@ -108,8 +108,9 @@ int FaultyDisk::Truncate(int fd, std::int64_t size) {
   return inner_.Truncate(fd, size);
 }
 
-void FaultyDisk::BeginSyncs(const std::vector<int>& fds) {
-  sync_errors_.assign(fds.size(), 0);
+void FaultyDisk::BeginSyncs(const std::vector<int>& fds,
+                            const std::vector<std::string>& directories) {
+  sync_errors_.assign(fds.size() + directories.size(), 0);
   sync_passed_.clear();
   std::vector<int> passed;
   for (std::size_t i = 0; i < fds.size(); ++i) {
@@ -120,7 +121,16 @@ void FaultyDisk::BeginSyncs(const std::vector<int>& fds) {
       sync_passed_.push_back(i);
     }
   }
-  inner_.BeginSyncs(passed);
+  std::vector<std::string> passed_directories;
+  for (std::size_t j = 0; j < directories.size(); ++j) {
+    if (int err = Count(DiskOp::kSyncDirectory, directories[j])) {
+      sync_errors_[fds.size() + j] = err;
+    } else {
+      passed_directories.push_back(directories[j]);
+      sync_passed_.push_back(fds.size() + j);
+    }
+  }
+  inner_.BeginSyncs(passed, passed_directories);
 }
 
 void FaultyDisk::EndSyncs(std::vector<int>* errors) {
