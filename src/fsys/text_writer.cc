@@ -200,14 +200,18 @@ void TextWriter::ReadWritten(std::int64_t offset,
     ~Closer() { disk.Close(fd); }
   } closer{disk, fd};
   if (int err = disk.Seek(fd, offset); err != 0) fs_.Fail(err, "read", dos_path_, temp_path_);
-  const std::size_t block = std::max(buffer_size_, kBufferSize);
-  auto buffer = std::make_unique_for_overwrite<char[]>(block);
+  // The writer's own buffer, empty now, takes the blocks: no second one.
+  struct Emptied {
+    std::string& buffer;
+    ~Emptied() { buffer.clear(); }
+  } emptied{buffer_};
+  buffer_.resize(std::max(buffer_size_, kBufferSize));
   for (;;) {
     std::size_t got = 0;
-    if (int err = disk.Read(fd, buffer.get(), block, &got); err != 0) {
+    if (int err = disk.Read(fd, buffer_.data(), buffer_.size(), &got); err != 0) {
       fs_.Fail(err, "read", dos_path_, temp_path_);
     }
-    if (got == 0 || !take({buffer.get(), got})) return;
+    if (got == 0 || !take({buffer_.data(), got})) return;
   }
 }
 

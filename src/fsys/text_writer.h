@@ -66,7 +66,8 @@ class TextWriter {
   // offset on to out.
   void CopyWrittenTo(std::int64_t offset, TextWriter& out);
   // Replace and Scratch: flushes, then hands the temporary's bytes from
-  // offset on to take, a block at a time, until it returns false.
+  // offset on to take, a block at a time (in the writer's own buffer: take
+  // writes elsewhere), until it returns false.
   void ReadWritten(std::int64_t offset, const std::function<bool(std::string_view)>& take);
   // Goes on at the end of what was written as an Append writer opened now
   // would: at the first Ctrl-Z within the last 128 bytes, which is cut off
