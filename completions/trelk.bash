@@ -7,14 +7,14 @@ _trelk() {
   _init_completion -n = || return
   case $prev in
     --board) _filedir -d; return ;;
-    --summary) _filedir; return ;;
+    --summary|--files-in) _filedir; return ;;
     --drive|--new-files) return ;;
   esac
   case $cur in
     --board=*) cur=${cur#--board=}; _filedir -d; return ;;
     --summary=*) cur=${cur#--summary=}; _filedir; return ;;
     -*)
-      COMPREPLY=($(compgen -W '--board --drive --new-files --quiet --check --summary --stats --help --version -q -h -V' -- "$cur"))
+      COMPREPLY=($(compgen -W '--board --drive --new-files --quiet --check --dry-run --audit --files-in --summary --stats --help --version -n -q -h -V' -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       return ;;
   esac

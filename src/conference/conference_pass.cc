@@ -1,5 +1,6 @@
 #include "conference/conference_pass.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -74,9 +75,23 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conferen
   conference.dir_list_out_path = std::string(record.dir_list_out_path());
   if (config.MakeAllFiles() && conference.flag == 'Y') {
     conference.listing_base = ListingBaseName(record.name_field());
+    const auto earlier = std::find_if(ctx.listing_bases.begin(), ctx.listing_bases.end(),
+                                      [&](const std::string& base) {
+                                        return SameIgnoringAsciiCase(base, conference.listing_base);
+                                      });
+    if (earlier != ctx.listing_bases.end()) {
+      conference.listing_base = *earlier;
+    } else {
+      ctx.listing_bases.push_back(conference.listing_base);
+    }
   }
-  sinks.BeginConference(conference);
+  // The directory list file is opened before the conference writes anything:
+  // one that cannot be read stops the run with the board as the earlier
+  // conferences left it. The sinks then open the conference's outputs in the
+  // board's order (DirListSink, BulletinSink, ListingSink), so that a
+  // DirectoryListFile that cannot be created stops it the same way.
   RecordFile dir_list_file(ctx.fs, record.dir_list_file_path(), kDirListRecordSize, false);
+  sinks.BeginConference(conference);
 
   TallyEntry running;
   const auto run = [&](DirectoryEntry entry) {

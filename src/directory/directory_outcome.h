@@ -30,7 +30,9 @@ struct DirectoryRules {
   bool header_in_subdirectory;
   // The index line stands even when the listing is missing.
   bool indexed_when_missing;
-  // The lines go into the listing being assembled (else its page is only closed).
+  // The lines go into the listing being assembled (else its page is only
+  // closed). By kind, not by number: directories 1000, 1001, ... of a long
+  // directory list are listed like the others.
   bool lines_listed;
   // Counted into the conference's running totals.
   bool counted;

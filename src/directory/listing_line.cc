@@ -144,17 +144,11 @@ double FieldValue(std::string_view field) {
   }
   bool digits = false;
   bool point = false;
-  // Up to 15 digits without a point are a whole number that a double holds
-  // exactly: sizes and dates, nearly every field, take this way.
-  std::uint64_t whole = 0;
-  int whole_digits = 0;
   for (;;) {
     c = cursor.Peek();
     if (IsDigit(c)) {
       text += static_cast<char>(c);
       digits = true;
-      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-      ++whole_digits;
     } else if (c == '.' && !point) {
       text += '.';
       point = true;
@@ -167,12 +161,10 @@ double FieldValue(std::string_view field) {
 
   bool negative_exponent = false;
   c = cursor.Peek();
-  const bool exponent_letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
-  if (!point && !exponent_letter && whole_digits <= 15) {
-    const auto value = static_cast<double>(whole);
-    return text[0] == '-' ? -value : value;
-  }
-  if (exponent_letter) {
+  // A plain whole number of up to 15 digits was read above
+  // (PlainWholeNumber); what comes here has a point, an exponent letter or
+  // more digits.
+  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
     const std::size_t before = cursor.position();
     std::string exponent = "e";
     cursor.Advance();

@@ -41,6 +41,10 @@ struct PassContext {
   // line by line (the plain path, which the tests hold the runs to).
   bool copy_line_runs = true;
   RunTrail trail;
+  // The base names of the "Y" conferences' own listings, each as the run
+  // first spelt it: a later conference whose name gives the same base in
+  // other letter case writes the same files.
+  std::vector<std::string> listing_bases;
 };
 
 }  // namespace trelk

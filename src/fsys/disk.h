@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trelk {
@@ -113,6 +114,22 @@ class Disk {
   virtual int StatEntry(const std::string& host_path, FileInfo* info) = 0;
   // The names of a directory's entries, without "." and "..".
   virtual int ListDirectory(const std::string& host_path, std::vector<std::string>* names) = 0;
+  // The names with what each is, as Stat tells it (a symbolic link is
+  // followed; one that leads nowhere has exists false): one read of the
+  // directory and a look at each entry from it.
+  virtual int ListDirectoryInfo(const std::string& host_path,
+                                std::vector<std::pair<std::string, FileInfo>>* entries) {
+    entries->clear();
+    std::vector<std::string> names;
+    if (const int err = ListDirectory(host_path, &names); err != 0) return err;
+    const std::string prefix = host_path == "/" ? "/" : host_path + "/";
+    for (std::string& name : names) {
+      FileInfo info;
+      if (Stat(prefix + name, &info) != 0) info = FileInfo{};
+      entries->emplace_back(std::move(name), info);
+    }
+    return 0;
+  }
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Swaps two existing names at once (either may be a directory), so that
   // no one looking sees either name missing; ENOTSUP (or EINVAL) where the
@@ -175,6 +192,8 @@ class PosixDisk : public Disk {
   int ReadNameChanges(std::vector<NameChange>* changes) override;
   int Stat(const std::string& host_path, FileInfo* info) override;
   int ListDirectory(const std::string& host_path, std::vector<std::string>* names) override;
+  int ListDirectoryInfo(const std::string& host_path,
+                        std::vector<std::pair<std::string, FileInfo>>* entries) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Exchange(const std::string& a, const std::string& b) override;
   int Link(const std::string& existing, const std::string& new_name) override;

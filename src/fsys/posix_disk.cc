@@ -408,21 +408,45 @@ int PosixDisk::Stat(const std::string& host_path, FileInfo* info) {
   return 0;
 }
 
+namespace {
+
+// The names of an open directory's entries, without "." and ".."; the errno
+// of a read that fails.
+int ReadNames(DIR* dir, std::vector<std::string>* names) {
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) return errno;
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names->push_back(std::move(name));
+  }
+}
+
+}  // namespace
+
 int PosixDisk::ListDirectory(const std::string& host_path, std::vector<std::string>* names) {
   names->clear();
   DIR* dir = ::opendir(host_path.c_str());
   if (dir == nullptr) return errno;
-  int err = 0;
-  for (;;) {
-    errno = 0;
-    struct dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      err = errno;
-      break;
-    }
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names->push_back(std::move(name));
+  const int err = ReadNames(dir, names);
+  ::closedir(dir);
+  return err;
+}
+
+int PosixDisk::ListDirectoryInfo(const std::string& host_path,
+                                 std::vector<std::pair<std::string, FileInfo>>* entries) {
+  entries->clear();
+  DIR* dir = ::opendir(host_path.c_str());
+  if (dir == nullptr) return errno;
+  std::vector<std::string> names;
+  const int err = ReadNames(dir, &names);
+  // Each entry looked at from the directory read, not by its whole path again.
+  for (std::string& name : names) {
+    FileInfo info;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), name.c_str(), &st, 0) == 0) info = InfoFromStat(st);
+    entries->emplace_back(std::move(name), info);
   }
   ::closedir(dir);
   return err;

@@ -95,8 +95,9 @@ std::string ReadWholeFile(Disk& disk, const std::string& host_path, std::int64_t
   return bytes;
 }
 
-void ReplaceWholeFile(Disk& disk, const std::string& link_path, std::string_view bytes) {
-  WholeFileReplacement file(disk, link_path);
+void ReplaceWholeFile(Disk& disk, const std::string& link_path, std::string_view bytes,
+                      WholeFileReplacement::AtALink at_a_link) {
+  WholeFileReplacement file(disk, link_path, at_a_link);
   file.Write(bytes);
   file.Commit();
 }

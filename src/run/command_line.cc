@@ -64,6 +64,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.quiet = true;
     } else if (arg == "--check") {
       line.check = true;
+    } else if (arg == "--dry-run" || arg == "-n") {
+      line.dry_run = true;
+    } else if (arg == "--audit") {
+      line.audit = true;
+    } else if (arg == "--files-in" || arg.starts_with("--files-in=")) {
+      if (!OptionValue(args, i, "--files-in", "a file of LISTING = FOLDER lines", line,
+                       &line.files_in)) {
+        return line;
+      }
+      if (line.files_in.empty()) {
+        line.error = "--files-in needs a file of LISTING = FOLDER lines";
+        return line;
+      }
     } else if (arg == "--stats") {
       line.stats = true;
     } else if (arg == "--summary" || arg.starts_with("--summary=")) {
@@ -131,6 +144,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return line;
     }
   }
+  if (!line.files_in.empty() && !line.audit) {
+    line.error = "--files-in goes with --audit";
+    return line;
+  }
+  if (static_cast<int>(line.audit) + static_cast<int>(line.check) + static_cast<int>(line.dry_run) >
+      1) {
+    line.error = "--check, --dry-run and --audit are separate questions: ask one at a time";
+    return line;
+  }
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i > 0) line.tail += ' ';
     line.tail += words[i];
@@ -154,7 +176,8 @@ RunFileNames DeriveFileNames(std::string_view tail) {
 
 std::string UsageText() {
   return "Usage: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS]\n"
-         "             [--quiet] [--check] [--summary FILE] [--stats] [WORD...]\n"
+         "             [--quiet] [--check] [-n|--dry-run] [--audit [--files-in FILE]]\n"
+         "             [--summary FILE] [--stats] [WORD...]\n"
          "\n"
          "Run from the board's main directory. Counts every selected conference's\n"
          "listings, writes the directory header files, puts the include line at the\n"
@@ -169,6 +192,12 @@ std::string UsageText() {
          "  --user NAME     started as root, work as NAME (default: the owner of the\n"
          "                  main directory; 'root' stays root)\n"
          "  --check         touch nothing; report every path that does not resolve\n"
+         "  -n, --dry-run   touch nothing; do the run on a scratch copy and list each\n"
+         "                  board file it would change\n"
+         "  --audit         touch nothing; compare every listing with the files in its\n"
+         "                  folder (exit 1 when anything differs)\n"
+         "  --files-in FILE with --audit: lines LISTING = FOLDER[;FOLDER] naming where\n"
+         "                  a listing's files are kept\n"
          "  --summary FILE  write the run's record as JSON to FILE (also when it stops)\n"
          "  --stats         a line of figures after the closing line\n"
          "  -h, --help      this text\n"

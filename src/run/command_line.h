@@ -1,6 +1,6 @@
 // The command line:
 //   trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS] [--quiet]
-//         [--check] [--summary FILE] [--stats] [WORD...]
+//         [--check] [--dry-run] [--audit [--files-in FILE]] [--summary FILE] [--stats] [WORD...]
 // The words after the options, joined by single blanks, are the command-line
 // tail that selects TRELK<suffix>.CNF and CONF<suffix>.TKL.
 #pragma once
@@ -21,6 +21,9 @@ struct CommandLine {
   bool version = false;
   bool quiet = false;
   bool check = false;
+  bool dry_run = false;    // --dry-run: the run done on a scratch copy, its changes listed
+  bool audit = false;      // --audit: the listings against the files on disk
+  std::string files_in;    // --files-in FILE (with --audit): where listings' files are kept
   std::string user;        // --user: whom a run started as root works as; empty: the board's owner
   std::string summary;     // --summary FILE: the JSON summary's path; empty for none
   bool stats = false;      // --stats

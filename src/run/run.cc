@@ -99,11 +99,14 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
   CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
   CheckOutputsOverInputs(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
 
-  // The outputs, in the order each event reaches them.
+  // The outputs, in the order each event reaches them. A conference creates
+  // its DirectoryListFile, then writes its Bulletin title, then opens its
+  // listing's body and index: a DirectoryListFile that cannot be created
+  // stops the run before the conference has written anything.
+  DirListSink dir_list(fs, ctx.clock, config);
   BulletinSink bulletin(fs, ctx.clock, config);
   ListingSink listing(fs, config);
-  DirListSink dir_list(fs, ctx.clock, config);
-  std::vector<OutputSink*> outputs = {&bulletin, &listing, &dir_list};
+  std::vector<OutputSink*> outputs = {&dir_list, &bulletin, &listing};
   std::optional<NewFilesSink> new_files_list;
   if (new_files) {
     outputs.push_back(

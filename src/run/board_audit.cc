@@ -1,0 +1,331 @@
+#include "run/board_audit.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/names.h"
+#include "base/text_rules.h"
+#include "conference/conference_pass.h"
+#include "conference/records.h"
+#include "directory/header_placement.h"
+#include "directory/listing_audit.h"
+#include "directory/listing_copy.h"
+#include "fsys/failure.h"
+#include "fsys/file_system.h"
+#include "fsys/folder_files.h"
+#include "fsys/helpers.h"
+#include "fsys/raw_file.h"
+#include "fsys/record_file.h"
+#include "fsys/text_reader.h"
+#include "run/abort_report.h"
+#include "run/command_line.h"
+
+namespace trelk {
+
+namespace {
+
+// The largest --files-in file read: a line a listing.
+constexpr std::int64_t kMaxFilesInSize = 16 * 1024 * 1024;
+
+struct Planned {
+  AuditDirectory entry;
+  std::string listing_host;  // empty when the listing cannot be resolved
+};
+
+std::string ParentOf(const std::string& host_path) {
+  const std::size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : host_path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& host_path) {
+  const std::size_t slash = host_path.find_last_of('/');
+  return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+std::optional<std::string> HostOf(const FileSystem& fs, std::string_view dos_path) {
+  if (Trim(dos_path).empty()) return std::nullopt;
+  try {
+    return fs.FindHostPath(TrimRight(dos_path));
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
+// The directories the run would count, in its order; a listing named again
+// (the same file in a later conference) is audited once, where it comes first.
+std::vector<Planned> PlanAudit(
+    const FileSystem& fs, const Configuration& config, const RunFileNames& names,
+    std::unordered_map<std::string, std::unordered_set<std::string>>& board_files) {
+  // The board's own files, by folder: never files "not listed".
+  const auto own = [&](std::string_view dos_path) {
+    if (const std::optional<std::string> host = HostOf(fs, dos_path)) {
+      board_files[ParentOf(*host)].insert(UpperAscii(NameOf(*host)));
+    }
+  };
+  for (const std::string_view name :
+       {std::string_view(names.config_file_name), std::string_view(names.selection_file_name),
+        std::string_view(names::kConferenceTable), std::string_view(names::kLockFile),
+        std::string_view(names::kMasterHead), std::string_view(names::kMasterIndex),
+        std::string_view(names::kMasterBody), std::string_view(names::kMasterTail),
+        std::string_view(names::kMasterListing), std::string_view(names::kNewFilesHead),
+        std::string_view(names::kNewFilesTail), std::string_view(names::kNewFilesList)}) {
+    own(name);
+  }
+  if (config.MakeBulletin()) own(config.bulletin_path);
+
+  std::vector<Planned> planned;
+  std::unordered_set<std::string> seen;
+  const auto add = [&](AuditDirectory entry, std::string_view listing_path, bool beside) {
+    entry.listing = std::string(TrimRight(listing_path));
+    own(entry.listing);
+    own(BackupFilePath(entry.listing));
+    if (beside) own(HeaderFileBeside(entry.listing));
+    Planned p{std::move(entry), HostOf(fs, listing_path).value_or("")};
+    if (!p.listing_host.empty() && !seen.insert(p.listing_host).second) return;
+    planned.push_back(std::move(p));
+  };
+
+  RecordFile table(fs, names::kConferenceTable, kConferenceRecordSize, false);
+  RecordFile selection(fs, names.selection_file_name, 1, false);
+  for (std::int64_t c = 1; c <= selection.FileLength(); ++c) {
+    const char flag = ReadConferenceFlag(selection, c);
+    if (flag != 'X' && flag != 'Y') continue;
+    const ConferenceRecord record = ReadConferenceRecord(table, c);
+    if (FileExists(fs, record.dir_list_file_path()) != Presence::kPresent) continue;
+    own(record.dir_list_file_path());
+    if (config.MakeDirList()) own(record.dir_list_out_path());
+    if (config.MakeAllFiles() && flag == 'Y' && c > 1) {
+      if (const std::string base = ListingBaseName(record.name_field()); !base.empty()) {
+        for (const char* ext : {"", names::kOwnHeadExtension, names::kOwnIndexExtension,
+                                names::kOwnTailExtension, names::kOwnListingExtension}) {
+          own(base + ext);
+        }
+      }
+    }
+    AuditDirectory conference;
+    conference.conference_number = static_cast<int>(c);
+    conference.conference_name = record.name();
+    RecordFile dirs(fs, record.dir_list_file_path(), kDirListRecordSize, false);
+    for (std::int64_t d = 1; d <= DirectoryCount(dirs); ++d) {
+      const DirListRecord listed = ReadDirListRecord(dirs, d);
+      AuditDirectory entry = conference;
+      entry.number = static_cast<int>(d);
+      entry.description = std::string(TrimRight(listed.description()));
+      add(std::move(entry), listed.listing_path(), false);
+    }
+    const auto uploads = [&](std::string_view path, int number, const char* what) {
+      if (Trim(path).empty()) return;
+      AuditDirectory entry = conference;
+      entry.number = number;
+      entry.description = conference.conference_name + what;
+      add(std::move(entry), path, true);
+    };
+    if (config.RecentUploads()) {
+      uploads(record.upload_listing_path(), kRecentUploadsNumber, " Recent Uploads");
+    }
+    if (config.PrivateUploads()) {
+      uploads(record.private_listing_path(), kPrivateUploadsNumber, " Private Uploads");
+    }
+  }
+  return planned;
+}
+
+// The --files-in file: listing host path -> its folders' host paths.
+std::unordered_map<std::string, std::vector<std::string>> ReadFilesIn(
+    const FileSystem& fs, Disk& disk, const std::string& path, const std::vector<Planned>& planned,
+    std::string* error) {
+  std::unordered_map<std::string, std::vector<std::string>> folders;
+  std::unordered_set<std::string> listings;
+  for (const Planned& p : planned) {
+    if (!p.listing_host.empty()) listings.insert(p.listing_host);
+  }
+  std::string text;
+  try {
+    text = ReadWholeFile(disk, path, kMaxFilesInSize);
+  } catch (const Failure& failure) {
+    *error = path + ": " + FailureReason(failure);
+    return {};
+  }
+  std::size_t at = 0;
+  for (int number = 1; at < text.size(); ++number) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line = std::string_view(text).substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = Trim(line);
+    if (line.empty() || line.front() == '#') continue;
+    const auto bad = [&](const std::string& why) {
+      *error = path + " line " + std::to_string(number) + ": " + why;
+    };
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      bad("expected LISTING = FOLDER[;FOLDER...]");
+      return {};
+    }
+    const std::string_view listing = Trim(line.substr(0, equals));
+    if (listing.empty()) {
+      bad("no listing before '='");
+      return {};
+    }
+    // A listing of a conference that this selection passes over is no
+    // mistake (one file may serve several configurations); one that is
+    // not there at all is.
+    const std::optional<std::string> host = HostOf(fs, listing);
+    if (!host || !fs.Stat(*host).is_regular) {
+      bad("the listing " + std::string(listing) + " does not exist");
+      return {};
+    }
+    std::vector<std::string> unused;
+    std::vector<std::string>& list = listings.count(*host) != 0 ? folders[*host] : unused;
+    std::string_view rest = line.substr(equals + 1);
+    while (true) {
+      const std::size_t semicolon = rest.find(';');
+      const std::string_view folder = Trim(rest.substr(0, semicolon));
+      if (folder.empty()) {
+        bad("an empty folder for " + std::string(listing));
+        return {};
+      }
+      const std::optional<std::string> folder_host = HostOf(fs, folder);
+      if (!folder_host || !fs.Stat(*folder_host).is_directory) {
+        bad("the folder " + std::string(folder) + " does not exist");
+        return {};
+      }
+      list.push_back(*folder_host);
+      if (semicolon == std::string_view::npos) break;
+      rest = rest.substr(semicolon + 1);
+    }
+  }
+  return folders;
+}
+
+}  // namespace
+
+BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& files_in) {
+  std::string start_directory;
+  if (disk.CurrentDirectory(&start_directory) != 0) start_directory = ".";
+  const FileSystem fs(disk, options.drives, start_directory);
+  const RunFileNames names = DeriveFileNames(options.tail);
+  const Configuration config = ReadConfiguration(fs, names.config_file_name);
+
+  BoardAudit audit;
+  std::unordered_map<std::string, std::unordered_set<std::string>> board_files;
+  std::vector<Planned> planned = PlanAudit(fs, config, names, board_files);
+  std::unordered_map<std::string, std::vector<std::string>> named;
+  if (!files_in.empty()) {
+    named = ReadFilesIn(fs, disk, files_in, planned, &audit.files_in_error);
+    if (!audit.files_in_error.empty()) return audit;
+  }
+
+  // Each folder is read once, and let go after the last directory that uses it.
+  // The folders, in the order the directories first need them, are read
+  // a few ahead of the listings.
+  std::unordered_map<std::string, int> uses;
+  std::vector<std::string> reading_order;
+  for (Planned& p : planned) {
+    if (p.listing_host.empty()) continue;
+    const auto it = named.find(p.listing_host);
+    p.entry.folders =
+        it != named.end() ? it->second : std::vector<std::string>{ParentOf(p.listing_host)};
+    for (const std::string& folder : p.entry.folders) {
+      if (uses[folder]++ == 0) reading_order.push_back(folder);
+    }
+  }
+  FolderFilesAhead ahead(disk, std::move(reading_order));
+  // A folder's files are listed when any listing it holds files of names
+  // them; those none names are reported once, under the last directory
+  // whose files are looked for there, and only for a folder that holds
+  // listed files (or that the operator named): a folder of listings alone
+  // holds no files to list.
+  std::unordered_set<std::string> named_folders;
+  for (const auto& [listing, folders] : named) named_folders.insert(folders.begin(), folders.end());
+  // (A map's elements stay where they are while others come and go.)
+  std::unordered_map<std::string, FolderAudit> open_folders;
+  const std::unordered_set<std::string> none;
+
+  // Files listed online, by name (upper case) and size: the first directory
+  // that lists each, and the pairs of directories that list one file.
+  // Keyed by a hash of the upper-cased name and the size; the name and size
+  // kept tell a file from another of the same hash.
+  struct Listed {
+    std::size_t directory;
+    std::string name;  // as that directory lists it
+    std::int64_t size;
+  };
+  std::unordered_map<std::uint64_t, Listed> first_listed;
+  struct Pair {
+    std::size_t first, later;
+    std::string first_name, later_name;
+    std::int64_t size;
+  };
+  std::vector<Pair> pairs;
+
+  for (std::size_t i = 0; i < planned.size(); ++i) {
+    Planned& p = planned[i];
+    AuditDirectory& entry = p.entry;
+    std::vector<FolderAudit*> folders;
+    for (const std::string& folder : entry.folders) {
+      auto open = open_folders.find(folder);
+      if (open == open_folders.end()) {
+        std::vector<FolderFile> files = ahead.Next();
+        const auto own = board_files.find(folder);
+        open = open_folders
+                   .try_emplace(folder, std::move(files),
+                                own != board_files.end() ? own->second : none)
+                   .first;
+      }
+      folders.push_back(&open->second);
+    }
+    std::unique_ptr<TextReader> listing;
+    if (!p.listing_host.empty()) listing = ProbeListing(fs, entry.listing);
+    if (!listing) {
+      entry.listing_missing = true;
+    } else {
+      ListingAudit compare(folders, named.count(p.listing_host) != 0);
+      std::string line;
+      while (!listing->AtTextEnd()) {
+        listing->ReadTextLine(line);
+        compare.Line(line);
+        const ListedFile* file = compare.last_file();
+        if (file == nullptr || file->status != FileStatus::kOnline) continue;
+        const std::string upper = UpperAscii(file->name);
+        const std::uint64_t key = std::hash<std::string>{}(upper)*0x9E3779B97F4A7C15ull ^
+                                  static_cast<std::uint64_t>(file->size);
+        const auto [at, first] = first_listed.try_emplace(key, Listed{i, file->name, file->size});
+        const Listed& earlier = at->second;
+        if (!first && earlier.directory != i && earlier.size == file->size &&
+            UpperAscii(earlier.name) == upper) {
+          pairs.push_back(Pair{earlier.directory, i, earlier.name, file->name, file->size});
+        }
+      }
+      compare.Finish(entry);
+    }
+    for (const std::string& folder : entry.folders) {
+      if (--uses[folder] > 0) continue;
+      const auto it = open_folders.find(folder);
+      if (it->second.holds_listed_files() || named_folders.count(folder) != 0) {
+        for (std::string& name : it->second.NotListed())
+          entry.not_listed.push_back(std::move(name));
+      }
+      open_folders.erase(it);
+    }
+  }
+
+  for (const Pair& pair : pairs) {
+    const AuditDirectory& a = planned[pair.first].entry;
+    const AuditDirectory& b = planned[pair.later].entry;
+    planned[pair.first].entry.listed_elsewhere.push_back(
+        AuditDuplicate{pair.first_name, pair.size, b.conference_number, b.number, b.listing});
+    planned[pair.later].entry.listed_elsewhere.push_back(
+        AuditDuplicate{pair.later_name, pair.size, a.conference_number, a.number, a.listing});
+  }
+  for (Planned& p : planned) audit.directories.push_back(std::move(p.entry));
+  return audit;
+}
+
+}  // namespace trelk
