@@ -101,6 +101,8 @@ void ListingSink::EndDirectory(const DirectoryOutcome& /*outcome*/) {
 
 void ListingSink::EndConference(const ConferenceStart& conference) {
   if (conference.flag == 'X') master_page_number_ = pages_.page_number;
+  // The master body waits for the next "X" conference without its buffer.
+  if (conference.flag == 'X' && master_body_) master_body_->Park();
   pages_.page_number = 0;
   body_ = nullptr;
   index_ = nullptr;

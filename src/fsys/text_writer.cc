@@ -99,9 +99,16 @@ void TextWriter::OpenForAppend() {
   fd_ = fd;
 }
 
+void TextWriter::Park() {
+  if (fd_ < 0) return;
+  FlushBuffer();
+  std::string().swap(buffer_);
+}
+
 void TextWriter::ResumeAppend() {
   if (fd_ < 0) throw Failure(kBadFileNameOrNumber, "write to a closed file", dos_path_, host_path_);
   FlushBuffer();
+  buffer_.reserve(buffer_size_);
   Disk& disk = fs_.disk();
   std::int64_t size = 0;
   std::int64_t start = 0;

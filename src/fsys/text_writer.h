@@ -73,6 +73,9 @@ class TextWriter {
   // would: at the first Ctrl-Z within the last 128 bytes, which is cut off
   // (a part appended to across the run, reopened as it were).
   void ResumeAppend();
+  // Flushes and gives the buffer's memory back until ResumeAppend (a part
+  // that waits, open, while other files are written).
+  void Park();
   // Create/Append: flushes and closes. Replace and Scratch: the same as
   // Abandon().
   void Close();
