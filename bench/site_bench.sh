@@ -118,7 +118,9 @@ site_inputs() {
     while read -r name; do
       found=$(find "$2" -maxdepth 1 -type f -iname "$name" -print -quit)
       if [ -z "$found" ]; then found=$(find "$2" -type f -iname "$name" -print -quit); fi
-      printf '%s\n' "${found#"$2"/}"
+      # (the index's other links, to the directories and the pages that
+      # find a file, name no board file)
+      if [ -n "$found" ]; then printf '%s\n' "${found#"$2"/}"; fi
     done
 }
 

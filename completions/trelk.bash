@@ -14,7 +14,7 @@ _trelk() {
     --board=*) cur=${cur#--board=}; _filedir -d; return ;;
     --summary=*) cur=${cur#--summary=}; _filedir; return ;;
     -*)
-      COMPREPLY=($(compgen -W '--board --drive --new-files --quiet --check --dry-run --audit --files-in --summary --stats --help --version -n -q -h -V' -- "$cur"))
+      COMPREPLY=($(compgen -W '--board --drive --new-files --quiet --check --dry-run --audit --files-in --summary --stats --ascii-boxes --help --version -n -q -h -V' -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       return ;;
   esac
@@ -43,12 +43,15 @@ _trelk_view() {
   local cur prev words cword
   _init_completion -n = || return
   case $prev in
-    --drive) return ;;
+    --drive|--title|--days) return ;;
+    --site) _filedir -d; return ;;
+    --user) COMPREPLY=($(compgen -u -- "$cur")); return ;;
   esac
   case $cur in
     --color=*) COMPREPLY=($(compgen -W 'auto always never' -- "${cur#--color=}")); return ;;
     -*)
-      COMPREPLY=($(compgen -W '--drive --html --color= --color --help --version -h -V' -- "$cur"))
+      COMPREPLY=($(compgen -W '--drive --html --color= --color --site --title --user --days
+        --quiet --verbose --help --version -h -V -q' -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       return ;;
   esac

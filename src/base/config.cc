@@ -1,6 +1,7 @@
 #include "base/config.h"
 
 #include <cstring>
+#include <utility>
 
 #include "base/text_rules.h"
 #include "fsys/dos_text.h"
@@ -82,6 +83,51 @@ Configuration DecodeConfigRecord(std::string_view record) {
     config.back_colour[i] = HexText(config.back_number[i]);
   }
   return config;
+}
+
+std::vector<std::string_view> OptionsOffInShortRecord(std::int64_t size) {
+  namespace off = config_offset;
+  // The options that a zero byte turns off.
+  constexpr std::pair<std::size_t, std::string_view> kOnlyWhenYes[] = {
+      {off::kMakeBulletin, "MakeBulletin"},
+      {off::kMakeDirList, "MakeDirList"},
+      {off::kTitleInclude, "TitleInclude"},
+      {off::kMakeAllFiles, "MakeAllFiles"},
+  };
+  std::vector<std::string_view> names;
+  for (const auto& [offset, name] : kOnlyWhenYes) {
+    if (size <= static_cast<std::int64_t>(offset)) names.push_back(name);
+  }
+  return names;
+}
+
+std::string ShortRecordFinding(std::string_view file_name, std::int64_t size) {
+  if (size <= 0 || size >= static_cast<std::int64_t>(kConfigRecordSize)) return {};
+  std::string line = std::string(file_name) + " is " + std::to_string(size) + " bytes, not the " +
+                     std::to_string(kConfigRecordSize) +
+                     " of a configuration record: the bytes it lacks read as zero";
+  const std::vector<std::string_view> off = OptionsOffInShortRecord(size);
+  if (!off.empty()) {
+    line += ", which turns off ";
+    for (std::size_t i = 0; i < off.size(); ++i) {
+      if (i > 0) line += i + 1 == off.size() ? " and " : ", ";
+      line += off[i];
+    }
+  }
+  // The first colour pair that is not whole, and every one after it.
+  int first = 0;
+  for (int k = 1; k <= 19 && first == 0; ++k) {
+    if (IsColourEntry(k) && static_cast<std::int64_t>(ColourPairOffset(k)) + 4 > size) first = k;
+  }
+  line += off.empty() ? ", which sets " : ", and sets ";
+  if (first <= 8) {
+    line += "colour pairs " + std::to_string(first) + " to 8 and 13 to 19 to 0";
+  } else if (first < 19) {
+    line += "colour pairs " + std::to_string(first) + " to 19 to 0";
+  } else {
+    line += "colour pair 19 to 0";
+  }
+  return line;
 }
 
 }  // namespace trelk

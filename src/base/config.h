@@ -20,6 +20,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/text_rules.h"
 
 namespace trelk {
 
@@ -76,9 +79,24 @@ struct Configuration {
 
   // "@X", BackColour(k), ForeColour(k).
   std::string ColourCode(int k) const;
+
+  // Not from the record: the characters the writers frame their boxes with,
+  // code page 437 unless the run asks for plain ASCII (--ascii-boxes).
+  BoxChars boxes = kCp437Boxes;
 };
 
 // Decodes a record; bytes beyond record's end read as zero.
 Configuration DecodeConfigRecord(std::string_view record);
+
+// A record file shorter than the record (1 to 213 bytes) reads as zero bytes
+// where it has none, which quietly turns off the options that are on only
+// when "Y". The names of the options a file of size bytes turns off so, in
+// the record's order; none for a file of the record's size or longer.
+std::vector<std::string_view> OptionsOffInShortRecord(std::int64_t size);
+
+// One line for the sysop about a short record file: its size, the options it
+// turns off and the colour pairs it leaves at 0; empty when the file is not
+// short (or empty: that file is no configuration at all).
+std::string ShortRecordFinding(std::string_view file_name, std::int64_t size);
 
 }  // namespace trelk

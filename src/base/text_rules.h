@@ -73,4 +73,22 @@ inline constexpr unsigned char kTopLeft = 201, kTopRight = 187, kBottomLeft = 20
                                kTeeUp = 202, kProgressMark = 254, kFormFeed = 12;
 }  // namespace box
 
+// The characters the writers draw their boxes and rules with: code page 437
+// frame characters, or plain ASCII for callers whose terminals have no IBM
+// graphics (single lines "-" and "|", double horizontal lines "=", double
+// vertical lines "|", corners and junctions "+"). Text inside the boxes is the
+// same either way.
+struct BoxChars {
+  unsigned char top_left, top_right, bottom_left, bottom_right, vertical, horizontal,
+      single_horizontal, single_tee_left, single_tee_right, double_tee_left, double_tee_right,
+      tee_down, tee_up;
+};
+inline constexpr BoxChars kCp437Boxes{
+    box::kTopLeft,        box::kTopRight,      box::kBottomLeft,       box::kBottomRight,
+    box::kVertical,       box::kHorizontal,    box::kSingleHorizontal, box::kSingleTeeLeft,
+    box::kSingleTeeRight, box::kDoubleTeeLeft, box::kDoubleTeeRight,   box::kTeeDown,
+    box::kTeeUp};
+inline constexpr BoxChars kAsciiBoxes{'+', '+', '+', '+', '|', '=', '-',
+                                      '+', '+', '+', '+', '+', '+'};
+
 }  // namespace trelk

@@ -89,8 +89,9 @@ CopiedLines* ListingSink::BeginCopy(const DirectoryOutcome& so_far) {
   const bool listed = RulesFor(so_far.kind).lines_listed;
   if (listed) {
     WriteListingBanner(*body_, so_far.listing_description, so_far.tallies, kVersionText,
-                       pages_.page_line_count);
+                       pages_.page_line_count, config_.boxes);
   }
+  pages_.page_rule = static_cast<char>(config_.boxes.horizontal);
   pages_.Direct(body_, listed);
   return &pages_;
 }

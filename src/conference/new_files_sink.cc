@@ -39,7 +39,11 @@ bool NewFilesWindow::Holds(const CalendarDate& date) const {
 
 NewFilesSink::NewFilesSink(const FileSystem& fs, const Configuration& config,
                            const ClockReading& run_start, int days)
-    : fs_(fs), config_(config), run_start_(run_start), window_(DateOf(run_start), days) {}
+    : fs_(fs),
+      config_(config),
+      run_start_(run_start),
+      window_(DateOf(run_start), days),
+      days_(days) {}
 
 void NewFilesSink::BeginRun() {
   out_.emplace(fs_, names::kNewFilesList, TextWriter::Mode::kReplace);
@@ -81,6 +85,11 @@ void NewFilesSink::AddFigures(const DirectoryOutcome& /*outcome*/, SummaryDirect
   if (!last_copied_) return;
   entry.more.emplace_back("new_files", last_.files);
   entry.more.emplace_back("new_bytes", last_.bytes);
+}
+
+void NewFilesSink::AddRunFigures(RunSummary& summary) const {
+  summary.more.push_back(
+      {"new_files", {{"days", days_}, {"files", total_.files}, {"bytes", total_.bytes}}});
 }
 
 std::vector<std::string> NewFilesSink::FilesWritten() const {

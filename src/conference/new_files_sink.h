@@ -64,6 +64,8 @@ class NewFilesSink final : public OutputSink, public SummaryContributor, private
 
   void AddFigures(const DirectoryOutcome& outcome, SummaryDirectory& entry) const override;
   std::vector<std::string> FilesWritten() const override;
+  // "new_files": the days it covers, its files and their bytes.
+  void AddRunFigures(RunSummary& summary) const override;
 
   // The directory whose pass ended last (zero when its lines were not
   // copied), and the totals of the directories ended so far.
@@ -91,6 +93,7 @@ class NewFilesSink final : public OutputSink, public SummaryContributor, private
   bool heading_written_ = false;
   bool taking_ = false;  // the last file line was new: its description lines follow it
   NewFilesCount directory_, last_, total_;
+  int days_ = 0;
 };
 
 }  // namespace trelk

@@ -75,6 +75,7 @@ void RunRecordSink::EndRun() {
   if (config_.MakeAllFiles()) Wrote(names::kMasterListing);
   for (const SummaryContributor* contributor : contributors_) {
     for (const std::string& path : contributor->FilesWritten()) Wrote(path);
+    if (summary_ != nullptr) contributor->AddRunFigures(*summary_);
   }
 }
 

@@ -32,6 +32,9 @@ class SummaryContributor {
   // The DOS paths of the files it wrote, asked for at the run's end (after
   // its own EndRun).
   virtual std::vector<std::string> FilesWritten() const { return {}; }
+  // Figures of the whole run, added to summary.more at the run's end (after
+  // its own EndRun); a run that stops has none.
+  virtual void AddRunFigures(RunSummary& /*summary*/) const {}
 };
 
 class RunRecordSink final : public OutputSink {

@@ -12,7 +12,7 @@ constexpr int kSeparatorWidth = 78;
 constexpr int kFooterGap = 35;
 constexpr int kIndexDotsEnd = 60;
 
-std::string SeparatorLine() { return RepeatChar(kSeparatorWidth, box::kHorizontal); }
+std::string SeparatorLine(char rule) { return std::string(kSeparatorWidth, rule); }
 
 std::string FormFeedLine() { return std::string(1, static_cast<char>(box::kFormFeed)); }
 
@@ -45,7 +45,7 @@ std::string FooterLine(std::string_view version_text, float page_number) {
 void ListingPages::BreakPage(std::string_view line) {
   page_line_count = 1;
   page_number += 1;
-  out_->WriteLine(SeparatorLine());
+  out_->WriteLine(SeparatorLine(page_rule));
   out_->WriteLine(FooterLine(kVersionText, page_number));
   out_->WriteLine(FormFeedLine());
   out_->WriteLine(line);
@@ -77,7 +77,7 @@ void ListingPages::EndOfLines() {
   }
   out_->WriteLine(" ");
   page_number += 1;
-  out_->WriteLine(SeparatorLine());
+  out_->WriteLine(SeparatorLine(page_rule));
   out_->WriteLine(FooterLine(kVersionText, page_number));
 }
 

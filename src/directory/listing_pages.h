@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_rules.h"
 #include "directory/output_sink.h"
 #include "fsys/text_writer.h"
 
@@ -32,6 +33,9 @@ class ListingPages final : public CopiedLines {
   // Pages completed, and lines on the page being filled.
   float page_number = 0;
   float page_line_count = 0;
+  // The character of the rule that closes each page (code 205, or "=" with
+  // plain-ASCII boxes).
+  char page_rule = static_cast<char>(box::kHorizontal);
 
   // The stream the pages go to, and whether this directory's lines go in.
   void Direct(TextWriter* out, bool lines_listed) {

@@ -141,6 +141,20 @@ class Disk {
   virtual int Remove(const std::string& host_path) = 0;           // files only
   virtual int MakeDirectory(const std::string& host_path) = 0;    // one level
   virtual int RemoveDirectory(const std::string& host_path) = 0;  // an empty one
+  // A directory opened to work in by descriptor (ListDirectoryAt,
+  // RemoveTreeAt; Close closes it). Without follow_link a symbolic link at
+  // the name is refused (ELOOP), not followed.
+  virtual int OpenDirectory(const std::string& host_path, bool follow_link, int* dir_fd) = 0;
+  // The names of the open directory's entries, without "." and "..".
+  virtual int ListDirectoryAt(int dir_fd, std::vector<std::string>* names) = 0;
+  // Removes the entry name of the open directory and, when it is a
+  // directory, everything under it, working from directory descriptors: a
+  // link is removed, never followed, and each directory is opened without
+  // following a link and checked to be the one looked at (device and inode)
+  // before it is entered, so that whatever is swapped in meanwhile the
+  // removal never leaves the directory it started in. A missing name is no
+  // error; a directory swapped for another while it is entered fails (EBUSY).
+  virtual int RemoveTreeAt(int dir_fd, const std::string& name) = 0;
   // Whether the directory can be entered (search permission), as a DOS
   // change-directory would find it; never changes the current directory.
   virtual int CanEnterDirectory(const std::string& host_path) = 0;
@@ -200,6 +214,9 @@ class PosixDisk : public Disk {
   int Remove(const std::string& host_path) override;
   int MakeDirectory(const std::string& host_path) override;
   int RemoveDirectory(const std::string& host_path) override;
+  int OpenDirectory(const std::string& host_path, bool follow_link, int* dir_fd) override;
+  int ListDirectoryAt(int dir_fd, std::vector<std::string>* names) override;
+  int RemoveTreeAt(int dir_fd, const std::string& name) override;
   int CanEnterDirectory(const std::string& host_path) override;
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;

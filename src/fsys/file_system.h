@@ -62,6 +62,7 @@ class FileSystem {
 
   Disk& disk() const { return disk_; }
   const std::string& start_directory() const { return start_directory_; }
+  const DriveMap& drives() const { return drives_; }
 
   // The host path of a DOS path. Throws Failure 68 for an unmapped drive (or
   // an unknown current drive for a rooted path) and 64 for an empty name or

@@ -22,15 +22,20 @@ int ReadFolderFiles(Disk& disk, const std::string& host_folder, std::vector<Fold
 }
 
 FolderFilesAhead::FolderFilesAhead(Disk& disk, std::vector<std::string> folders)
-    : disk_(disk), folders_(std::move(folders)) {
-  if (folders_.empty()) return;
+    : disk_(disk),
+      folders_(std::move(folders)),
+      read_(folders_.size()),
+      done_(folders_.size(), false) {
+  const std::size_t threads =
+      std::min({kMostThreads, std::max<std::size_t>(1, std::thread::hardware_concurrency()),
+                folders_.size()});
   sigset_t all, old;
   ::sigfillset(&all);
   ::pthread_sigmask(SIG_BLOCK, &all, &old);
   try {
-    thread_ = std::thread([this] { ReadAhead(); });
+    for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { ReadAhead(); });
   } catch (const std::system_error&) {
-    // No thread to be had: Next() reads each folder itself.
+    // No more threads to be had: those made do the work, or Next() itself.
   }
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
@@ -41,32 +46,39 @@ FolderFilesAhead::~FolderFilesAhead() {
     stopping_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  for (std::thread& thread : threads_) thread.join();
 }
 
 void FolderFilesAhead::ReadAhead() {
-  for (const std::string& folder : folders_) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] {
+      return stopping_ || next_to_read_ >= folders_.size() || next_to_read_ < taken_ + kAhead;
+    });
+    if (stopping_ || next_to_read_ >= folders_.size()) return;
+    const std::size_t k = next_to_read_++;
+    lock.unlock();
     std::vector<FolderFile> files;
-    ReadFolderFiles(disk_, folder, &files);
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return stopping_ || ready_.size() < kAhead; });
-    if (stopping_) return;
-    ready_.push_back(std::move(files));
+    ReadFolderFiles(disk_, folders_[k], &files);
+    lock.lock();
+    read_[k] = std::move(files);
+    done_[k] = true;
     changed_.notify_all();
   }
 }
 
 std::vector<FolderFile> FolderFilesAhead::Next() {
-  if (!thread_.joinable()) {
-    std::vector<FolderFile> files;
-    if (taken_ < folders_.size()) ReadFolderFiles(disk_, folders_[taken_++], &files);
-    return files;
-  }
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !ready_.empty() || taken_ >= folders_.size(); });
-  if (ready_.empty()) return {};
-  std::vector<FolderFile> files = std::move(ready_.front());
-  ready_.pop_front();
+  if (taken_ >= folders_.size()) return {};
+  const std::size_t k = taken_;
+  if (threads_.empty() && !done_[k]) {
+    next_to_read_ = k + 1;
+    ReadFolderFiles(disk_, folders_[k], &read_[k]);
+    done_[k] = true;
+  }
+  changed_.wait(lock, [&] { return done_[k]; });
+  std::vector<FolderFile> files = std::move(read_[k]);
+  read_[k] = {};
   ++taken_;
   changed_.notify_all();
   return files;

@@ -27,14 +27,15 @@ struct FolderFile {
 int ReadFolderFiles(Disk& disk, const std::string& host_folder, std::vector<FolderFile>* files);
 
 // ReadFolderFiles of a list of folders, in order, read a few folders ahead
-// on a thread of its own (which takes no signal), so that looking at each
-// file of the next folders overlaps the work on this one. Holds at most
-// kAhead folders that were read and not taken.
+// on threads of its own (which take no signal), so that looking at each file
+// of the next folders overlaps the work on this one and each other. Holds at
+// most kAhead folders that were read and not taken.
 class FolderFilesAhead {
  public:
-  static constexpr std::size_t kAhead = 4;
+  static constexpr std::size_t kAhead = 16;
+  static constexpr std::size_t kMostThreads = 8;
 
-  // disk must allow its ListDirectoryInfo from another thread (PosixDisk
+  // disk must allow its ListDirectoryInfo from other threads (PosixDisk
   // does: it keeps no state between such calls).
   FolderFilesAhead(Disk& disk, std::vector<std::string> folders);
   ~FolderFilesAhead();
@@ -51,10 +52,12 @@ class FolderFilesAhead {
   const std::vector<std::string> folders_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<FolderFile>> ready_;
+  std::vector<std::vector<FolderFile>> read_;  // by the folder's place in the list
+  std::vector<bool> done_;
+  std::size_t next_to_read_ = 0;
   std::size_t taken_ = 0;  // folders given by Next()
   bool stopping_ = false;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace trelk

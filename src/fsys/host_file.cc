@@ -48,13 +48,13 @@ void HostFileReader::Seek(std::uint64_t offset) {
   }
 }
 
-HostFileWriter::HostFileWriter(Disk& disk, std::string host_path)
-    : disk_(disk), host_path_(std::move(host_path)) {
+HostFileWriter::HostFileWriter(Disk& disk, std::string host_path, std::size_t buffer_size)
+    : disk_(disk), host_path_(std::move(host_path)), buffer_size_(buffer_size) {
   if (int err = disk_.Open(host_path_, OpenMode::kWriteExclusive, &fd_); err != 0) {
     fd_ = -1;
     FailOnHostPath(disk_, err, "create", host_path_);
   }
-  buffer_.reserve(kBufferSize);
+  buffer_.reserve(buffer_size_);
 }
 
 HostFileWriter::~HostFileWriter() {
@@ -62,8 +62,8 @@ HostFileWriter::~HostFileWriter() {
 }
 
 void HostFileWriter::Write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-  if (bytes.size() >= kBufferSize) {
+  if (buffer_.size() + bytes.size() > buffer_size_) Flush();
+  if (bytes.size() >= buffer_size_) {
     if (int err = disk_.Write(fd_, bytes.data(), bytes.size()); err != 0) {
       FailOnHostPath(disk_, err, "write", host_path_);
     }
@@ -89,20 +89,28 @@ void HostFileWriter::Close() {
 }
 
 void RemoveTree(Disk& disk, const std::string& host_path) {
-  // A file or a link goes with its name (a link to a directory too: unlink
-  // never follows it); only a directory is gone through.
-  if (int err = disk.Remove(host_path); err == 0 || err == ENOENT) return;
-  FileInfo info;
-  if (int err = disk.Stat(host_path, &info); err != 0)
-    FailOnHostPath(disk, err, "look up", host_path);
-  if (!info.exists) return;
-  std::vector<std::string> names;
-  if (int err = disk.ListDirectory(host_path, &names); err != 0) {
-    FailOnHostPath(disk, err, "list", host_path);
+  // From the folder that holds it: the removal works by descriptor from
+  // there and never leaves what it removes (RemoveTreeAt).
+  std::string path = host_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t slash = path.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  int dir_fd = -1;
+  if (int err = disk.OpenDirectory(parent, true, &dir_fd); err != 0) {
+    if (err == ENOENT || err == ENOTDIR) return;  // nothing there to remove
+    FailOnHostPath(disk, err, "open the folder", parent);
   }
-  for (const std::string& name : names) RemoveTree(disk, host_path + "/" + name);
-  if (int err = disk.RemoveDirectory(host_path); err != 0 && err != ENOENT) {
-    FailOnHostPath(disk, err, "remove the directory", host_path);
+  const int err = disk.RemoveTreeAt(dir_fd, name);
+  disk.Close(dir_fd);
+  if (err != 0) FailOnHostPath(disk, err, "remove", host_path);
+}
+
+void RemoveTreeIn(Disk& disk, int dir_fd, const std::string& name, const std::string& host_path) {
+  if (int err = disk.RemoveTreeAt(dir_fd, name); err != 0) {
+    FailOnHostPath(disk, err, "remove", host_path);
   }
 }
 

@@ -44,7 +44,9 @@ class HostFileReader {
 // destroyed without Close(), the file is closed quietly and left as it is.
 class HostFileWriter {
  public:
-  HostFileWriter(Disk& disk, std::string host_path);
+  // buffer_size: the bytes held before they are written (less for one of
+  // many files written at once).
+  HostFileWriter(Disk& disk, std::string host_path, std::size_t buffer_size = kBufferSize);
   ~HostFileWriter();
   HostFileWriter(const HostFileWriter&) = delete;
   HostFileWriter& operator=(const HostFileWriter&) = delete;
@@ -64,11 +66,18 @@ class HostFileWriter {
   std::string host_path_;
   int fd_ = -1;
   std::string buffer_;
+  std::size_t buffer_size_;
   std::size_t written_ = 0;
 };
 
-// Removes a directory and everything under it (symbolic links are removed,
-// never followed). A missing path is no error.
+// Removes a file, or a directory and everything under it, from the folder
+// that holds it by directory descriptors (Disk::RemoveTreeAt): symbolic
+// links are removed, never followed, and a folder swapped for a link or
+// another folder while it is removed is never entered. A missing path is no
+// error.
 void RemoveTree(Disk& disk, const std::string& host_path);
+// The same for the entry name of an open folder (host_path names it in a
+// failure).
+void RemoveTreeIn(Disk& disk, int dir_fd, const std::string& name, const std::string& host_path);
 
 }  // namespace trelk

@@ -1,6 +1,8 @@
 #include "fsys/interrupt.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,19 +21,44 @@ volatile std::sig_atomic_t g_signal = 0;
 std::atomic<const char*> g_restore_bytes{nullptr};
 std::atomic<std::size_t> g_restore_size{0};
 
+// The exit status of the emergency exit, for its timer.
+volatile std::sig_atomic_t g_exit_status = 0;
+
+extern "C" void OnExitTimer(int) { ::_exit(static_cast<int>(g_exit_status)); }
+
+// How long the emergency exit gives the terminal to take its restore bytes.
+constexpr suseconds_t kRestoreWaitUs = 100'000;
+
 extern "C" void OnInterrupt(int signo) {
   if (g_signal == 0) {
     g_signal = signo;
     return;
   }
-  // Second request: the operator wants out now. Only async-signal-safe calls.
+  // Second request: the operator wants out now. Only calls that are safe in
+  // a handler (setitimer is a plain system call on this host). The restore
+  // bytes go out only to a terminal that takes them: one stopped with
+  // Ctrl-S, or that nobody reads, gets nothing, and a write it holds up is
+  // ended by the timer, which exits.
+  g_exit_status = 128 + signo;
   const char* bytes = g_restore_bytes.load();
   std::size_t size = g_restore_size.load();
-  while (bytes != nullptr && size > 0) {
-    ssize_t n = ::write(1, bytes, size);
-    if (n <= 0) break;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
+  if (bytes != nullptr && size > 0) {
+    struct sigaction timer {};
+    timer.sa_handler = OnExitTimer;
+    sigemptyset(&timer.sa_mask);
+    ::sigaction(SIGALRM, &timer, nullptr);
+    itimerval limit{};
+    limit.it_value.tv_usec = kRestoreWaitUs;
+    ::setitimer(ITIMER_REAL, &limit, nullptr);
+    pollfd ready{1, POLLOUT, 0};
+    if (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT) != 0) {
+      while (size > 0) {
+        ssize_t n = ::write(1, bytes, size);
+        if (n <= 0) break;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+      }
+    }
   }
   ::_exit(128 + signo);
 }

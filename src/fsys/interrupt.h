@@ -1,8 +1,9 @@
 // Ctrl-C, Ctrl-\, SIGTERM and SIGHUP: the first one asks the run to stop, and the
 // run stops at its next block of I/O or record, or at once where it waits in
 // a system call, through the abort path (so streams are flushed and the
-// terminal restored). A second one restores the terminal
-// with the registered bytes and ends the process at once.
+// terminal restored). A second one restores the terminal with the
+// registered bytes, where the terminal takes them at once, and ends the
+// process at once: it never waits on a terminal stopped or not read.
 #pragma once
 
 #include <cstddef>

@@ -478,6 +478,101 @@ int PosixDisk::RemoveDirectory(const std::string& host_path) {
   return ::rmdir(host_path.c_str()) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// The names of an open directory read through a descriptor of its own, so
+// that dir_fd's position stays as it was.
+int ReadNames(int dir_fd, std::vector<std::string>* names) {
+  names->clear();
+  const int fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    return err;
+  }
+  ::rewinddir(dir);
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      err = errno;
+      break;
+    }
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names->push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return err;
+}
+
+// RemoveTreeAt, one entry: depth counts the directories entered, each
+// holding a descriptor until it is done.
+int RemoveEntryAt(int dir_fd, const std::string& name, int depth) {
+  for (int attempt = 0;; ++attempt) {
+    if (::unlinkat(dir_fd, name.c_str(), 0) == 0) return 0;
+    const int unlink_err = errno;
+    if (unlink_err == ENOENT) return 0;
+    if (unlink_err != EISDIR && unlink_err != EPERM) return unlink_err;
+    struct stat seen {};
+    if (::fstatat(dir_fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+      return errno == ENOENT ? 0 : errno;
+    }
+    if (!S_ISDIR(seen.st_mode)) {
+      if (attempt < 3) continue;  // swapped for a file since: unlink it
+      return unlink_err;
+    }
+    if (depth >= 256) return ELOOP;
+    const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      const int err = errno;
+      if (err == ENOENT) return 0;
+      if ((err == ELOOP || err == ENOTDIR) && attempt < 3) continue;  // a link swapped in
+      return err;
+    }
+    struct stat entered {};
+    if (::fstat(fd, &entered) != 0 || entered.st_dev != seen.st_dev ||
+        entered.st_ino != seen.st_ino) {
+      ::close(fd);
+      if (attempt < 3) continue;
+      return EBUSY;
+    }
+    std::vector<std::string> names;
+    int err = ReadNames(fd, &names);
+    for (std::size_t i = 0; err == 0 && i < names.size(); ++i) {
+      err = RemoveEntryAt(fd, names[i], depth + 1);
+    }
+    ::close(fd);
+    if (err != 0) return err;
+    if (::unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return 0;
+    // Something was made inside meanwhile: go through it again.
+    if ((errno == ENOTEMPTY || errno == EEXIST) && attempt < 3) continue;
+    return errno;
+  }
+}
+
+}  // namespace
+
+int PosixDisk::OpenDirectory(const std::string& host_path, bool follow_link, int* dir_fd) {
+  *dir_fd = ::open(host_path.c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
+  return *dir_fd >= 0 ? 0 : errno;
+}
+
+int PosixDisk::ListDirectoryAt(int dir_fd, std::vector<std::string>* names) {
+  return ReadNames(dir_fd, names);
+}
+
+int PosixDisk::RemoveTreeAt(int dir_fd, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    return EINVAL;
+  }
+  return RemoveEntryAt(dir_fd, name, 0);
+}
+
 int PosixDisk::CanEnterDirectory(const std::string& host_path) {
   struct stat st;
   if (::stat(host_path.c_str(), &st) != 0) return errno;

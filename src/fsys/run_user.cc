@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 namespace trelk {
@@ -50,10 +53,106 @@ std::string Current(RunUser* user) {
   return {};
 }
 
+// The group of last resort: a switched run never keeps group 0 (root's
+// group, which opens what root's group may read and write), so an owner
+// whose own group is 0 works in the host's group of nobody.
+gid_t OverflowGroup() {
+  std::vector<char> buffer(16384);
+  struct group gr {};
+  struct group* found = nullptr;
+  if (::getgrnam_r("nogroup", &gr, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      gr.gr_gid != 0) {
+    return gr.gr_gid;
+  }
+  return 65534;
+}
+
+// The absolute path that path names from here: the shell's own spelling of
+// the current directory (PWD) where it names this directory, since the way
+// the operator went in counts (a link on it); else the kernel's.
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::string here;
+  const char* pwd = std::getenv("PWD");
+  struct stat dot {};
+  struct stat logical {};
+  if (pwd != nullptr && pwd[0] == '/' && ::stat(".", &dot) == 0 && ::stat(pwd, &logical) == 0 &&
+      dot.st_dev == logical.st_dev && dot.st_ino == logical.st_ino) {
+    here = pwd;
+  } else {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+      if (errno != ERANGE || buffer.size() >= (1U << 20)) return {};
+      buffer.resize(buffer.size() * 2);
+    }
+    here = buffer.data();
+  }
+  return here + "/" + path;
+}
+
 }  // namespace
 
-std::string BecomeRunUser(const std::string& main_directory, const std::string& wanted,
-                          RunUser* user) {
+bool FindFolderOwner(const std::string& path, FolderOwner* owner) {
+  *owner = FolderOwner{};
+  const std::string absolute = AbsolutePath(path);
+  if (absolute.empty()) return false;
+  // The parts still to walk, front first; a link's target goes in front.
+  std::deque<std::string> parts;
+  const auto push_front = [&parts](const std::string& text) {
+    std::vector<std::string> split;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+      std::size_t end = text.find('/', begin);
+      if (end == std::string::npos) end = text.size();
+      if (end > begin) split.push_back(text.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    parts.insert(parts.begin(), split.begin(), split.end());
+  };
+  push_front(absolute);
+  std::string here;  // the walk so far, no link in it; "" is /
+  struct stat st {};
+  int links = 0;
+  while (!parts.empty()) {
+    const std::string part = parts.front();
+    parts.pop_front();
+    if (part == ".") continue;
+    if (part == "..") {
+      const std::size_t slash = here.find_last_of('/');
+      here.erase(slash == std::string::npos ? 0 : slash);
+      continue;
+    }
+    const std::string next = here + "/" + part;
+    if (::lstat(next.c_str(), &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) {
+      here = next;
+      continue;
+    }
+    // A link of a user other than root: that user can point it anywhere.
+    if (!owner->by_link && st.st_uid != 0) {
+      owner->by_link = true;
+      owner->uid = static_cast<std::uint32_t>(st.st_uid);
+      owner->gid = static_cast<std::uint32_t>(st.st_gid);
+    }
+    if (++links > 40) return false;  // as the kernel's ELOOP
+    std::vector<char> target(4096);
+    const ssize_t size = ::readlink(next.c_str(), target.data(), target.size());
+    if (size < 0 || static_cast<std::size_t>(size) >= target.size()) return false;
+    const std::string text(target.data(), static_cast<std::size_t>(size));
+    if (!text.empty() && text.front() == '/') here.clear();
+    push_front(text);
+  }
+  if (::lstat(here.empty() ? "/" : here.c_str(), &st) != 0) return false;
+  owner->found = true;
+  if (!owner->by_link) {
+    owner->uid = static_cast<std::uint32_t>(st.st_uid);
+    owner->gid = static_cast<std::uint32_t>(st.st_gid);
+  }
+  return true;
+}
+
+std::string BecomeRunUser(const std::string& folder, const std::string& wanted, RunUser* user,
+                          MissingFolder missing) {
   *user = RunUser{};
   if (::geteuid() != 0) {
     Current(user);
@@ -71,35 +170,70 @@ std::string BecomeRunUser(const std::string& main_directory, const std::string& 
     if (!FindEntry(wanted.c_str(), 0, &entry)) return "--user " + wanted + ": no such user";
     named = true;
   } else {
-    struct stat st;
-    // A main directory that is not there stops the program once it tries to
-    // enter it; until then nothing is opened, and root is kept.
-    if (::stat(main_directory.c_str(), &st) != 0) return Current(user);
-    if (st.st_uid == 0) return Current(user);  // root's own board stays root's
-    named = FindEntry(nullptr, st.st_uid, &entry);
+    FolderOwner owner;
+    bool found = FindFolderOwner(folder, &owner);
+    if (!found && missing == MissingFolder::kItsParent) {
+      std::string path = folder;
+      while (path.size() > 1 && path.back() == '/') path.pop_back();
+      const std::size_t slash = path.find_last_of('/');
+      const std::string parent = slash == std::string::npos ? "."
+                                 : slash == 0               ? "/"
+                                                            : path.substr(0, slash);
+      found = FindFolderOwner(parent, &owner);
+    }
+    // A folder that is not there stops the program once it tries to use
+    // it; until then nothing is opened, and root is kept.
+    if (!found) return Current(user);
+    if (owner.uid == 0) return Current(user);  // root's own folder stays root's
+    named = FindEntry(nullptr, static_cast<uid_t>(owner.uid), &entry);
     if (!named) {
-      // An owner without an entry of its own: its id and the directory's group.
-      entry.name = "#" + std::to_string(st.st_uid);
-      entry.uid = static_cast<std::uint32_t>(st.st_uid);
-      entry.gid = static_cast<std::uint32_t>(st.st_gid);
+      // An owner without an entry of its own: its id and the folder's (or
+      // the link's) group.
+      entry.name = "#" + std::to_string(owner.uid);
+      entry.uid = owner.uid;
+      entry.gid = owner.gid;
     }
   }
   if (entry.uid == 0) return Current(user);
 
-  const auto gid = static_cast<gid_t>(entry.gid);
+  // Never group 0: not as the user's own group, nor among the others.
+  const gid_t gid = entry.gid != 0 ? static_cast<gid_t>(entry.gid) : OverflowGroup();
   const auto uid = static_cast<uid_t>(entry.uid);
-  const int groups = named ? ::initgroups(entry.name.c_str(), gid) : ::setgroups(1, &gid);
-  if (groups != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+  std::vector<gid_t> groups{gid};
+  if (named) {
+    int count = 64;
+    for (;;) {
+      groups.assign(static_cast<std::size_t>(count), 0);
+      int got = count;
+      if (::getgrouplist(entry.name.c_str(), gid, groups.data(), &got) >= 0) {
+        groups.resize(static_cast<std::size_t>(got));
+        break;
+      }
+      if (got <= count || count >= 65536) {
+        groups.assign(1, gid);
+        break;
+      }
+      count = got;
+    }
+    std::erase(groups, gid_t{0});
+    if (groups.empty()) groups.push_back(gid);
+  }
+  if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
     return "cannot work as " + entry.name + ": " + std::strerror(errno);
   }
-  // Proof that root is gone for good.
-  if (::getuid() != uid || ::geteuid() != uid || ::getegid() != gid || ::setuid(0) == 0) {
+  // Proof that root, and root's group, are gone for good.
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> now(static_cast<std::size_t>(std::max(count, 0)));
+  const bool group_zero = count < 0 || ::getgroups(count, now.data()) != count ||
+                          std::find(now.begin(), now.end(), gid_t{0}) != now.end();
+  if (::getuid() != uid || ::geteuid() != uid || ::getgid() != gid || ::getegid() != gid ||
+      group_zero || ::setuid(0) == 0) {
     return "cannot give up root for " + entry.name;
   }
   user->switched = true;
   user->name = entry.name;
   user->uid = entry.uid;
-  user->gid = entry.gid;
+  user->gid = static_cast<std::uint32_t>(gid);
   return {};
 }
 

@@ -287,6 +287,8 @@ int ScratchDisk::RemoveDirectory(const std::string& host_path) {
   return 0;
 }
 
+int ScratchDisk::RemoveTreeAt(int, const std::string&) { return ENOTSUP; }
+
 int ScratchDisk::CanEnterDirectory(const std::string& host_path) {
   const std::optional<Entry> entry = Find(host_path);
   if (entry->kind == Kind::kDirectory) return 0;

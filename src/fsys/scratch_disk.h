@@ -99,6 +99,16 @@ class ScratchDisk : public Disk {
   int Remove(const std::string& host_path) override;
   int MakeDirectory(const std::string& host_path) override;
   int RemoveDirectory(const std::string& host_path) override;
+  // The descriptor operations read the real folders only (the run uses
+  // none of them; the site's removal of a folder does), and a tree is never
+  // removed here: RemoveTreeAt fails with ENOTSUP.
+  int OpenDirectory(const std::string& host_path, bool follow_link, int* dir_fd) override {
+    return real_.OpenDirectory(host_path, follow_link, dir_fd);
+  }
+  int ListDirectoryAt(int dir_fd, std::vector<std::string>* names) override {
+    return real_.ListDirectoryAt(dir_fd, names);
+  }
+  int RemoveTreeAt(int, const std::string&) override;
   int CanEnterDirectory(const std::string& host_path) override;
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;

@@ -149,7 +149,7 @@ void TextWriter::OpenTemporary() {
     fd_ = -1;
     fs_.ReleaseTemporary(temp_path_);
     temp_path_.clear();
-    fs_.Fail(err, "create a temporary for", dos_path_, host_path_);
+    fs_.Fail(err, "create", dos_path_, host_path_);
   }
 }
 

@@ -310,7 +310,14 @@ void BoardTextRenderer::EndLine() {
 }
 
 void BoardTextRenderer::AddText(std::string_view utf8, int cells) {
-  if (!run_.empty() && !(run_colour_ == colour_)) FlushRun();
+  if (!run_.empty() && !(run_colour_ == colour_)) {
+    FlushRun();
+  } else if (run_.size() >= kBlockSize) {
+    // A long run (a line of one colour as long as the file) goes on in
+    // pieces: memory stays a block's whatever a line's length.
+    sink_.TextPiece(run_, run_colour_);
+    run_.clear();
+  }
   if (run_.empty()) run_colour_ = colour_;
   run_ += utf8;
   column_ += cells;

@@ -31,7 +31,8 @@ namespace trelk {
 // Files are read in blocks and shown as they are read: memory stays bounded
 // whatever a file's size. A line longer than a block is shown in pieces
 // (never cutting a colour code), so only a line shorter than a block can be
-// an include line.
+// an include line; a run of one colour longer than a block goes to the sink
+// in pieces too (ViewSink::TextPiece).
 class BoardTextRenderer {
  public:
   BoardTextRenderer(IncludeResolver resolve, ViewSink& sink);

@@ -11,7 +11,8 @@
 namespace trelk {
 
 struct BoxFrame {
-  explicit BoxFrame(const Configuration& config) : code(config.ColourCode(13)) {}
+  explicit BoxFrame(const Configuration& config)
+      : code(config.ColourCode(13)), boxes(config.boxes) {}
 
   std::string Top() const;
   std::string Bottom() const;
@@ -24,6 +25,7 @@ struct BoxFrame {
                       const std::string& text_code) const;
 
   std::string code;  // the frame's colour
+  BoxChars boxes;    // the frame's characters
 };
 
 }  // namespace trelk

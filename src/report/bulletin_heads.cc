@@ -62,14 +62,14 @@ void WriteDirListHead(TextWriter& dir_list_out, const FileSystem& fs, Clock& clo
   dir_list_out.WriteLine(frame.Centred(TrimRight(config.board_title), config.ColourCode(14), ' '));
   dir_list_out.WriteLine(frame.Separator());
   dir_list_out.WriteLine(
-      frame.Centred(conference_line, config.ColourCode(15), box::kSingleHorizontal));
+      frame.Centred(conference_line, config.ColourCode(15), frame.boxes.single_horizontal));
   dir_list_out.WriteLine(frame.Separator());
   dir_list_out.WriteLine(Updated(frame, clock, config.ColourCode(16)));
   dir_list_out.WriteLine(frame.Separator());
-  dir_list_out.WriteLine(frame.code + static_cast<char>(box::kVertical) + RepeatChar(5, ' ') +
+  dir_list_out.WriteLine(frame.code + static_cast<char>(frame.boxes.vertical) + RepeatChar(5, ' ') +
                          config.ColourCode(17) +
                          "Directory Descriptions                 Active Files        Total Bytes" +
-                         frame.code + RepeatChar(2, ' ') + static_cast<char>(box::kVertical));
+                         frame.code + RepeatChar(2, ' ') + static_cast<char>(frame.boxes.vertical));
   dir_list_out.WriteLine(frame.Bottom());
   dir_list_out.WriteLine(" ");
 }

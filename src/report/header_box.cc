@@ -39,20 +39,20 @@ void WriteHeaderBox(TextWriter& out, const Configuration& config, const HeaderFi
   const Centring desc_fill = CentringCounts(static_cast<int>(desc.size()));
   const Centring title_fill = CentringCounts(static_cast<int>(title.size()));
 
-  const std::string double_rule = RepeatChar(77, box::kHorizontal);
-  const std::string single_rule = c[1] + static_cast<char>(box::kSingleTeeLeft) +
-                                  RepeatChar(77, box::kSingleHorizontal) +
-                                  static_cast<char>(box::kSingleTeeRight);
-  const char bar = static_cast<char>(box::kVertical);
+  const BoxChars& b = config.boxes;
+  const std::string double_rule = RepeatChar(77, b.horizontal);
+  const std::string single_rule = c[1] + static_cast<char>(b.single_tee_left) +
+                                  RepeatChar(77, b.single_horizontal) +
+                                  static_cast<char>(b.single_tee_right);
+  const char bar = static_cast<char>(b.vertical);
 
-  out.WriteLine(c[1] + static_cast<char>(box::kTopLeft) + double_rule +
-                static_cast<char>(box::kTopRight));
+  out.WriteLine(c[1] + static_cast<char>(b.top_left) + double_rule +
+                static_cast<char>(b.top_right));
   out.WriteLine(c[1] + bar + RepeatChar(title_fill.left, ' ') + c[2] + std::string(title) + c[1] +
                 RepeatChar(title_fill.right, ' ') + bar);
   out.WriteLine(single_rule);
-  out.WriteLine(c[1] + bar + RepeatChar(desc_fill.left, box::kSingleHorizontal) + c[3] +
-                std::string(desc) + c[1] + RepeatChar(desc_fill.right, box::kSingleHorizontal) +
-                bar);
+  out.WriteLine(c[1] + bar + RepeatChar(desc_fill.left, b.single_horizontal) + c[3] +
+                std::string(desc) + c[1] + RepeatChar(desc_fill.right, b.single_horizontal) + bar);
   out.WriteLine(single_rule);
 
   out.WriteLine(c[1] + bar + RepeatChar(18, ' ') + c[4] + "Last Updated on: " + std::string(date) +
@@ -73,17 +73,17 @@ void WriteHeaderBox(TextWriter& out, const Configuration& config, const HeaderFi
   out.WriteLine(files + c[1] + ' ' + bar);
   out.WriteLine(bytes + c[1] + ' ' + bar);
 
-  const auto rule_with = [](unsigned char left, unsigned char branch, unsigned char right) {
-    const char b = static_cast<char>(branch);
-    return static_cast<char>(left) + RepeatChar(11, box::kHorizontal) + b +
-           RepeatChar(8, box::kHorizontal) + b + RepeatChar(9, box::kHorizontal) + b +
-           RepeatChar(46, box::kHorizontal) + static_cast<char>(right);
+  const auto rule_with = [&b](unsigned char left, unsigned char branch, unsigned char right) {
+    const char joint = static_cast<char>(branch);
+    return static_cast<char>(left) + RepeatChar(11, b.horizontal) + joint +
+           RepeatChar(8, b.horizontal) + joint + RepeatChar(9, b.horizontal) + joint +
+           RepeatChar(46, b.horizontal) + static_cast<char>(right);
   };
-  out.WriteLine(c[1] + rule_with(box::kDoubleTeeLeft, box::kTeeDown, box::kDoubleTeeRight));
+  out.WriteLine(c[1] + rule_with(b.double_tee_left, b.tee_down, b.double_tee_right));
   out.WriteLine(c[1] + bar + c[8] + "    FILE   " + c[1] + bar + c[8] + " LENGTH" + c[1] + ' ' +
                 bar + c[8] + "  DATE  " + c[1] + ' ' + bar + ' ' + c[8] +
                 "  DESCRIPTION                 " + std::string(kVersionText) + c[1] + ' ' + bar);
-  out.WriteLine(c[1] + rule_with(box::kBottomLeft, box::kTeeUp, box::kBottomRight));
+  out.WriteLine(c[1] + rule_with(b.bottom_left, b.tee_up, b.bottom_right));
 }
 
 }  // namespace trelk

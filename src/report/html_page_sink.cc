@@ -41,9 +41,24 @@ void HtmlPageSink::BeginFile(std::string_view name) {
 
 void HtmlPageSink::Text(std::string_view utf8, CellColour colour) {
   if (!in_file_) BeginFile("");
-  std::string run;
-  AppendColouredRun(run, utf8, colour);
-  Emit(run);
+  run_.clear();
+  if (span_open_) {
+    AppendHtmlEscaped(run_, utf8);
+    run_ += "</span>";
+    span_open_ = false;
+  } else {
+    AppendColouredRun(run_, utf8, colour);
+  }
+  Emit(run_);
+}
+
+void HtmlPageSink::TextPiece(std::string_view utf8, CellColour colour) {
+  if (!in_file_) BeginFile("");
+  run_.clear();
+  if (!span_open_) AppendSpanStart(run_, colour);
+  span_open_ = true;
+  AppendHtmlEscaped(run_, utf8);
+  Emit(run_);
 }
 
 void HtmlPageSink::LineEnd() {

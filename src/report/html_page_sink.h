@@ -22,6 +22,7 @@ class HtmlPageSink : public ViewSink {
   // Starts the block of one file (its name goes into the block's title).
   void BeginFile(std::string_view name);
   void Text(std::string_view utf8, CellColour colour) override;
+  void TextPiece(std::string_view utf8, CellColour colour) override;
   void LineEnd() override;
   void PageBreak() override;
   // Ends the page; nothing may follow.
@@ -34,6 +35,8 @@ class HtmlPageSink : public ViewSink {
 
   Output out_;
   std::string buffer_;
+  std::string run_;         // one run's markup
+  bool span_open_ = false;  // a run given in pieces goes on
   bool in_file_ = false;
   bool finished_ = false;
 };

@@ -103,10 +103,14 @@ std::string BoardStyleRules() {
   return rules;
 }
 
-void AppendColouredRun(std::string& out, std::string_view utf8, CellColour colour) {
+void AppendSpanStart(std::string& out, CellColour colour) {
   const SpanTag& tag =
       kSpanTags[static_cast<std::size_t>((colour.back & 15) * 16 + (colour.fore & 15))];
   out.append(tag.text.data(), tag.size);
+}
+
+void AppendColouredRun(std::string& out, std::string_view utf8, CellColour colour) {
+  AppendSpanStart(out, colour);
   AppendHtmlEscaped(out, utf8);
   out += "</span>";
 }

@@ -23,5 +23,8 @@ std::string BoardStyleRules();
 // A run of text in its colours, appended to out: <span class="fF bB">, the
 // text escaped, </span>.
 void AppendColouredRun(std::string& out, std::string_view utf8, CellColour colour);
+// The start of that span alone: a run given in pieces is the start, each
+// piece escaped, then "</span>".
+void AppendSpanStart(std::string& out, CellColour colour);
 
 }  // namespace trelk

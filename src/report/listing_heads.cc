@@ -10,30 +10,31 @@ namespace {
 
 constexpr std::string_view kCountPicture = "############,        ";
 
-std::string ColumnRule(unsigned char left, unsigned char branch, unsigned char right) {
-  const char b = static_cast<char>(branch);
-  return static_cast<char>(left) + RepeatChar(11, box::kHorizontal) + b +
-         RepeatChar(8, box::kHorizontal) + b + RepeatChar(9, box::kHorizontal) + b +
-         RepeatChar(46, box::kHorizontal) + static_cast<char>(right);
+std::string ColumnRule(const BoxChars& b, unsigned char left, unsigned char branch,
+                       unsigned char right) {
+  const char joint = static_cast<char>(branch);
+  return static_cast<char>(left) + RepeatChar(11, b.horizontal) + joint +
+         RepeatChar(8, b.horizontal) + joint + RepeatChar(9, b.horizontal) + joint +
+         RepeatChar(46, b.horizontal) + static_cast<char>(right);
 }
 
 }  // namespace
 
 void WriteListingBanner(TextWriter& listing_out, std::string_view listing_description,
                         const Tallies& tallies, std::string_view version_text,
-                        float& page_line_count) {
-  const char bar = static_cast<char>(box::kVertical);
+                        float& page_line_count, const BoxChars& boxes) {
+  const BoxChars& b = boxes;
+  const char bar = static_cast<char>(b.vertical);
   const Centring fill = CentringCounts(static_cast<int>(listing_description.size()));
 
   listing_out.WriteLine(std::string(1, static_cast<char>(box::kFormFeed)));
-  listing_out.WriteLine(static_cast<char>(box::kTopLeft) + RepeatChar(77, box::kHorizontal) +
-                        static_cast<char>(box::kTopRight));
-  listing_out.WriteLine(bar + RepeatChar(fill.left, box::kSingleHorizontal) +
+  listing_out.WriteLine(static_cast<char>(b.top_left) + RepeatChar(77, b.horizontal) +
+                        static_cast<char>(b.top_right));
+  listing_out.WriteLine(bar + RepeatChar(fill.left, b.single_horizontal) +
                         std::string(listing_description) +
-                        RepeatChar(fill.right, box::kSingleHorizontal) + bar);
-  listing_out.WriteLine(static_cast<char>(box::kSingleTeeLeft) +
-                        RepeatChar(77, box::kSingleHorizontal) +
-                        static_cast<char>(box::kSingleTeeRight));
+                        RepeatChar(fill.right, b.single_horizontal) + bar);
+  listing_out.WriteLine(static_cast<char>(b.single_tee_left) + RepeatChar(77, b.single_horizontal) +
+                        static_cast<char>(b.single_tee_right));
   listing_out.WriteLine(bar + RepeatChar(20, ' ') + "ONLINE" + RepeatChar(13, ' ') + "OFF-LINE" +
                         RepeatChar(14, ' ') + "DELETED" + RepeatChar(9, ' ') + bar);
 
@@ -48,11 +49,11 @@ void WriteListingBanner(TextWriter& listing_out, std::string_view listing_descri
   listing_out.WriteLine(files + ' ' + bar);
   listing_out.WriteLine(bytes + ' ' + bar);
 
-  listing_out.WriteLine(ColumnRule(box::kDoubleTeeLeft, box::kTeeDown, box::kDoubleTeeRight));
+  listing_out.WriteLine(ColumnRule(b, b.double_tee_left, b.tee_down, b.double_tee_right));
   listing_out.WriteLine(bar + std::string("    FILE   ") + bar + " LENGTH " + bar + "  DATE   " +
                         bar + "   DESCRIPTION                 " + std::string(version_text) + ' ' +
                         bar);
-  listing_out.WriteLine(ColumnRule(box::kBottomLeft, box::kTeeUp, box::kBottomRight));
+  listing_out.WriteLine(ColumnRule(b, b.bottom_left, b.tee_up, b.bottom_right));
 
   // The page now holds the banner's ten lines, the form feed line included.
   page_line_count = 10;

@@ -39,7 +39,7 @@ void WriteNewFilesHead(TextWriter& out, const Configuration& config, const Calen
   out.WriteLine(frame.Centred(Fitted(TrimRight(config.board_title)), config.ColourCode(14), ' '));
   out.WriteLine(frame.Separator());
   out.WriteLine(
-      frame.Centred(NewFilesPeriod(since), config.ColourCode(15), box::kSingleHorizontal));
+      frame.Centred(NewFilesPeriod(since), config.ColourCode(15), frame.boxes.single_horizontal));
   out.WriteLine(frame.Updated(DateText(run_start), TimeText(run_start), config.ColourCode(16)));
   out.WriteLine(frame.Bottom());
 }
@@ -60,8 +60,9 @@ void WriteNewFilesHeading(TextWriter& out, const Configuration& config,
   }
   out.WriteLine();
   out.WriteLine(frame.Top());
-  out.WriteLine(frame.code + static_cast<char>(box::kVertical) + config.ColourCode(18) + inner +
-                config.ColourCode(17) + right + frame.code + static_cast<char>(box::kVertical));
+  out.WriteLine(frame.code + static_cast<char>(frame.boxes.vertical) + config.ColourCode(18) +
+                inner + config.ColourCode(17) + right + frame.code +
+                static_cast<char>(frame.boxes.vertical));
   out.WriteLine(frame.Bottom() + config.ColourCode(19));
 }
 

@@ -17,8 +17,9 @@ struct RunFigures {
   double seconds = 0;            // wall time
 };
 
-// "2 conferences, 9 directories, 57 files, 1234567 bytes, 6 listings
-// rewritten, 0.12 seconds" (one line, without a line end).
+// "2 confs, 9 dirs, 57 files, 1.23M bytes, 6 rewritten, 0.12 s": one line
+// of at most 75 columns whatever the figures, without a line end. Numbers
+// above 99999 show three significant digits and a unit (k, M, G, ...).
 std::string RunFiguresLine(const RunFigures& figures);
 
 }  // namespace trelk

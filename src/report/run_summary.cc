@@ -361,6 +361,7 @@ std::string IsoText(const ClockReading& moment) {
 void WriteRunSummaryJson(const RunSummary& summary, SummaryText& out) {
   JsonWriter json(out);
   json.BeginObject();
+  json.Member("schema", std::int64_t{kRunSummarySchema});
   json.Key("version");
   json.String(std::string(kVersionNumber));
   json.Key("started");
@@ -400,6 +401,15 @@ void WriteRunSummaryJson(const RunSummary& summary, SummaryText& out) {
   json.EndArray();
   json.Key("totals");
   WriteTotals(json, summary.totals);
+  for (const SummarySection& section : summary.more) {
+    json.EscapedKey(section.key);
+    json.BeginObject();
+    for (const auto& [key, value] : section.figures) {
+      json.EscapedKey(key);
+      json.Int(value);
+    }
+    json.EndObject();
+  }
   json.Key("outputs");
   json.BeginArray();
   for (const SummaryOutput& o : summary.outputs) WriteOutput(json, o);

@@ -94,6 +94,17 @@ struct SummaryUser {
 // "1994-03-07T21:05:09+01:00": the reading's local time and its offset.
 std::string IsoText(const ClockReading& moment);
 
+// Whole-number figures of the run as a whole that another output keeps (the
+// list of new files' totals), given as an object under key.
+struct SummarySection {
+  std::string key;
+  std::vector<std::pair<std::string, std::int64_t>> figures;
+};
+
+// The layout of the record, "schema" in its text; a change that a reader of
+// the last layout would misread takes the next number.
+inline constexpr int kRunSummarySchema = 1;
+
 struct RunSummary {
   ClockReading started, finished;
   double seconds = 0;
@@ -105,6 +116,7 @@ struct RunSummary {
   std::optional<SummaryUser> user;  // left out of the text when not known
   std::vector<SummaryConference> conferences;
   SummaryTotals totals;
+  std::vector<SummarySection> more;  // each after totals, in order
   std::vector<SummaryOutput> outputs;
 };
 

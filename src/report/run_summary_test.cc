@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "report/run_figures.h"
@@ -73,7 +74,7 @@ TEST(RunSummaryJson, KeysInOrderAndNulls) {
   // The text keeps the keys in the schema's order.
   const std::string text = RunSummaryJson(summary);
   std::size_t at = 0;
-  for (const char* key : {"\"version\"", "\"started\"", "\"finished\"", "\"seconds\"",
+  for (const char* key : {"\"schema\"", "\"version\"", "\"started\"", "\"finished\"", "\"seconds\"",
                           "\"exit_status\"", "\"failure\"", "\"configuration\"", "\"options\"",
                           "\"conferences\"", "\"totals\"", "\"outputs\""}) {
     const std::size_t found = text.find(key);
@@ -81,7 +82,8 @@ TEST(RunSummaryJson, KeysInOrderAndNulls) {
     EXPECT_GT(found, at) << key << " out of order";
     at = found;
   }
-  EXPECT_EQ(json.size(), 11u);
+  EXPECT_EQ(json.size(), 12u);
+  EXPECT_EQ(json["schema"], 1);
   EXPECT_EQ(json["version"], "3.55");
   EXPECT_EQ(json["started"], "1994-03-07T21:05:09+01:00");
   EXPECT_EQ(json["seconds"], 51.235);
@@ -206,12 +208,34 @@ TEST(IsoText, OffsetsEastWestAndOdd) {
 
 TEST(RunFiguresLine, CountsAndSingulars) {
   EXPECT_EQ(RunFiguresLine(RunFigures{2, 9, 57, 1234567, 6, 0.125}),
-            "2 conferences, 9 directories, 57 files, 1234567 bytes, 6 listings rewritten, "
-            "0.12 seconds");
+            "2 confs, 9 dirs, 57 files, 1.23M bytes, 6 rewritten, 0.12 s");
   EXPECT_EQ(RunFiguresLine(RunFigures{1, 1, 1, 1, 1, 1}),
-            "1 conference, 1 directory, 1 file, 1 byte, 1 listing rewritten, 1.00 seconds");
-  EXPECT_EQ(RunFiguresLine(RunFigures{}),
-            "0 conferences, 0 directories, 0 files, 0 bytes, 0 listings rewritten, 0.00 seconds");
+            "1 conf, 1 dir, 1 file, 1 byte, 1 rewritten, 1.00 s");
+  EXPECT_EQ(RunFiguresLine(RunFigures{}), "0 confs, 0 dirs, 0 files, 0 bytes, 0 rewritten, 0.00 s");
+}
+
+// Large figures keep three significant digits, so that the line stays
+// within 79 columns whatever the run counted and however long it took.
+TEST(RunFiguresLine, LargeFiguresStayWithinTheLine) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    RunFigures figures;
+    std::string line;
+  } cases[] = {
+      {{99999, 99999, 99999, 99999, 99999, 99.994},
+       "99999 confs, 99999 dirs, 99999 files, 99999 bytes, 99999 rewritten, 99.99 s"},
+      {{100000, 999499, 1000000, 7104275, 12345678, 999.94},
+       "100k confs, 999k dirs, 1.00M files, 7.10M bytes, 12.3M rewritten, 999.9 s"},
+      {{1, 2, 3, 123456789012, 0, 12345.4},
+       "1 conf, 2 dirs, 3 files, 123G bytes, 0 rewritten, 12345 s"},
+      {{kMost, kMost, kMost, kMost, kMost, 1e300},
+       "9.22E confs, 9.22E dirs, 9.22E files, 9.22E bytes, 9.22E rewritten, 9.20E s"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = RunFiguresLine(c.figures);
+    EXPECT_EQ(line, c.line);
+    EXPECT_LE(line.size(), 79u) << line;
+  }
 }
 
 }  // namespace

@@ -32,7 +32,39 @@ std::string FailedFile(const Failure* failure) {
   return text;
 }
 
+// What a failure code means, for a failure that says nothing itself.
+std::string CodeMeaning(int code) {
+  switch (code) {
+    case kNoFailure:
+      return "the configuration file is missing or empty";
+    case kIllegalFunctionCall:
+      return "illegal function call";
+    case kOutOfMemory:
+      return "out of memory";
+    case kOutOfStringSpace:
+      return "out of string space";
+    default:
+      return "failure " + std::to_string(code);
+  }
+}
+
 }  // namespace
+
+std::string FailureLogLine(int code, const Failure* failure) {
+  std::string what = failure != nullptr ? FailureReason(*failure) : std::string();
+  if (code == kNoFailure) {
+    what = CodeMeaning(code) + (what.empty() ? "" : ": " + what);
+  } else if (what.empty()) {
+    what = CodeMeaning(code);
+  }
+  std::string line = "trelk: error " + std::to_string(code) + ": " + what;
+  if (failure != nullptr) {
+    const std::string_view dos = TrimRight(failure->dos_path());
+    const std::string& file = dos.empty() ? failure->host_path() : std::string(dos);
+    if (!file.empty()) line += " (" + file + ")";
+  }
+  return line;
+}
 
 std::string FailureReason(const Failure& failure) {
   std::string reason = failure.message();

@@ -1,9 +1,13 @@
 #include "run/board_audit.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -248,22 +252,17 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
   std::unordered_map<std::string, FolderAudit> open_folders;
   const std::unordered_set<std::string> none;
 
-  // Files listed online, by name (upper case) and size: the first directory
-  // that lists each, and the pairs of directories that list one file.
-  // Keyed by a hash of the upper-cased name and the size; the name and size
-  // kept tell a file from another of the same hash.
+  // Every file listed online, 32 bytes each (its name kept to 12 bytes, a
+  // DOS name's length): sorted at the end, those of one name (in any case)
+  // and size in several directories are found side by side.
   struct Listed {
-    std::size_t directory;
-    std::string name;  // as that directory lists it
+    std::uint64_t key;  // a hash of the upper-cased name, and the size
     std::int64_t size;
+    std::uint32_t directory;
+    char name[12];  // as that directory lists it, filled with NULs
   };
-  std::unordered_map<std::uint64_t, Listed> first_listed;
-  struct Pair {
-    std::size_t first, later;
-    std::string first_name, later_name;
-    std::int64_t size;
-  };
-  std::vector<Pair> pairs;
+  static_assert(sizeof(Listed) == 32);
+  std::deque<Listed> listed_online;  // grows without moving what it holds
 
   for (std::size_t i = 0; i < planned.size(); ++i) {
     Planned& p = planned[i];
@@ -293,15 +292,13 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
         compare.Line(line);
         const ListedFile* file = compare.last_file();
         if (file == nullptr || file->status != FileStatus::kOnline) continue;
-        const std::string upper = UpperAscii(file->name);
-        const std::uint64_t key = std::hash<std::string>{}(upper)*0x9E3779B97F4A7C15ull ^
-                                  static_cast<std::uint64_t>(file->size);
-        const auto [at, first] = first_listed.try_emplace(key, Listed{i, file->name, file->size});
-        const Listed& earlier = at->second;
-        if (!first && earlier.directory != i && earlier.size == file->size &&
-            UpperAscii(earlier.name) == upper) {
-          pairs.push_back(Pair{earlier.directory, i, earlier.name, file->name, file->size});
-        }
+        Listed seen{};
+        seen.key = std::hash<std::string>{}(UpperAscii(file->name)) * 0x9E3779B97F4A7C15ull ^
+                   static_cast<std::uint64_t>(file->size);
+        seen.size = file->size;
+        seen.directory = static_cast<std::uint32_t>(i);
+        file->name.copy(seen.name, sizeof seen.name);
+        listed_online.push_back(seen);
       }
       compare.Finish(entry);
     }
@@ -316,15 +313,42 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
     }
   }
 
-  for (const Pair& pair : pairs) {
-    const AuditDirectory& a = planned[pair.first].entry;
-    const AuditDirectory& b = planned[pair.later].entry;
-    planned[pair.first].entry.listed_elsewhere.push_back(
-        AuditDuplicate{pair.first_name, pair.size, b.conference_number, b.number, b.listing});
-    planned[pair.later].entry.listed_elsewhere.push_back(
-        AuditDuplicate{pair.later_name, pair.size, a.conference_number, a.number, a.listing});
+  std::sort(listed_online.begin(), listed_online.end(), [](const Listed& x, const Listed& y) {
+    return x.key != y.key ? x.key < y.key : x.directory < y.directory;
+  });
+  const auto name_of = [](const Listed& l) {
+    return std::string(l.name, strnlen(l.name, sizeof l.name));
+  };
+  for (std::size_t run = 0; run < listed_online.size();) {
+    std::size_t end = run + 1;
+    while (end < listed_online.size() && listed_online[end].key == listed_online[run].key) ++end;
+    // The first directory that lists it, paired with each other one.
+    const Listed& first = listed_online[run];
+    std::uint32_t last_paired = first.directory;
+    for (std::size_t k = run + 1; k < end; ++k) {
+      const Listed& later = listed_online[k];
+      if (later.directory == last_paired || later.size != first.size ||
+          UpperAscii(name_of(later)) != UpperAscii(name_of(first))) {
+        continue;
+      }
+      last_paired = later.directory;
+      const AuditDirectory& a = planned[first.directory].entry;
+      const AuditDirectory& b = planned[later.directory].entry;
+      planned[first.directory].entry.listed_elsewhere.push_back(
+          AuditDuplicate{name_of(first), first.size, b.conference_number, b.number, b.listing});
+      planned[later.directory].entry.listed_elsewhere.push_back(
+          AuditDuplicate{name_of(later), later.size, a.conference_number, a.number, a.listing});
+    }
+    run = end;
   }
-  for (Planned& p : planned) audit.directories.push_back(std::move(p.entry));
+  for (Planned& p : planned) {
+    std::sort(p.entry.listed_elsewhere.begin(), p.entry.listed_elsewhere.end(),
+              [](const AuditDuplicate& x, const AuditDuplicate& y) {
+                return std::tie(x.name, x.conference_number, x.directory_number) <
+                       std::tie(y.name, y.conference_number, y.directory_number);
+              });
+    audit.directories.push_back(std::move(p.entry));
+  }
   return audit;
 }
 

@@ -137,7 +137,12 @@ std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
     if (!check.Check(names.config_file_name, Need::kExisting, "configuration file")) {
       return check.problems;
     }
-    const Configuration config = ReadConfiguration(fs, names.config_file_name);
+    std::int64_t config_size = 0;
+    const Configuration config = ReadConfiguration(fs, names.config_file_name, &config_size);
+    if (std::string finding = ShortRecordFinding(names.config_file_name, config_size);
+        !finding.empty()) {
+      check.problems.push_back(std::move(finding));
+    }
     const std::string display(TrimRight(config.display_path));
     if (config.TitleInclude())
       check.Check(display + names::kTitleInclude, Need::kExisting, "TITLE include file");

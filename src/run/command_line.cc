@@ -79,6 +79,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (arg == "--stats") {
       line.stats = true;
+    } else if (arg == "--ascii-boxes") {
+      line.ascii_boxes = true;
     } else if (arg == "--summary" || arg.starts_with("--summary=")) {
       if (arg == "--summary") {
         if (i + 1 >= args.size()) {
@@ -177,7 +179,7 @@ RunFileNames DeriveFileNames(std::string_view tail) {
 std::string UsageText() {
   return "Usage: trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS]\n"
          "             [--quiet] [--check] [-n|--dry-run] [--audit [--files-in FILE]]\n"
-         "             [--summary FILE] [--stats] [WORD...]\n"
+         "             [--summary FILE] [--stats] [--ascii-boxes] [WORD...]\n"
          "\n"
          "Run from the board's main directory. Counts every selected conference's\n"
          "listings, writes the directory header files, puts the include line at the\n"
@@ -200,6 +202,8 @@ std::string UsageText() {
          "                  a listing's files are kept\n"
          "  --summary FILE  write the run's record as JSON to FILE (also when it stops)\n"
          "  --stats         a line of figures after the closing line\n"
+         "  --ascii-boxes   frame the generated boxes with + - | = instead of code\n"
+         "                  page 437 box characters\n"
          "  -h, --help      this text\n"
          "  -V, --version   the version and licence\n"
          "  WORD...         a configuration suffix: 'trelk west' uses TRELKWEST.CNF\n"

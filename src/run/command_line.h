@@ -1,6 +1,7 @@
 // The command line:
 //   trelk [--board DIR] [--drive X:=DIR]... [--user NAME] [--new-files DAYS] [--quiet]
-//         [--check] [--dry-run] [--audit [--files-in FILE]] [--summary FILE] [--stats] [WORD...]
+//         [--check] [--dry-run] [--audit [--files-in FILE]] [--summary FILE] [--stats]
+//         [--ascii-boxes] [WORD...]
 // The words after the options, joined by single blanks, are the command-line
 // tail that selects TRELK<suffix>.CNF and CONF<suffix>.TKL.
 #pragma once
@@ -29,6 +30,8 @@ struct CommandLine {
   bool stats = false;      // --stats
   int new_files_days = 0;  // --new-files DAYS; 0: no list of new files
   std::string error;       // a usage error, one line; empty when the line is good
+  // --ascii-boxes: plain-ASCII frames in the files written
+  bool ascii_boxes = false;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]

@@ -169,6 +169,7 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
 
 int main(int argc, char** argv) {
   trelk::OpenClosedStandardStreams();
+  trelk::IgnoreBrokenPipes();
   trelk::StreamErrors errors;
   const int status = Main(argc, argv, errors);
   return trelk::FinishStandardStreams("trelk-config", status, kRefused, errors);

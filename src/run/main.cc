@@ -1,8 +1,11 @@
 // trelk: the nightly file-listing run of a bulletin board.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/version.h"
@@ -24,12 +27,24 @@
 #include "run/run.h"
 #include "run/summary_file.h"
 #include "run/version_text.h"
+#include "screen/colour_choice.h"
 #include "screen/screen_output.h"
 #include "screen/standard_streams.h"
+
+namespace {
+
+// An environment variable's value; empty when it is not set.
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace trelk;
   OpenClosedStandardStreams();
+  IgnoreBrokenPipes();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(args);
   if (!line.error.empty()) {
@@ -59,10 +74,16 @@ int main(int argc, char** argv) {
   options.stats = line.stats;
   options.user = user;
   options.new_files_days = line.new_files_days;
+  options.ascii_boxes = line.ascii_boxes;
+  options.failure_log_line = !IsTerminal(STDERR_FILENO);
   // A relative summary path is the caller's, from where trelk was started,
   // also with --board.
-  options.summary_path = line.summary;
-  if (!line.summary.empty() && line.summary.front() != '/') {
+  // "-" is standard output: the summary alone goes there, and the closing
+  // line (with --stats, its figures) goes to stderr.
+  const bool summary_to_stdout = line.summary == "-";
+  if (summary_to_stdout) options.summary_fd = STDOUT_FILENO;
+  if (!summary_to_stdout) options.summary_path = line.summary;
+  if (!summary_to_stdout && !line.summary.empty() && line.summary.front() != '/') {
     std::string here;
     if (disk.CurrentDirectory(&here) == 0) options.summary_path = here + "/" + line.summary;
   }
@@ -110,15 +131,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "trelk: %s\n", audit.files_in_error.c_str());
       return kExitUsage;
     }
+    // With "--summary -" the record alone goes to stdout, the findings to stderr.
     const std::string text = AuditText(audit.directories);
-    std::fputs(text.c_str(), stdout);
+    std::fputs(text.c_str(), summary_to_stdout ? stderr : stdout);
     const AuditCounts counts = CountAudit(audit.directories);
     const bool matches = counts.not_on_disk + counts.not_listed + counts.size_differs +
                              counts.date_differs + counts.listed_elsewhere +
                              counts.kept_elsewhere ==
                          0;
     const int status = matches ? kExitCompleted : kExitAborted;
-    if (!options.summary_path.empty()) {
+    if (summary_to_stdout) {
+      std::fputs(AuditRecordJson(audit.directories, status).c_str(), stdout);
+    } else if (!options.summary_path.empty()) {
       try {
         ReplaceWholeFile(disk, options.summary_path, AuditRecordJson(audit.directories, status),
                          WholeFileReplacement::AtALink::kReplace);
@@ -138,6 +162,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "trelk: no scratch folder for the dry run: %s\n", std::strerror(err));
       return kExitAborted;
     }
+    // With "--summary -" the record (with its changes) is made in a folder of
+    // its own and then goes to stdout alone; the list of changes to stderr.
+    RunOptions dry_options = options;
+    std::string record_folder;
+    if (summary_to_stdout) {
+      if (const int err = MakeScratchFolder(tmp != nullptr ? tmp : "", &record_folder); err != 0) {
+        std::fprintf(stderr, "trelk: no scratch folder for the dry run: %s\n", std::strerror(err));
+        RemoveTree(disk, scratch);
+        return kExitAborted;
+      }
+      dry_options.summary_fd = -1;
+      dry_options.summary_path = record_folder + "/run.json";
+    }
     SystemClock clock;
     InstallInterruptHandlers();
     ScreenOptions screen_options;
@@ -146,28 +183,61 @@ int main(int argc, char** argv) {
     std::string notice;
     DryRunOutcome outcome;
     try {
-      outcome = DryRunBoard(options, disk, clock, *output, scratch, &notice);
+      outcome = DryRunBoard(dry_options, disk, clock, *output, scratch, &notice);
     } catch (const Failure& failure) {
-      notice = "trelk: the summary " + options.summary_path +
+      notice = "trelk: the summary " +
+               (summary_to_stdout ? std::string("for standard output") : options.summary_path) +
                " could not be written: " + FailureReason(failure);
       outcome.status = kExitAborted;
     }
-    try {
-      RemoveTree(disk, scratch);
-    } catch (const Failure&) {
+    StreamErrors errors = output->FinishErrors();
+    if (summary_to_stdout) {
+      try {
+        WriteStandardOutput(ReadWholeFile(disk, dry_options.summary_path), &errors.out);
+      } catch (const Failure&) {
+        // No record was made (another run holds the lock); nothing goes to stdout.
+      }
+    }
+    for (const std::string& folder : {scratch, record_folder}) {
+      try {
+        if (!folder.empty()) RemoveTree(disk, folder);
+      } catch (const Failure&) {
+      }
     }
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
-    if (outcome.status != kExitLocked) std::fputs(DryRunText(outcome.changes).c_str(), stdout);
-    return FinishStandardStreams("trelk", outcome.status, kExitOutputFailed,
-                                 output->FinishErrors());
+    if (outcome.status != kExitLocked) {
+      std::fputs(DryRunText(outcome.changes).c_str(), summary_to_stdout ? stderr : stdout);
+    }
+    return FinishStandardStreams("trelk", outcome.status, kExitOutputFailed, errors);
   }
   SystemClock clock;
   InstallInterruptHandlers();
   ScreenOptions screen_options;
   screen_options.quiet = line.quiet;
-  auto output = MakeScreenOutput(screen_options, clock);
+  // The terminal's wishes: NO_COLOR draws the status screen without colour,
+  // TERM=dumb not at all. With the summary on stdout nothing else may go
+  // there: no status screen, and the closing line on stderr.
+  const ScreenDrawing drawing = ChooseScreenDrawing(
+      {Environment("NO_COLOR"), Environment("CLICOLOR_FORCE"), Environment("TERM")});
+  screen_options.force_plain = summary_to_stdout || drawing == ScreenDrawing::kPlain;
+  screen_options.colours = drawing == ScreenDrawing::kColours;
+  auto output = summary_to_stdout
+                    ? MakeScreenOutput(screen_options, clock, STDERR_FILENO, STDERR_FILENO)
+                    : MakeScreenOutput(screen_options, clock);
   std::string notice;
   const int status = RunBoard(options, disk, clock, *output, &notice);
-  if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
-  return FinishStandardStreams("trelk", status, kExitOutputFailed, output->FinishErrors());
+  if (!notice.empty()) {
+    if (InterruptSignal() != 0) {
+      WriteWithin(2, notice + "\n", 300);  // stderr, never held up by the terminal
+    } else {
+      std::fprintf(stderr, "%s\n", notice.c_str());
+    }
+  }
+  StreamErrors errors = output->FinishErrors();
+  if (summary_to_stdout && errors.out != 0) {
+    // The closing line went to stderr.
+    errors.err = errors.out;
+    errors.out = 0;
+  }
+  return FinishStandardStreams("trelk", status, kExitOutputFailed, errors);
 }

@@ -66,6 +66,9 @@ Failure WhyNoConfiguration(const FileSystem& fs, const std::string& name) {
   return Failure(kNoFailure, err != 0 ? "" : "is empty", name, host, err);
 }
 
+// Where "--summary -" writes, as messages name it.
+constexpr char kSummaryStream[] = "standard output";
+
 // What --summary and --stats keep of a run; the sink fills them as the run
 // goes, and they outlive it to be written after the abort report too.
 struct RunRecord {
@@ -88,12 +91,26 @@ ClockReading StartReading(const StartStamp& start) {
   return reading;
 }
 
+// One more line for stderr after the run.
+void AddNotice(std::string* notice, const std::string& line) {
+  if (notice == nullptr) return;
+  if (!notice->empty()) *notice += '\n';
+  *notice += line;
+}
+
 // Steps 6 to 13 of a run whose configuration file is present.
-void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& record) {
+void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& record,
+                            std::string* notice) {
   const FileSystem& fs = ctx.fs;
   output.Begin();
   ctx.screen.ShowTitleScreen();
-  ctx.config = ReadConfiguration(fs, ctx.config_file_name);
+  std::int64_t config_size = 0;
+  ctx.config = ReadConfiguration(fs, ctx.config_file_name, &config_size);
+  if (const std::string finding = ShortRecordFinding(ctx.config_file_name, config_size);
+      !finding.empty()) {
+    AddNotice(notice, "trelk: " + finding);
+  }
+  ctx.config.boxes = ctx.boxes;
   const Configuration& config = ctx.config;
   const bool new_files = ctx.new_files_days > 0;
   CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
@@ -143,8 +160,10 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
 
 }  // namespace
 
-Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_file_name) {
+Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_file_name,
+                                std::int64_t* file_size) {
   RecordFile file(fs, config_file_name, kConfigRecordSize, false);
+  if (file_size != nullptr) *file_size = file.FileLength();
   const std::string record = file.Read(1);
   file.Close();
   return DecodeConfigRecord(record);
@@ -164,7 +183,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   fs.DeferReplacements(true);
 
   RunRecord record;
-  record.summary_kept = !options.summary_path.empty();
+  record.summary_kept = !options.summary_path.empty() || options.summary_fd >= 0;
   record.figures_kept = options.stats;
   if (options.user) {
     record.summary.user =
@@ -182,7 +201,11 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     record.figures.seconds = ending.seconds;
     if (!record.summary_kept) return;
     CompleteRunSummary(record.summary, fs, ending);
-    WriteRunSummary(disk, options.summary_path, record.summary);
+    if (options.summary_fd >= 0) {
+      WriteRunSummaryTo(disk, options.summary_fd, kSummaryStream, record.summary);
+    } else {
+      WriteRunSummary(disk, options.summary_path, record.summary);
+    }
   };
 
   const auto report = [&](int code, const Failure* failure) {
@@ -190,9 +213,11 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     // The summary says how the run stopped; one that cannot be written
     // leaves the report as it is and is said apart.
     const auto unwritten = [&](const std::string& why) {
-      if (notice != nullptr) {
-        *notice = "trelk: the summary " + options.summary_path + " could not be written: " + why;
-      }
+      AddNotice(notice, options.summary_fd >= 0
+                            ? std::string("trelk: the summary could not be written to ") +
+                                  kSummaryStream + ": " + why
+                            : "trelk: the summary " + options.summary_path +
+                                  " could not be written: " + why);
     };
     try {
       finish_record(kExitAborted, true, code, failure);
@@ -201,7 +226,9 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     } catch (const std::exception& e) {
       unwritten(e.what());
     }
-    screen.ShowAbortReport(AbortReportLines(ctx, code, failure));
+    std::vector<std::string> after;
+    if (options.failure_log_line) after.push_back(FailureLogLine(code, failure));
+    screen.ShowAbortReport(AbortReportLines(ctx, code, failure), after);
     return kExitAborted;
   };
 
@@ -211,6 +238,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     record.summary.started = started;
     ctx.start = StartStampOf(started);
     ctx.new_files_days = options.new_files_days;
+    if (options.ascii_boxes) ctx.boxes = kAsciiBoxes;
     const RunFileNames names = DeriveFileNames(options.tail);
     ctx.command_suffix = names.command_suffix;
     ctx.config_file_name = names.config_file_name;
@@ -232,7 +260,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
       }
       return kExitLocked;
     }
-    RunSelectedConferences(ctx, output, record);
+    RunSelectedConferences(ctx, output, record, notice);
     finish_record(kExitCompleted, false, kNoFailure, nullptr);
     std::vector<std::string> after;
     if (record.figures_kept) after.push_back(RunFiguresLine(record.figures));

@@ -2,6 +2,7 @@
 // abort report.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,8 +28,15 @@ struct RunOptions {
   // and after the abort report (not when another run holds the lock);
   // empty for none.
   std::string summary_path;
+  // "--summary -": the summary goes to this open descriptor (standard output)
+  // instead; -1 for none.
+  int summary_fd = -1;
   bool stats = false;      // --stats: a line of figures after the closing line
   int new_files_days = 0;  // --new-files DAYS; 0: no NEWFILES.TXT
+  // The abort report is followed by its one-line form, for a log: standard
+  // error is no terminal (a journal, a cron mail).
+  bool failure_log_line = false;
+  bool ascii_boxes = false;  // --ascii-boxes: frames of + - | = in every file written
   // The user the run works as (chosen and become before the run), for the
   // summary; unknown when not given.
   std::optional<RunUser> user;
@@ -44,13 +52,16 @@ inline constexpr int kExitLocked = 3;
 inline constexpr int kExitOutputFailed = 4;
 
 // Runs the board in the current directory. Every failure ends in the abort
-// report through output; the result is the exit status. notice gets a
-// one-line message for stderr: another run holds the board's lock, or the
-// summary could not be written after the abort report.
+// report through output; the result is the exit status. notice gets the
+// messages for stderr, a line each (joined by line ends, the last without):
+// a configuration record that is too short, another run holds the board's
+// lock, the summary could not be written after the abort report.
 int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& output,
              std::string* notice);
 
-// Reads and decodes the configuration record (the file must exist).
-Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_file_name);
+// Reads and decodes the configuration record (the file must exist); with
+// file_size, also gives the file's length in bytes.
+Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_file_name,
+                                std::int64_t* file_size = nullptr);
 
 }  // namespace trelk

@@ -23,6 +23,8 @@ struct RunContext : PassContext {
   std::string selection_file_name{names::kSelectionFile};
   StartStamp start;
   int new_files_days = 0;  // the list of new files covers these days; 0: none
+  // The writers' frame characters, handed to them with the configuration.
+  BoxChars boxes = kCp437Boxes;
 };
 
 }  // namespace trelk

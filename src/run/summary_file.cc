@@ -90,7 +90,37 @@ class ReplacementText final : public SummaryText {
   WholeFileReplacement& file_;
 };
 
+// The text in blocks to a descriptor that is already open.
+class DescriptorText final : public SummaryText {
+ public:
+  DescriptorText(Disk& disk, int fd, const std::string& what) : disk_(disk), fd_(fd), what_(what) {}
+  void Write(std::string_view piece) override {
+    buffer_.append(piece);
+    if (buffer_.size() >= kBlock) Flush();
+  }
+  void Flush() {
+    if (buffer_.empty()) return;
+    if (const int err = disk_.Write(fd_, buffer_.data(), buffer_.size()); err != 0) {
+      throw Failure(FailureCodeForErrno(err), "write", "", what_, err);
+    }
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+  Disk& disk_;
+  int fd_;
+  std::string what_;
+  std::string buffer_;
+};
+
 }  // namespace
+
+void WriteRunSummaryTo(Disk& disk, int fd, const std::string& what, const RunSummary& summary) {
+  DescriptorText text(disk, fd, what);
+  WriteRunSummaryJson(summary, text);
+  text.Flush();
+}
 
 void WriteRunSummary(Disk& disk, const std::string& host_path, const RunSummary& summary) {
   WholeFileReplacement file(disk, host_path, WholeFileReplacement::AtALink::kReplace);

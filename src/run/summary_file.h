@@ -43,4 +43,9 @@ void WriteRunSummary(Disk& disk, const std::string& host_path, const RunSummary&
 // directory at the name.
 void CheckRunSummaryPlace(Disk& disk, const std::string& host_path);
 
+// Writes the summary's JSON to an open descriptor (standard output, for
+// "--summary -") in blocks of 64 KiB; what, names the descriptor in the
+// Failure thrown when a write fails.
+void WriteRunSummaryTo(Disk& disk, int fd, const std::string& what, const RunSummary& summary);
+
 }  // namespace trelk

@@ -1,5 +1,6 @@
 // trelk-view: shows board text files the way a caller sees them, with their
 // "@X" colours and include lines, as ANSI text or as one HTML page.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/raw_file.h"
+#include "fsys/run_user.h"
 #include "fsys/standard_descriptors.h"
 #include "report/view.h"
 #include "run/version_text.h"
@@ -27,11 +29,12 @@ constexpr int kUsage = 2;
 
 constexpr const char* kUsageLine =
     "usage: trelk-view [--drive X:=DIR]... [--html] [--color[=WHEN]] FILE... "
-    "| --site DIR [--title TEXT]\n";
+    "| --site DIR [--title TEXT] [--user NAME] [--days N] [--quiet | --verbose]\n";
 
 constexpr const char* kUsageText =
     "usage: trelk-view [--drive X:=DIR]... [--html] [--color[=WHEN]] FILE...\n"
-    "       trelk-view [--drive X:=DIR]... --site DIR [--title TEXT]\n"
+    "       trelk-view [--drive X:=DIR]... --site DIR [--title TEXT] [--user NAME]\n"
+    "                  [--days N] [--quiet | --verbose]\n"
     "\n"
     "Shows each FILE (a header file, a listing, the Bulletin...) as the board\n"
     "shows it to a caller: \"@X\" colour codes become colours, code page 437\n"
@@ -48,6 +51,13 @@ constexpr const char* kUsageText =
     "                  board's listings, Bulletin and directory lists as a static\n"
     "                  web site in DIR (index.html first), put in place when whole\n"
     "  --title TEXT    the site's title (default: the configuration's BoardTitle)\n"
+    "  --user NAME     started as root, build the site as NAME (default: the owner\n"
+    "                  of DIR, or of the folder it is made in; root keeps root)\n"
+    "  --days N        the site's new files are those of the last N days (1 to\n"
+    "                  3650; default 14)\n"
+    "  -q, --quiet     with --site: print nothing when the site is built\n"
+    "  --verbose       with --site: a line for each include line passed over\n"
+    "                  (else one line counts those that name no file)\n"
     "  -h, --help      this text\n"
     "  -V, --version   the version and licence\n"
     "\n"
@@ -64,6 +74,13 @@ int Usage(const std::string& problem) {
 std::string FileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether an include note is of a file that is not there (the code of a
+// missing file or of a missing directory on its way).
+bool NamesNoFile(std::string_view note) {
+  return note.find(": failure 53: ") != std::string_view::npos ||
+         note.find(": failure 76: ") != std::string_view::npos;
 }
 
 std::string_view Environment(const char* name) {
@@ -122,6 +139,10 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
   ColourMode colour_mode = ColourMode::kAuto;
   std::optional<std::string> site_dir;
   std::optional<std::string> site_title;
+  std::optional<std::string> site_user;
+  std::optional<int> site_days;
+  bool quiet = false;
+  bool verbose = false;
   std::vector<std::string> files;
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -144,9 +165,26 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
     }
     if (arg == "--html") {
       html = true;
-    } else if (arg == "--site" || arg == "--title") {
+    } else if (arg == "--quiet" || arg == "-q") {
+      quiet = true;
+    } else if (arg == "--verbose") {
+      verbose = true;
+    } else if (arg == "--days") {
       if (i + 1 >= args.size()) return Usage(arg + " needs a value");
-      (arg == "--site" ? site_dir : site_title) = args[++i];
+      const std::string& value = args[++i];
+      int days = 0;
+      bool digits = !value.empty() && value.size() <= 4;
+      for (char c : value) {
+        if (c < '0' || c > '9') digits = false;
+      }
+      if (digits) days = std::stoi(value);
+      if (!digits || days < 1 || days > 3650) {
+        return Usage("--days is a number of days from 1 to 3650, not '" + value + "'");
+      }
+      site_days = days;
+    } else if (arg == "--site" || arg == "--title" || arg == "--user") {
+      if (i + 1 >= args.size()) return Usage(arg + " needs a value");
+      (arg == "--site" ? site_dir : arg == "--title" ? site_title : site_user) = args[++i];
     } else if (arg == "--color" || arg.starts_with("--color=")) {
       const std::optional<ColourMode> mode =
           arg == "--color" ? ColourMode::kAlways : ParseColourMode(arg.substr(8));
@@ -166,7 +204,27 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
   }
   if (site_dir && (html || !files.empty())) return Usage("--site takes no FILE and no --html");
   if (site_title && !site_dir) return Usage("--title goes with --site");
+  if (site_user && !site_dir) return Usage("--user goes with --site");
+  if ((site_days || quiet || verbose) && !site_dir) {
+    return Usage("--days, --quiet and --verbose go with --site");
+  }
+  if (quiet && verbose) return Usage("--quiet and --verbose do not go together");
   if (!site_dir && files.empty()) return Usage("no FILE given");
+
+  if (site_dir) {
+    // Started as root, the site is built as the user whose folder it goes
+    // into (or --user), before anything of the board or the site is
+    // opened: what that user can put in the board or beside the site (a
+    // link to a file of root's, a folder swapped for a link) then reaches
+    // no further than the user could reach alone.
+    RunUser user;
+    if (const std::string problem =
+            BecomeRunUser(*site_dir, site_user.value_or(""), &user, MissingFolder::kItsParent);
+        !problem.empty()) {
+      std::fprintf(stderr, "trelk-view: %s; the site was not built\n", problem.c_str());
+      return kUnreadable;
+    }
+  }
 
   PosixDisk disk;
   std::string start;
@@ -183,18 +241,42 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
       std::fputs(notes.c_str(), stderr);
       notes.clear();
     };
+    // Without --verbose, the include lines that name no file are counted
+    // (a big board has thousands, a long mail from cron each night); the
+    // other notes are few and still shown. --quiet shows none.
+    std::int64_t missing = 0;
     const auto note = [&](const std::string& text) {
+      if (quiet) return;
+      if (!verbose && NamesNoFile(text)) {
+        ++missing;
+        return;
+      }
       notes += "trelk-view: " + text + "\n";
       if (notes.size() >= 64 * 1024) flush_notes();
     };
     try {
       SiteOptions options{*site_dir, site_title, note};
       options.threads = DefaultSiteThreads();
+      if (site_days) options.days = *site_days;
       const SiteResult site = BuildSite(fs, options);
       flush_notes();
-      write_out("trelk-view: " + std::to_string(site.files) + " files as " +
-                std::to_string(site.pages) + " pages (" + std::to_string(site.html_files) +
-                " HTML files) in " + site.site_dir + "\n");
+      if (missing > 0) {
+        std::fprintf(stderr,
+                     "trelk-view: %lld include line%s name%s files that do not exist; --verbose "
+                     "lists them\n",
+                     static_cast<long long>(missing), missing == 1 ? "" : "s",
+                     missing == 1 ? "s" : "");
+      }
+      if (!quiet) {
+        write_out("trelk-view: " + std::to_string(site.files) + " files as " +
+                  std::to_string(site.pages) + " pages (" + std::to_string(site.html_files) +
+                  " HTML files) in " + site.site_dir + "\n");
+      }
+      if (verbose) {
+        write_out("trelk-view: " + std::to_string(site.directory_pages) + " directory pages of " +
+                  std::to_string(site.listed_files) + " files, " + std::to_string(site.new_files) +
+                  " of them new\n");
+      }
     } catch (const Failure& failure) {
       flush_notes();
       std::fprintf(stderr, "trelk-view: the site was not built: %s\n", failure.what());
@@ -257,6 +339,7 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
 
 int main(int argc, char** argv) {
   trelk::OpenClosedStandardStreams();
+  trelk::IgnoreBrokenPipes();
   trelk::StreamErrors errors;
   const int status = Main(argc, argv, errors);
   return trelk::FinishStandardStreams("trelk-view", status, kUnreadable, errors);

@@ -25,6 +25,12 @@ bool UseColours(ColourMode mode, bool output_is_terminal, const ColourEnvironmen
   return output_is_terminal && env.term != "dumb";
 }
 
+ScreenDrawing ChooseScreenDrawing(const ColourEnvironment& env) {
+  if (env.term == "dumb") return ScreenDrawing::kPlain;
+  if (!env.no_color.empty()) return ScreenDrawing::kMonochrome;
+  return ScreenDrawing::kColours;
+}
+
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 
 }  // namespace trelk

@@ -24,6 +24,13 @@ struct ColourEnvironment {
 // NO_COLOR is set.
 bool UseColours(ColourMode mode, bool output_is_terminal, const ColourEnvironment& env);
 
+// How trelk's status screen is drawn on a terminal large enough for it:
+// coloured; without colour when NO_COLOR is set and not empty (the cells and
+// frames as ever, no colour sequences); not at all on a "dumb" terminal,
+// which cannot address the cursor (the plain output, as from cron).
+enum class ScreenDrawing { kColours, kMonochrome, kPlain };
+ScreenDrawing ChooseScreenDrawing(const ColourEnvironment& env);
+
 // Whether the descriptor is a terminal.
 bool IsTerminal(int fd);
 

@@ -37,5 +37,25 @@ TEST(ColourChoice, ModeWordsAndTheirDecisions) {
   }
 }
 
+TEST(ColourChoice, TheStatusScreenFollowsTheTerminalsWishes) {
+  struct Case {
+    ColourEnvironment env;
+    ScreenDrawing drawing;
+  } cases[] = {
+      {{"", "", "xterm-256color"}, ScreenDrawing::kColours},
+      {{"", "", ""}, ScreenDrawing::kColours},  // TERM unset: as before
+      {{"1", "", "xterm"}, ScreenDrawing::kMonochrome},
+      {{"0", "", "linux"}, ScreenDrawing::kMonochrome},  // any value but empty
+      {{"", "1", "xterm"}, ScreenDrawing::kColours},     // forcing is for text output
+      {{"", "", "dumb"}, ScreenDrawing::kPlain},
+      {{"1", "", "dumb"}, ScreenDrawing::kPlain},
+      {{"", "", "dumb-ish"}, ScreenDrawing::kColours},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseScreenDrawing(c.env), c.drawing)
+        << "NO_COLOR '" << c.env.no_color << "' TERM '" << c.env.term << "'";
+  }
+}
+
 }  // namespace
 }  // namespace trelk

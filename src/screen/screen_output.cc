@@ -55,6 +55,9 @@ constexpr char kRestoreSequence[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?10
 // 80 of row 25 must not scroll the screen).
 constexpr std::string_view kEnterSequence = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 
+// The terminal's default colours and no other attribute.
+constexpr std::string_view kDefaultAttributes = "\x1b[0m";
+
 // Terminals that know it draw a frame at once instead of cell by cell; the
 // others ignore the mode.
 constexpr std::string_view kFrameStart = "\x1b[?2026h";
@@ -73,6 +76,12 @@ int WriteAll(int fd, std::string_view bytes) noexcept {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
+}
+
+std::int64_t MonotonicNowMs() noexcept {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 // Whether the terminal can take more bytes now. A terminal that went away
@@ -128,11 +137,18 @@ class BoundedWriter {
     ::sigaction(signal_, &saved_, nullptr);
   }
 
+  bool started() const { return started_; }
+
   // Writes a prefix of bytes; returns its length. A failed write (the
-  // terminal went away) counts as written: nobody is watching.
-  std::size_t Write(int fd, std::string_view bytes) noexcept {
+  // terminal went away) counts as written: nobody is watching (its errno
+  // goes to *error, where given).
+  std::size_t Write(int fd, std::string_view bytes, int* error = nullptr) noexcept {
     if (bytes.empty()) return 0;
-    if (!started_) return WriteAll(fd, bytes), bytes.size();
+    if (!started_) {
+      const int err = WriteAll(fd, bytes);
+      if (error != nullptr) *error = err;
+      return bytes.size();
+    }
     itimerspec arm{};
     arm.it_value.tv_nsec = kWriteWaitNs;
     arm.it_interval.tv_nsec = kWriteWaitNs;
@@ -142,7 +158,9 @@ class BoundedWriter {
     const itimerspec disarm{};
     ::timer_settime(timer_, 0, &disarm, nullptr);
     if (written >= 0) return static_cast<std::size_t>(written);
-    return write_errno == EINTR || write_errno == EAGAIN ? 0 : bytes.size();
+    if (write_errno == EINTR || write_errno == EAGAIN) return 0;
+    if (error != nullptr) *error = write_errno;
+    return bytes.size();
   }
 
  private:
@@ -151,6 +169,54 @@ class BoundedWriter {
   timer_t timer_{};
   struct sigaction saved_ {};
 };
+
+// The writes on the way out of a run that a signal stopped: each is given
+// what is left of one budget, and what the terminal (or a pipe nobody
+// reads) does not take by then is dropped.
+constexpr std::int64_t kExitWriteBudgetMs = 400;
+
+int WriteBefore(BoundedWriter& writer, int fd, std::string_view bytes,
+                std::int64_t deadline_ms) noexcept {
+  writer.Start();
+  while (!bytes.empty()) {
+    if (MonotonicNowMs() >= deadline_ms) return ETIMEDOUT;
+    if (!writer.started()) {
+      // No timer: only what the terminal says it takes now, a little at a time.
+      pollfd ready{fd, POLLOUT, 0};
+      if (::poll(&ready, 1, 10) != 1) continue;
+      if ((ready.revents & POLLOUT) == 0) return EIO;
+      const ssize_t written = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 256));
+      if (written < 0 && errno != EINTR && errno != EAGAIN) return errno;
+      if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    int err = 0;
+    bytes.remove_prefix(writer.Write(fd, bytes, &err));
+    if (err != 0) return err;
+  }
+  return 0;
+}
+
+// A write that goes out whole, as WriteAll, until a signal asks the run to
+// stop: from then on (also when the signal breaks off a write the terminal
+// held up) it has what is left of the budget that *deadline_ms ends, set by
+// the first write after the signal.
+int WriteWhole(BoundedWriter& writer, int fd, std::string_view bytes,
+               std::int64_t* deadline_ms) noexcept {
+  while (!bytes.empty()) {
+    if (InterruptSignal() != 0) {
+      if (*deadline_ms == 0) *deadline_ms = MonotonicNowMs() + kExitWriteBudgetMs;
+      return WriteBefore(writer, fd, bytes, *deadline_ms);
+    }
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
 
 // Ctrl-Z, `fg` and a resized terminal while the status screen is up. The
 // process stops with the terminal in its normal state, so the shell is
@@ -203,11 +269,11 @@ class PlainOutput final : public ScreenOutput {
   StreamErrors FinishErrors() const override { return errors_; }
 
   void Finish(const std::vector<std::string>& lines, bool failed) override {
-    if (failed) {
-      errors_.err = WriteAll(err_fd_, TextLines(lines));
-    } else if (!quiet_) {
-      errors_.out = WriteAll(out_fd_, TextLines(lines));
-    }
+    if (!failed && quiet_) return;
+    BoundedWriter writer;
+    std::int64_t deadline_ms = 0;
+    const int err = WriteWhole(writer, failed ? err_fd_ : out_fd_, TextLines(lines), &deadline_ms);
+    (failed ? errors_.err : errors_.out) = err;
   }
 
  private:
@@ -249,8 +315,8 @@ void AppendCursorMove(std::string& out, int row, int column) {
 
 class TerminalOutput final : public ScreenOutput {
  public:
-  TerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock)
-      : quiet_(quiet), out_fd_(out_fd), err_fd_(err_fd), clock_(clock) {}
+  TerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock, bool colours)
+      : quiet_(quiet), colours_(colours), out_fd_(out_fd), err_fd_(err_fd), clock_(clock) {}
   ~TerminalOutput() override { Restore(); }
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;
@@ -264,7 +330,9 @@ class TerminalOutput final : public ScreenOutput {
     writer_.Start();
     budget_ms_ = kFrameBurst * kFrameIntervalMs;
     budget_read_ms_ = clock_.MonotonicMilliseconds();
-    WriteAll(out_fd_, kEnterSequence);
+    Out(out_fd_, kEnterSequence);
+    // Without colours every cell shows in the terminal's own colours.
+    if (!colours_) Out(out_fd_, kDefaultAttributes);
   }
 
   // A paced change: sent when the frame before is kFrameIntervalMs old, the
@@ -302,23 +370,26 @@ class TerminalOutput final : public ScreenOutput {
   }
 
   // The last frame, then the terminal's normal state, then the lines: each
-  // written whole, however long the terminal takes.
+  // written whole, however long the terminal takes. After a signal they
+  // share one budget of time instead, and what the terminal does not take
+  // within it is dropped: a terminal stopped with Ctrl-S, or that nobody
+  // reads, never holds a stopped run.
   void Finish(const std::vector<std::string>& lines, bool failed) override {
     if (active_) {
       TakeRedraw();
-      WriteAll(out_fd_, unsent_);
+      Out(out_fd_, unsent_);
       unsent_.clear();
       unsent_frame_ = false;
       if (pending_valid_ && BuildFrame(pending_.data(), pending_generation_)) {
-        WriteAll(out_fd_, frame_);
+        Out(out_fd_, frame_);
       }
       pending_valid_ = false;
     }
     Restore();
     if (failed) {
-      errors_.err = WriteAll(err_fd_, TextLines(lines));
+      errors_.err = Out(err_fd_, TextLines(lines));
     } else if (!quiet_) {
-      errors_.out = WriteAll(out_fd_, TextLines(lines));
+      errors_.out = Out(out_fd_, TextLines(lines));
     }
   }
 
@@ -330,10 +401,10 @@ class TerminalOutput final : public ScreenOutput {
     if (!active_) return;
     active_ = false;
     RemoveHandlers();
-    writer_.Stop();
     unsent_.clear();
     unsent_frame_ = false;
-    WriteAll(out_fd_, kRestoreSequence);
+    Out(out_fd_, kRestoreSequence);
+    writer_.Stop();
     SetEmergencyRestore(nullptr, 0);
   }
 
@@ -341,6 +412,12 @@ class TerminalOutput final : public ScreenOutput {
   using CellGrid = std::array<Cell, ScreenModel::kRows * ScreenModel::kColumns>;
 
   static const Cell* CellsOf(const ScreenModel& model) { return &model.At(1, 1); }
+
+  // A write that goes out whole: once a signal stopped the run, within
+  // what is left of the budget of the run's way out (WriteWhole).
+  int Out(int fd, std::string_view bytes) noexcept {
+    return WriteWhole(writer_, fd, bytes, &exit_deadline_ms_);
+  }
 
   bool Shown(std::uint64_t generation) const {
     return shown_valid_ && generation == shown_generation_ && unsent_.empty();
@@ -375,7 +452,7 @@ class TerminalOutput final : public ScreenOutput {
       // terminal takes that much at once unless its output was stopped
       // (Ctrl-S), and then the run waits for it like any program.
       started_ = true;
-      WriteAll(out_fd_, frame_);
+      Out(out_fd_, frame_);
     } else if (takes) {
       const std::size_t taken = writer_.Write(out_fd_, frame_);
       if (taken < frame_.size()) unsent_.assign(frame_, taken);
@@ -457,7 +534,7 @@ class TerminalOutput final : public ScreenOutput {
         shown = cell;
         any = true;
         if (row != cursor_row || column != cursor_column) AppendCursorMove(frame_, row, column);
-        if (cell.attribute != attribute) {
+        if (colours_ && cell.attribute != attribute) {
           AppendAttribute(frame_, cell.attribute);
           attribute = cell.attribute;
         }
@@ -475,6 +552,7 @@ class TerminalOutput final : public ScreenOutput {
   }
 
   bool quiet_;
+  bool colours_;
   int out_fd_;
   int err_fd_;
   Clock& clock_;
@@ -495,6 +573,7 @@ class TerminalOutput final : public ScreenOutput {
   std::string unsent_;         // what the terminal has not taken yet: the start, the last frame
   bool unsent_frame_ = false;  // unsent_ holds (the rest of) a frame
   BoundedWriter writer_;
+  std::int64_t exit_deadline_ms_ = 0;  // the end of the budget after a signal; 0 before
   StreamErrors errors_;
   struct sigaction saved_stop_ {};
   struct sigaction saved_continue_ {};
@@ -512,18 +591,24 @@ bool LargeEnoughTerminal(int fd) {
 
 std::string Cp437ToUtf8(std::string_view text) { return Cp437ToUtf8Text(text); }
 
+int WriteWithin(int fd, std::string_view bytes, std::int64_t ms) noexcept {
+  BoundedWriter writer;
+  return WriteBefore(writer, fd, bytes, MonotonicNowMs() + ms);
+}
+
 std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd) {
   return std::make_unique<PlainOutput>(quiet, out_fd, err_fd);
 }
 
-std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock) {
-  return std::make_unique<TerminalOutput>(quiet, out_fd, err_fd, clock);
+std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock,
+                                                 bool colours) {
+  return std::make_unique<TerminalOutput>(quiet, out_fd, err_fd, clock, colours);
 }
 
 std::unique_ptr<ScreenOutput> MakeScreenOutput(const ScreenOptions& options, Clock& clock,
                                                int out_fd, int err_fd) {
   if (!options.force_plain && LargeEnoughTerminal(out_fd)) {
-    return MakeTerminalOutput(options.quiet, out_fd, err_fd, clock);
+    return MakeTerminalOutput(options.quiet, out_fd, err_fd, clock, options.colours);
   }
   return MakePlainOutput(options.quiet, out_fd, err_fd);
 }

@@ -51,6 +51,7 @@ class ScreenOutput {
 struct ScreenOptions {
   bool quiet = false;        // a successful run prints nothing
   bool force_plain = false;  // never draw, even on a terminal
+  bool colours = true;       // false: the terminal output draws without colours
 };
 
 // The terminal output when standard output is a terminal of at least 80x25,
@@ -71,11 +72,22 @@ std::unique_ptr<ScreenOutput> MakePlainOutput(bool quiet, int out_fd, int err_fd
 // has not taken the last frame the changes merge, and only the newest state
 // is sent when it can take more. The last frame, the terminal's restore and
 // then the closing line on out_fd (unless quiet) or the abort report on
-// err_fd, on the normal screen, are always written whole. While it is up,
+// err_fd, on the normal screen, are always written whole, but for a run
+// that a signal stopped: from the first write after the signal these writes
+// share 0.4 s, and what the terminal does not take by then is dropped (so
+// does the plain output with its lines). While it is up,
 // Ctrl-Z stops the process with the terminal in its normal state,
 // and after continuing or a change of the terminal's size the next frame
-// sends every cell.
-std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock);
+// sends every cell. Without colours the cells go out in the terminal's
+// default colours, without any colour sequence.
+std::unique_ptr<ScreenOutput> MakeTerminalOutput(bool quiet, int out_fd, int err_fd, Clock& clock,
+                                                 bool colours = true);
+
+// Writes what fd takes of bytes within ms milliseconds, dropping the rest
+// (a terminal stopped with Ctrl-S, a pipe nobody reads): for what a run a
+// signal stopped still has to say. 0, or the errno (ETIMEDOUT for bytes
+// dropped).
+int WriteWithin(int fd, std::string_view bytes, std::int64_t ms) noexcept;
 
 // Code page 437 bytes as UTF-8 (control codes below 32 as their glyphs).
 std::string Cp437ToUtf8(std::string_view text);

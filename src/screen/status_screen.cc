@@ -187,12 +187,16 @@ void StatusScreen::ShowClosingScreen(std::string_view version_text,
   Finish(lines, false);
 }
 
-void StatusScreen::ShowAbortReport(const std::vector<std::string>& lines) {
+void StatusScreen::ShowAbortReport(const std::vector<std::string>& lines,
+                                   const std::vector<std::string>& after) {
   WriteHeldCounts();
   model_.SetColours(kPlainForeground, kPlainBackground);
   model_.Clear();
   for (const std::string& line : lines) model_.Write(line, true);
-  Finish(lines, true);
+  if (after.empty()) return Finish(lines, true);
+  std::vector<std::string> all = lines;
+  all.insert(all.end(), after.begin(), after.end());
+  Finish(all, true);
 }
 
 void StatusScreen::Changed(bool urgent) {

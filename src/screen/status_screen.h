@@ -47,10 +47,11 @@ class StatusScreen {
   // the version text without its leading blank. Then hands it to the output,
   // followed by the lines after (not on the screen itself).
   void ShowClosingScreen(std::string_view version_text, const std::vector<std::string>& after = {});
-  // The abort report's lines on a cleared plain screen, then to the output.
-  // Only the first of these two reaches the output; the screen is not
-  // handed on after it.
-  void ShowAbortReport(const std::vector<std::string>& lines);
+  // The abort report's lines on a cleared plain screen, then to the output,
+  // followed there by the after lines (a line for a log). Only the first of
+  // these two reaches the output; the screen is not handed on after it.
+  void ShowAbortReport(const std::vector<std::string>& lines,
+                       const std::vector<std::string>& after = {});
 
  private:
   // Hands the model to the output: paced (at most about 30 frames a second)

@@ -372,6 +372,7 @@ std::vector<PageSetDone> PartBuild::Finish(const std::function<void(const std::s
     WaitPlanned(source);
     PageSetDone set;
     set.parts = static_cast<int>(source.parts.size());
+    set.pages_per_file = source.in.heading.pages_per_file;
     Truth truth;
     truth.shown.insert(source.in.key);
     // The text rendered again on from the truth, when a guess was wrong.

@@ -36,10 +36,11 @@ struct PageSetSource {
 };
 
 struct PageSetDone {
-  int pages = 0;        // as PageSetSink::pages()
-  int files = 0;        // HTML files written
-  int parts = 1;        // the parts its text was cut into
-  int parts_again = 0;  // of them, rendered again (the text before did not end as guessed)
+  int pages = 0;           // as PageSetSink::pages()
+  int files = 0;           // HTML files written
+  int parts = 1;           // the parts its text was cut into
+  int parts_again = 0;     // of them, rendered again (the text before did not end as guessed)
+  int pages_per_file = 1;  // as planned: where its pages are (PageHref)
 };
 
 // Renders each source's page set into folder on `threads` threads (the

@@ -120,7 +120,7 @@ IncludeResolver Includes(Disk& disk, const TempDir& dir) {
   };
 }
 
-PageSetHeading Heading() { return PageSetHeading{"Board", "T.TXT", "t", 0, 1}; }
+PageSetHeading Heading() { return PageSetHeading{"Board", "T.TXT", "t", 0, 1, {}}; }
 
 // As one reader renders it.
 Rendered RenderWhole(const TempDir& dir, const std::string& out) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "report/html_text.h"
+#include "site/site_page.h"
 
 namespace trelk {
 
@@ -110,8 +111,9 @@ std::unique_ptr<HostFileWriter> PageSetSink::OpenFile(const std::string& name,
   auto file = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + name_prefix_ + name);
   if (!name_prefix_.empty()) names_.push_back(name);
   ++files_;
-  std::string head =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  head += kViewportMeta;
+  head += "<title>";
   AppendHtmlEscaped(head, heading_.site_title);
   head += " · ";
   AppendHtmlEscaped(head, heading_.name);
@@ -199,14 +201,28 @@ void PageSetSink::EnsureOpen() {
   if (!page_open_) BeginPage(page_ + 1);
 }
 
-void PageSetSink::Text(std::string_view utf8, CellColour colour) {
+void PageSetSink::Text(std::string_view utf8, CellColour colour) { AddRun(utf8, colour, false); }
+
+void PageSetSink::TextPiece(std::string_view utf8, CellColour colour) {
+  AddRun(utf8, colour, true);
+}
+
+void PageSetSink::AddRun(std::string_view utf8, CellColour colour, bool goes_on) {
   after_break_ = false;
   EnsureOpen();
   if (line_text_.size() <= kIndexLineLimit) line_text_ += utf8;
-  if (!line_held_ && !line_unheld_ && page_ == 0 && heading_.footers > 0) line_held_ = true;
+  if (!line_held_ && !line_unheld_ && page_ == 0 &&
+      (heading_.footers > 0 || heading_.line_links.key)) {
+    line_held_ = true;
+  }
   std::string& out = line_held_ ? line_html_ : run_;
   if (IsDefault(colour)) {
     AppendHtmlEscaped(out, utf8);
+  } else if (goes_on || span_open_) {
+    if (!span_open_) AppendSpanStart(out, colour);
+    AppendHtmlEscaped(out, utf8);
+    span_open_ = goes_on;
+    if (!goes_on) out += "</span>";
   } else {
     AppendColouredRun(out, utf8, colour);
   }
@@ -221,14 +237,26 @@ void PageSetSink::Text(std::string_view utf8, CellColour colour) {
   }
   Emit(run_);
   run_.clear();
-  // A line without end: the page goes on in the next part.
-  if (Out().size() >= 2 * kPartLimit) NextPart();
+  // A line without end: the page goes on in the next part (never inside a
+  // span).
+  if (!span_open_ && Out().size() >= 2 * kPartLimit) NextPart();
 }
 
 void PageSetSink::EndFrontLine() {
+  std::string own;
+  if (heading_.line_links.key && line_text_.size() <= kIndexLineLimit) {
+    if (std::string key = heading_.line_links.key(line_text_); !key.empty()) {
+      own = heading_.line_links.href(key, link_keys_[key]++);
+    }
+  }
   const int page = IndexLinePage(line_text_);
   if (page >= 1 && page <= heading_.footers) {
     Emit("<a href=\"" + PageHref(heading_, page) + "\">");
+    Emit(line_html_);
+    Emit("</a>");
+    if (!own.empty()) Emit(" <a class=\"dir\" href=\"" + own + "\">files</a>");
+  } else if (!own.empty()) {
+    Emit("<a class=\"dir\" href=\"" + own + "\">");
     Emit(line_html_);
     Emit("</a>");
   } else {

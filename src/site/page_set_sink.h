@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fsys/disk.h"
@@ -40,6 +42,16 @@ int IndexLinePage(std::string_view line);
 // with "Page :", a blank and the page number (trailing blanks aside).
 bool IsPageFooter(std::string_view line);
 
+// Lines of the text before the first page break that lead to a page of
+// their own (a directory's): key gives a line's key (empty for a line that
+// leads nowhere), href the page of the nth line (from 0) of that key in the
+// file (empty for none). Both are called from the thread that renders the
+// text, and keep no state.
+struct LineLinks {
+  std::function<std::string(std::string_view line_text)> key;
+  std::function<std::string(const std::string& key, int nth)> href;
+};
+
 struct PageSetHeading {
   std::string site_title;  // the board's name, on every page (UTF-8)
   std::string name;        // the file's DOS name alone, on every page (UTF-8)
@@ -51,6 +63,10 @@ struct PageSetHeading {
   // Pages 1 to N go into the first file, N+1 to 2N into the next, and so on:
   // where a page is known before it is written.
   int pages_per_file = 1;
+  // With a key function, each line that leads to a page of its own links
+  // to it: the whole line when it links nowhere else, else by a mark after
+  // it.
+  LineLinks line_links;
 };
 
 // Where page N of a set is: its file and the page's anchor ("#pN"); page 0
@@ -82,6 +98,7 @@ class PageSetSink : public ViewSink {
   ~PageSetSink() override;
 
   void Text(std::string_view utf8, CellColour colour) override;
+  void TextPiece(std::string_view utf8, CellColour colour) override;
   void LineEnd() override;
   void PageBreak() override;
   // Ends the last page; reports a failure to write it.
@@ -116,6 +133,8 @@ class PageSetSink : public ViewSink {
   // Goes on with the page in a new part.
   void NextPart();
   void EndFrontLine();
+  // Text and TextPiece: goes_on for a piece of a run that goes on.
+  void AddRun(std::string_view utf8, CellColour colour, bool goes_on);
   void EnsureOpen();
   std::string Where(int page, int part) const;
 
@@ -139,7 +158,9 @@ class PageSetSink : public ViewSink {
   bool finished_ = false;
   std::string name_prefix_;
   std::vector<std::string> names_;
-  std::string run_;  // scratch for one run's markup
+  std::string run_;                                 // scratch for one run's markup
+  bool span_open_ = false;                          // a coloured run given in pieces goes on
+  std::unordered_map<std::string, int> link_keys_;  // the lines of each key so far
 };
 
 }  // namespace trelk

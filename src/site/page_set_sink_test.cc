@@ -24,7 +24,7 @@ IncludedFile NoFile(std::string_view) { return {"", "", "not here", nullptr}; }
 int RenderSet(const TempDir& dir, const std::string& bytes, int footers, int pages_per_file = 1) {
   PosixDisk disk;
   PageSetSink sink(disk, dir.path(),
-                   PageSetHeading{"Board", "T.TXT", "t", footers, pages_per_file});
+                   PageSetHeading{"Board", "T.TXT", "t", footers, pages_per_file, {}});
   BoardTextRenderer renderer(NoFile, sink);
   renderer.Render("T.TXT", "T.TXT", bytes);
   sink.Finish();
@@ -116,7 +116,7 @@ TEST(PageSetSink, WhereEachPageIs) {
       {5, 0, "t-5.html#p5"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(PageHref(PageSetHeading{"B", "T.TXT", "t", 0, c.per_file}, c.page), c.href)
+    EXPECT_EQ(PageHref(PageSetHeading{"B", "T.TXT", "t", 0, c.per_file, {}}, c.page), c.href)
         << c.page << " of " << c.per_file;
   }
   // Parts never take the name of a file of pages.

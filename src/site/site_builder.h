@@ -3,6 +3,7 @@
 // built beside the site's folder and put in its place when complete.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,16 +24,22 @@ struct SiteOptions {
   // byte the same). With one, everything is done on the calling thread, one
   // file after the other.
   int threads = 1;
+  // The files of the last `days` days (up to one day ahead) make the page
+  // of new files and the feed.
+  int days = 14;
 };
 
 // The threads trelk-view renders a site on: one a core, at most 8.
 int DefaultSiteThreads();
 
 struct SiteResult {
-  std::string site_dir;  // the site's host path
-  int files = 0;         // board files shown
-  int pages = 0;         // pages shown, index.html included
-  int html_files = 0;    // HTML files written, index.html included
+  std::string site_dir;           // the site's host path
+  int files = 0;                  // board files shown
+  int pages = 0;                  // pages shown, index.html included
+  int html_files = 0;             // HTML files written, index.html included
+  int directory_pages = 0;        // the directories' pages (their parts counted)
+  std::int64_t listed_files = 0;  // the files on them
+  std::int64_t new_files = 0;     // of them, those of the last days
   std::vector<std::string>
       notes;  // include lines passed over, and why (without a SiteOptions::note)
 };

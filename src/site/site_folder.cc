@@ -20,35 +20,45 @@ namespace {
   throw Failure(FailureCodeForErrno(err), std::string(what), {}, host_path, err);
 }
 
-// RemoveTree, the folder's entries shared among threads.
+// RemoveTree, the folder's entries shared among threads, each removed from
+// the folder's descriptor (opened without following a link at its name).
 void RemoveFolder(Disk& disk, const std::string& folder, int threads) {
-  std::vector<std::string> names;
-  if (threads > 1) {
-    if (int err = disk.ListDirectory(folder, &names); err != 0) Fail(err, "list", folder);
-  }
-  const auto count =
-      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), names.size() / 8));
-  if (count <= 1) {
+  if (threads <= 1) {
     RemoveTree(disk, folder);
     return;
   }
+  int dir_fd = -1;
+  if (disk.OpenDirectory(folder, false, &dir_fd) != 0) {
+    RemoveTree(disk, folder);  // a link or a file there goes by its name
+    return;
+  }
+  std::vector<std::string> names;
+  if (int err = disk.ListDirectoryAt(dir_fd, &names); err != 0) {
+    disk.Close(dir_fd);
+    Fail(err, "list", folder);
+  }
+  const auto count =
+      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), names.size() / 8));
   std::atomic<std::size_t> next = 0;
   std::mutex mutex;
   std::exception_ptr failure;
   const auto work = [&] {
     for (std::size_t i; (i = next++) < names.size();) {
       try {
-        RemoveTree(disk, folder + "/" + names[i]);
+        RemoveTreeIn(disk, dir_fd, names[i], folder + "/" + names[i]);
       } catch (...) {
         const std::lock_guard<std::mutex> lock(mutex);
         if (!failure) failure = std::current_exception();
       }
     }
   };
-  {
+  if (count <= 1) {
+    work();
+  } else {
     std::vector<std::jthread> workers;
     for (int t = 0; t < count; ++t) workers.emplace_back(work);
   }
+  disk.Close(dir_fd);
   if (failure) std::rethrow_exception(failure);
   RemoveTree(disk, folder);  // what is left: the folder itself
 }

@@ -18,10 +18,21 @@ struct SiteIndexEntry {
   int pages = 0;      // pages after the text before the first page break
 };
 
+struct SiteIndexDirectory {
+  std::string conference;  // UTF-8
+  std::string label;       // UTF-8
+  std::string href;        // its page
+};
+
 struct SiteIndex {
   std::string title;    // UTF-8
   std::string updated;  // "12-25-2026 at 05:42:24"; empty when nothing was found
   std::vector<SiteIndexEntry> entries;
+  // The directories' pages, conference by conference.
+  std::vector<SiteIndexDirectory> directories;
+  // Whether the site has the pages that find a file (the names, the search,
+  // the new files and their feed), which the index then links.
+  bool finders = false;
 };
 
 // Writes index.html into folder (a new file). Every text is HTML-escaped.

@@ -1,12 +1,13 @@
 #include "site/site_sources.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 #include "base/config.h"
 #include "base/cp437.h"
 #include "base/names.h"
 #include "conference/conference_pass.h"
 #include "conference/records.h"
+#include "directory/directory_outcome.h"
 #include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
@@ -24,24 +25,36 @@ std::string_view DosFileName(std::string_view dos_path) {
   return cut == std::string_view::npos ? dos_path : dos_path.substr(cut + 1);
 }
 
+// The host path of the regular file at dos_path, if there is one.
+std::optional<std::string> RegularFile(const FileSystem& fs, std::string_view dos_path) {
+  if (TrimField(dos_path).empty()) return std::nullopt;
+  std::optional<std::string> host;
+  try {
+    host = fs.FindHostPath(dos_path);
+  } catch (const Failure&) {
+    return std::nullopt;  // an unmapped drive: not part of this site
+  }
+  if (!host) return std::nullopt;
+  const FileInfo info = fs.Stat(*host);
+  if (!info.exists || !info.is_regular) return std::nullopt;
+  return host;
+}
+
 class Collector {
  public:
   explicit Collector(const FileSystem& fs) : fs_(fs) {}
 
   // Adds the file at dos_path when it is there, as a regular file, and not
   // yet added.
-  void Add(SiteSourceKind kind, std::string_view dos_path, std::string label) {
-    if (TrimField(dos_path).empty()) return;
-    std::optional<std::string> host;
-    try {
-      host = fs_.FindHostPath(dos_path);
-    } catch (const Failure&) {
-      return;  // an unmapped drive: not part of this site
-    }
-    if (!host) return;
+  // Gives its place among the sources (that of the same file added before),
+  // or -1 when it is not there.
+  int Add(SiteSourceKind kind, std::string_view dos_path, std::string label) {
+    const std::optional<std::string> host = RegularFile(fs_, dos_path);
+    if (!host) return -1;
+    const auto [at, added] =
+        seen_.emplace(FileIdentity(fs_.disk(), *host), static_cast<int>(sources_.size()));
+    if (!added) return at->second;
     const FileInfo info = fs_.Stat(*host);
-    if (!info.exists || !info.is_regular) return;
-    if (!seen_.insert(FileIdentity(fs_.disk(), *host)).second) return;
     SiteSource source;
     source.kind = kind;
     source.name = Cp437Text(DosFileName(dos_path));
@@ -50,13 +63,14 @@ class Collector {
     source.mtime_seconds = info.mtime_seconds;
     source.size = info.size;
     sources_.push_back(std::move(source));
+    return at->second;
   }
 
   std::vector<SiteSource> Take() { return std::move(sources_); }
 
  private:
   const FileSystem& fs_;
-  std::unordered_set<std::string> seen_;
+  std::unordered_map<std::string, int> seen_;
   std::vector<SiteSource> sources_;
 };
 
@@ -66,12 +80,56 @@ std::string ReadIfThere(const FileSystem& fs, std::string_view dos_path) {
   return ReadWholeFile(fs.disk(), *host);
 }
 
+void AddDirectory(const FileSystem& fs, SiteDirectory directory,
+                  std::vector<SiteDirectory>& directories) {
+  const std::optional<std::string> host = RegularFile(fs, directory.listing_path);
+  if (!host) return;
+  directory.host_path = *host;
+  directory.size = fs.Stat(*host).size;
+  directory.label = Cp437Text(directory.description);
+  directory.listing_name = Cp437Text(DosFileName(directory.listing_path));
+  directories.push_back(std::move(directory));
+}
+
+// The conference's directories as its pass takes them: those of its
+// directory list file, then the recent uploads.
+void AddDirectories(const FileSystem& fs, const ConferenceRecord& record,
+                    const SiteConference& conference, const Configuration& config,
+                    std::vector<SiteDirectory>& directories) {
+  const std::string list = ReadIfThere(fs, record.dir_list_file_path());
+  const std::size_t count = list.size() / kDirListRecordSize;
+  for (std::size_t d = 0; d < count; ++d) {
+    DirListRecord listed;
+    listed.bytes = list.substr(d * kDirListRecordSize, kDirListRecordSize);
+    SiteDirectory directory;
+    directory.conference = conference.number;
+    directory.number = static_cast<int>(d + 1);
+    directory.summary_number = directory.number;
+    directory.description = std::string(TrimRight(listed.description()));
+    directory.listing_path = std::string(TrimField(listed.listing_path()));
+    AddDirectory(fs, std::move(directory), directories);
+  }
+  if (!config.RecentUploads()) return;
+  SiteDirectory uploads;
+  uploads.conference = conference.number;
+  uploads.number = kRecentUploadsNumber;
+  uploads.recent_uploads = true;
+  uploads.summary_number = static_cast<int>(count + 1);
+  uploads.description = record.name() + " Recent Uploads";
+  uploads.listing_path = std::string(TrimField(record.upload_listing_path()));
+  AddDirectory(fs, std::move(uploads), directories);
+}
+
 }  // namespace
 
 std::string Cp437Text(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (char c : bytes) text += Cp437Glyph(static_cast<unsigned char>(c));
+  // Printable ASCII is its own UTF-8: most of a listing's text is.
+  std::size_t plain = 0;
+  while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F) ++plain;
+  std::string text(bytes.substr(0, plain));
+  if (plain == bytes.size()) return text;
+  text.reserve(bytes.size() + 16);
+  for (char c : bytes.substr(plain)) text += Cp437Glyph(static_cast<unsigned char>(c));
   return text;
 }
 
@@ -81,8 +139,9 @@ BoardSources FindBoardSources(const FileSystem& fs) {
     throw Failure(kFileNotFound, "read the configuration", std::string(names::kConfigFile),
                   config_path.value_or(""));
   }
-  const Configuration config = DecodeConfigRecord(ReadWholeFile(fs.disk(), *config_path));
   BoardSources board;
+  board.config = DecodeConfigRecord(ReadWholeFile(fs.disk(), *config_path));
+  const Configuration& config = board.config;
   board.board_title = Cp437Text(config.board_title);
 
   const std::string selection = ReadIfThere(fs, names::kSelectionFile);
@@ -100,19 +159,29 @@ BoardSources FindBoardSources(const FileSystem& fs) {
   }
 
   Collector found(fs);
-  found.Add(SiteSourceKind::kMasterListing, names::kMasterListing, "All files");
+  const int master = found.Add(SiteSourceKind::kMasterListing, names::kMasterListing, "All files");
+  std::vector<int> own_listing(selection.size(), -1);
   for (std::size_t k = 1; k < selection.size(); ++k) {
     if (selection[k] != 'Y') continue;
     const std::string base = ListingBaseName(conferences[k].name_field());
     if (base.empty()) continue;
-    found.Add(SiteSourceKind::kConferenceListing, base + names::kOwnListingExtension,
-              Cp437Text(conferences[k].name()) + " conference");
+    own_listing[k] =
+        found.Add(SiteSourceKind::kConferenceListing, base + names::kOwnListingExtension,
+                  Cp437Text(conferences[k].name()) + " conference");
   }
   found.Add(SiteSourceKind::kBulletin, config.bulletin_path, "Bulletin");
   for (std::size_t k = 0; k < selection.size(); ++k) {
     if (selection[k] != 'X' && selection[k] != 'Y') continue;
-    found.Add(SiteSourceKind::kDirectoryList, conferences[k].dir_list_out_path(),
-              Cp437Text(conferences[k].name()) + " directories");
+    SiteConference conference;
+    conference.number = static_cast<int>(k + 1);
+    conference.flag = config.MakeAllFiles() && k == 0 ? 'X' : selection[k];
+    conference.name = Cp437Text(conferences[k].name());
+    conference.dir_list =
+        found.Add(SiteSourceKind::kDirectoryList, conferences[k].dir_list_out_path(),
+                  Cp437Text(conferences[k].name()) + " directories");
+    conference.listing = conference.flag == 'Y' ? own_listing[k] : master;
+    board.conferences.push_back(std::move(conference));
+    AddDirectories(fs, conferences[k], board.conferences.back(), config, board.directories);
   }
   found.Add(SiteSourceKind::kNewFiles, names::kNewFilesList, "New files");
   board.sources = found.Take();

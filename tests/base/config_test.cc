@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "fsys/failure.h"
 #include "support/temp_dir.h"
@@ -281,6 +283,57 @@ TEST(ConfigRecord, ColourCodeOfAnEntryOutsideTheTableFails) {
       ADD_FAILURE() << "no failure for entry " << k;
     } catch (const Failure& f) {
       EXPECT_EQ(f.code(), kSubscriptOutOfRange);
+    }
+  }
+}
+
+// A record file shorter than the record: which options its missing bytes
+// turn off, and the line that says so.
+TEST(ShortRecordFinding, NamesTheOptionsTurnedOffAndTheColours) {
+  const struct {
+    std::int64_t size;
+    std::string finding;  // after "TRELK.CNF is N bytes, not the 214 of a ... read as zero"
+  } cases[] = {
+      {1,
+       ", which turns off MakeBulletin, MakeDirList, TitleInclude and MakeAllFiles, and sets "
+       "colour pairs 1 to 8 and 13 to 19 to 0"},
+      {106,
+       ", which turns off MakeBulletin, MakeDirList, TitleInclude and MakeAllFiles, and sets "
+       "colour pairs 1 to 8 and 13 to 19 to 0"},
+      {107,
+       ", which turns off MakeDirList, TitleInclude and MakeAllFiles, and sets colour pairs "
+       "1 to 8 and 13 to 19 to 0"},
+      {150, ", which turns off MakeAllFiles, and sets colour pairs 1 to 8 and 13 to 19 to 0"},
+      {153, ", which sets colour pairs 1 to 8 and 13 to 19 to 0"},
+      {158, ", which sets colour pairs 2 to 8 and 13 to 19 to 0"},
+      {187, ", which sets colour pairs 13 to 19 to 0"},
+      {190, ", which sets colour pairs 14 to 19 to 0"},
+      {212, ", which sets colour pair 19 to 0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortRecordFinding("TRELK.CNF", c.size),
+              "TRELK.CNF is " + std::to_string(c.size) +
+                  " bytes, not the 214 of a configuration record: the bytes it lacks read as "
+                  "zero" +
+                  c.finding);
+    // What the decoder makes of such a file agrees.
+    const Configuration config =
+        DecodeConfigRecord(std::string(static_cast<std::size_t>(c.size), 'Y'));
+    const std::vector<std::string_view> off = OptionsOffInShortRecord(c.size);
+    const auto turned_off = [&](std::string_view name) {
+      return std::find(off.begin(), off.end(), name) != off.end();
+    };
+    EXPECT_EQ(config.MakeBulletin(), !turned_off("MakeBulletin")) << c.size;
+    EXPECT_EQ(config.MakeDirList(), !turned_off("MakeDirList")) << c.size;
+    EXPECT_EQ(config.TitleInclude(), !turned_off("TitleInclude")) << c.size;
+    EXPECT_EQ(config.MakeAllFiles(), !turned_off("MakeAllFiles")) << c.size;
+  }
+  // A whole record, a longer file and an empty one (no configuration at all)
+  // are no finding.
+  for (const std::int64_t size : {214, 300, 0}) {
+    EXPECT_EQ(ShortRecordFinding("TRELK.CNF", size), "") << size;
+    if (size > 0) {
+      EXPECT_TRUE(OptionsOffInShortRecord(size).empty()) << size;
     }
   }
 }

@@ -86,11 +86,16 @@ void WriteOutside(const TempDir& dir) {
   dir.MakeDir("OUTSIDE/DIR");
 }
 
-// Every entry under root: relative path -> what it is and holds.
+// Every entry under root: relative path -> what it is and holds, and its
+// owner, group and mode.
 std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> tree;
   for (const auto& entry : stdfs::recursive_directory_iterator(root)) {
     const std::string name = stdfs::relative(entry.path(), root).generic_string();
+    struct stat st {};
+    ::lstat(entry.path().c_str(), &st);
+    tree[name + " owner"] = std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " +
+                            std::to_string(st.st_mode & 07777);
     if (entry.is_symlink()) {
       tree[name] = "link:" + stdfs::read_symlink(entry.path()).string();
     } else if (entry.is_regular_file()) {
@@ -321,6 +326,258 @@ INSTANTIATE_TEST_SUITE_P(Runs, HostileTree, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) {
                            return param.param ? "StayingRoot" : "AsTheBoard";
                          });
+
+// Rows of what root's own choice of user must get right before the run
+// opens anything: whose the main directory (or a site's folder) is when a
+// link on its way belongs to the board's user, which group a board of an
+// owner without an entry gets, and the site built from such a tree.
+struct RootRow {
+  const char* name;
+  // After the board is written and given away; may run programs itself.
+  std::function<void(const TempDir&)> make;
+  const char* program;                                           // "trelk" or "trelk-view"
+  std::function<std::vector<std::string>(const TempDir&)> args;  // after --drive C:=<tree>
+  const char* cwd;                                               // in the tree
+  std::vector<std::string> environment;
+  int exit_status;
+  std::function<void(const TempDir&, const testing::ProgramResult&)> check;
+  bool into_closed_pipe = false;  // standard output a pipe whose reader is gone
+};
+
+// Runs the program after it with standard output a pipe that nobody reads,
+// SIGPIPE as a program normally starts with it.
+constexpr const char* kClosedPipe =
+    "import os, signal, sys\n"
+    "signal.signal(signal.SIGPIPE, signal.SIG_DFL)\n"
+    "r, w = os.pipe()\n"
+    "os.close(r)\n"
+    "os.dup2(w, 1)\n"
+    "os.execv(sys.argv[1], sys.argv[1:])\n";
+
+constexpr uid_t kNoEntryUser = 4242;  // a uid without a passwd entry
+
+struct stat LstatOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st;
+}
+
+// A link owned by the board's user.
+void BoardLink(const TempDir& dir, const std::string& target, const std::string& name) {
+  Link(dir, target, name);
+  ASSERT_EQ(::lchown(dir.Path(name).c_str(), kBoardUser, kBoardGroup), 0) << name;
+}
+
+// Every file under a folder, read whole, in one string.
+std::string AllText(const std::string& root) {
+  std::string text;
+  for (const auto& entry : stdfs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) text += testing::ReadHostFile(entry.path().string());
+  }
+  return text;
+}
+
+// BBS moved to a folder of root's and the board's user's link put in its
+// place (at BBS, or at TOP on the way to TOP/BBS); the Bulletin goes
+// through that user's link LNK to OUTSIDE.
+void RootBoardBehindLink(const TempDir& dir, const std::string& link) {
+  ConfigValues config;
+  config.bulletin_path = "C:\\LNK\\V1";
+  config.make_bulletin = 'Y';
+  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
+  stdfs::create_directories(dir.Path("ROOTS"));
+  stdfs::rename(dir.Path("BBS"), dir.Path("ROOTS/BBS"));
+  for (const auto& entry : stdfs::recursive_directory_iterator(dir.Path("ROOTS"))) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), 0, 0), 0);
+  }
+  ASSERT_EQ(::chown(dir.Path("ROOTS").c_str(), 0, 0), 0);
+  BoardLink(dir, link == "BBS" ? "ROOTS/BBS" : "ROOTS", link);
+  BoardLink(dir, "OUTSIDE", "LNK");
+}
+
+std::vector<RootRow> RootRows() {
+  const auto board_dir = [](const std::string& path) {
+    return [path](const TempDir& dir) {
+      return std::vector<std::string>{"--board", dir.Path(path)};
+    };
+  };
+  const auto works_as_nobody = [](const TempDir& dir, const testing::ProgramResult&) {
+    // The board's user cannot write root's folder: nothing was made there.
+    EXPECT_FALSE(dir.Exists("ROOTS/BBS/TRELK.LCK"));
+    EXPECT_FALSE(dir.Exists("ROOTS/BBS/BULLETIN.TXT"));
+  };
+  const auto site = [](const std::vector<std::string>& more) {
+    return [more](const TempDir& dir) {
+      std::vector<std::string> args = {"--site", dir.Path("WWW/site")};
+      args.insert(args.end(), more.begin(), more.end());
+      return args;
+    };
+  };
+  // A run of the board's user, then the board's text includes a file of
+  // root's that only root may read, through a link of the board's user.
+  const auto run_then_secret = [](const TempDir& dir) {
+    const auto run = testing::RunProgram(testing::BuiltProgram("trelk"),
+                                         {"--drive", "C:=" + dir.path()}, dir.Path("BBS"));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    ASSERT_NE(dir.Read("BBS/MAINDIRS.TXT").find("%C:\\DISPLAY\\DIRHEAD"), std::string::npos);
+    dir.Write("OUTSIDE/SECRET", "root's secret words\n");
+    ASSERT_EQ(::chmod(dir.Path("OUTSIDE/SECRET").c_str(), 0600), 0);
+    BoardLink(dir, "OUTSIDE/SECRET", "DISPLAY/DIRHEAD");
+    stdfs::create_directories(dir.Path("WWW"));
+    ASSERT_EQ(::chown(dir.Path("WWW").c_str(), kBoardUser, kBoardGroup), 0);
+  };
+  const auto secret_unpublished = [](const TempDir& dir, const testing::ProgramResult& result) {
+    EXPECT_TRUE(dir.Exists("WWW/site/index.html")) << result.err;
+    EXPECT_EQ(AllText(dir.Path("WWW")).find("secret words"), std::string::npos)
+        << "root's file was published";
+  };
+  // A build killed earlier left its folder, with links to root's folder
+  // and file inside: they go, what they lead to stays.
+  const auto leftover = [run_then_secret](const TempDir& dir) {
+    run_then_secret(dir);
+    stdfs::create_directories(dir.Path("WWW/.site.trelk-site-new/deep"));
+    dir.Write("WWW/.site.trelk-site-new/deep/page.html", "old\n");
+    BoardLink(dir, "OUTSIDE/DIR", "WWW/.site.trelk-site-new/sub");
+    BoardLink(dir, "OUTSIDE/DIR", "WWW/.site.trelk-site-new/deep/sub");
+    BoardLink(dir, "OUTSIDE/V2", "WWW/.site.trelk-site-new/V2");
+    dir.Write("OUTSIDE/DIR/KEEP", "kept\n");
+    for (const auto& entry : stdfs::recursive_directory_iterator(dir.Path("WWW"))) {
+      ASSERT_EQ(::lchown(entry.path().c_str(), kBoardUser, kBoardGroup), 0);
+    }
+  };
+  const auto leftover_gone = [](const TempDir& dir, const testing::ProgramResult& result) {
+    EXPECT_TRUE(dir.Exists("WWW/site/index.html")) << result.err;
+    EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(dir.Path("WWW/.site.trelk-site-new"))));
+  };
+  return {
+      {"a main directory that is a link of the board's user to a folder of root's",
+       [](const TempDir& dir) { RootBoardBehindLink(dir, "BBS"); },
+       "trelk",
+       board_dir("BBS"),
+       "",
+       {},
+       1,
+       works_as_nobody},
+      {"a link of the board's user on the way to the main directory",
+       [](const TempDir& dir) { RootBoardBehindLink(dir, "TOP"); },
+       "trelk",
+       board_dir("TOP/BBS"),
+       "",
+       {},
+       1,
+       works_as_nobody},
+      {"the main directory entered through a link of the board's user, as cron's cd does",
+       [](const TempDir& dir) { RootBoardBehindLink(dir, "BBS"); },
+       "trelk",
+       [](const TempDir&) { return std::vector<std::string>{}; },
+       "BBS",
+       {"PWD=<tree>/BBS"},
+       1,
+       works_as_nobody},
+      {"a board of a user without an entry and of group 0",
+       [](const TempDir& dir) {
+         for (const auto& entry : stdfs::recursive_directory_iterator(dir.path())) {
+           if (stdfs::relative(entry.path(), dir.path()).generic_string().rfind("OUTSIDE", 0) == 0)
+             continue;
+           ASSERT_EQ(::lchown(entry.path().c_str(), kNoEntryUser, 0), 0);
+         }
+         ASSERT_EQ(::chown(dir.path().c_str(), kNoEntryUser, 0), 0);
+       },
+       "trelk",
+       [](const TempDir&) { return std::vector<std::string>{}; },
+       "BBS",
+       {},
+       0,
+       [](const TempDir& dir, const testing::ProgramResult&) {
+         const struct stat made = LstatOf(dir.Path("BBS/BULLETIN.TXT"));
+         EXPECT_EQ(made.st_uid, kNoEntryUser);
+         EXPECT_NE(made.st_gid, 0u) << "the run kept group 0";
+         EXPECT_EQ(LstatOf(dir.Path("FILES/TRELK/A.TKL")).st_gid, made.st_gid);
+       }},
+      {"a site built from a board whose include line is a link to a root 0600 file",
+       run_then_secret,
+       "trelk-view",
+       site({}),
+       "BBS",
+       {},
+       0,
+       secret_unpublished},
+      {"a site's leftover folder holding links to root's folder and file",
+       leftover,
+       "trelk-view",
+       site({}),
+       "BBS",
+       {},
+       0,
+       leftover_gone},
+      {"standard output a pipe that nobody reads (--stats)",
+       nullptr,
+       "trelk",
+       [](const TempDir&) { return std::vector<std::string>{"--stats"}; },
+       "BBS",
+       {},
+       4,
+       [](const TempDir& dir, const testing::ProgramResult& result) {
+         EXPECT_EQ(result.err, "trelk: cannot write standard output: Broken pipe\n");
+         EXPECT_EQ(dir.Read("FILES/A.BAK"), kListingA) << "the run did not complete";
+         EXPECT_TRUE(dir.Exists("BBS/ALLFILES.TXT"));
+       },
+       true},
+      {"trelk-view --html into a pipe that nobody reads",
+       nullptr,
+       "trelk-view",
+       [](const TempDir& dir) {
+         return std::vector<std::string>{"--html", dir.Path("FILES/A")};
+       },
+       "BBS",
+       {},
+       1,
+       [](const TempDir&, const testing::ProgramResult& result) {
+         EXPECT_EQ(result.err, "trelk-view: cannot write standard output: Broken pipe\n");
+       },
+       true},
+      {"a site's leftover folder holding links, removed as root (--user root)",
+       leftover,
+       "trelk-view",
+       site({"--user", "root"}),
+       "BBS",
+       {},
+       0,
+       leftover_gone},
+  };
+}
+
+TEST(HostileTreeAsRoot, TheRunWorksAsTheUserWhoseTreeItIs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: the rows give the board to another user";
+  for (const RootRow& row : RootRows()) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteBoard(dir);
+    WriteOutside(dir);
+    GiveBoardAway(dir);
+    if (row.make) row.make(dir);
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto outside = Snapshot(dir.Path("OUTSIDE"));
+
+    std::vector<std::string> args = {"-s", "KILL", "20"};
+    if (row.into_closed_pipe) args.insert(args.end(), {"/usr/bin/python3", "-c", kClosedPipe});
+    args.insert(args.end(), {testing::BuiltProgram(row.program), "--drive", "C:=" + dir.path()});
+    const std::vector<std::string> more = row.args(dir);
+    args.insert(args.end(), more.begin(), more.end());
+    testing::ProgramSetup setup;
+    for (std::string change : row.environment) {
+      if (const std::size_t at = change.find("<tree>"); at != std::string::npos) {
+        change.replace(at, 6, dir.path());
+      }
+      setup.environment.push_back(change);
+    }
+    const auto result = testing::RunProgram("/usr/bin/timeout", args, dir.Path(row.cwd), setup);
+    EXPECT_EQ(result.exit_status, row.exit_status) << result.out << result.err;
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(Snapshot(dir.Path("OUTSIDE")), outside) << "something outside the board changed";
+    if (row.check) row.check(dir, result);
+  }
+}
 
 }  // namespace
 }  // namespace trelk

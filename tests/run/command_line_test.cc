@@ -33,6 +33,8 @@ TEST(ParseCommandLine, WordsJoinIntoTheTailAndDrivesMap) {
   EXPECT_TRUE(line.error.empty()) << line.error;
   EXPECT_EQ(line.tail, "a b");
   EXPECT_TRUE(line.quiet);
+  EXPECT_FALSE(line.ascii_boxes);
+  EXPECT_TRUE(ParseCommandLine({"--ascii-boxes", "west"}).ascii_boxes);
   ASSERT_NE(line.drives.Find('c'), nullptr);
   EXPECT_EQ(*line.drives.Find('C'), "/srv/bbs");
   ASSERT_NE(line.drives.Find('D'), nullptr);

@@ -255,6 +255,9 @@ TEST(NewFilesRun, SummaryGivesEachDirectorysNewFiles) {
     named = named || output.at("dos_path") == "NEWFILES.TXT";
   }
   EXPECT_TRUE(named);
+  // The list's own totals, as its closing box gives them.
+  EXPECT_EQ(summary.at("new_files"), (nlohmann::json{{"days", 14}, {"files", 4}, {"bytes", 7148}}));
+  EXPECT_NE(board.Read("NEWFILES.TXT").find("4 new files, 7,148 bytes"), std::string::npos);
 
   TempDir plain_board, plain_outside;
   WriteBoard(plain_board, 'Y');

@@ -1,6 +1,9 @@
 // The built program on a small board with drive-letter paths: the files a
 // complete run makes, and a run that stops half way through.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -113,6 +116,33 @@ TEST(Program, AbortHalfWayReportsOnStderrAndKeepsWhatWasDone) {
   }
 }
 
+// With stderr a file (a journal, a cron mail) the abort report is followed
+// by its one-line form, which names the failure and its file.
+TEST(Program, TheAbortReportEndsWithOneLineForTheLog) {
+  const struct {
+    std::string second_out;
+    std::string word;  // the configuration's
+    std::string line;
+  } cases[] = {
+      {"C:\\NOWHERE\\DIRS2.TXT", "",
+       "trelk: error 76: create: No such file or directory (C:\\NOWHERE\\DIRS2.TXT)"},
+      {"C:\\BBS\\DIRS2.TXT", "west",
+       "trelk: error 0: the configuration file is missing or empty: No such file or directory "
+       "(TRELKWEST.CNF)"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteBoard(dir, c.second_out);
+    std::vector<std::string> args = Args(dir);
+    if (!c.word.empty()) args.push_back(c.word);
+    const auto result = testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+    EXPECT_EQ(result.exit_status, 1);
+    const std::string ending = " occured\n" + c.line + "\n";
+    ASSERT_GE(result.err.size(), ending.size()) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - ending.size()), ending) << result.err;
+  }
+}
+
 // Standard output on a full disk: a write that fails is a failure, said in
 // one line on stderr, in each program.
 TEST(Program, AFailedWriteOfStandardOutputIsNoSuccess) {
@@ -143,6 +173,84 @@ TEST(Program, AFailedWriteOfStandardOutputIsNoSuccess) {
   }
   // The run itself completed.
   EXPECT_EQ(dir.Read("FILES/DIR1.TXT").rfind("%C:\\FILES\\TRELK\\DIR1.TXT.TKL\r\n", 0), 0u);
+}
+
+// Runs program in cwd with standard output (and, with err_closed, standard
+// error too) a pipe whose reading end is closed; else stderr goes to a file.
+testing::ProgramResult RunIntoClosedPipe(const std::string& program,
+                                         const std::vector<std::string>& args,
+                                         const std::string& cwd, bool err_closed) {
+  TempDir capture;
+  const std::string err_path = capture.Path("err");
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  ::close(fds[0]);  // nobody reads
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (::chdir(cwd.c_str()) != 0 || err < 0 || in < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(fds[1], 1);
+    ::dup2(err_closed ? fds[1] : err, 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  testing::ProgramResult result;
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.err = testing::ReadHostFile(err_path);
+  return result;
+}
+
+// Standard output (or both streams) a pipe that nobody reads any more, as
+// behind a `head` that quit: no program dies of SIGPIPE; a run finishes its
+// files, and each program says so in one line where stderr still works,
+// with the exit status of a failed output.
+TEST(Program, AClosedPipeAtStandardOutputIsAFailedWriteNotADeath) {
+  TempDir dir;
+  WriteBoard(dir, "C:\\BBS\\DIRS2.TXT");
+  std::vector<std::string> run = Args(dir);
+  std::vector<std::string> stats = run;
+  stats.push_back("--stats");
+  const std::string listing = dir.Path("FILES/DIR1.TXT");
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    bool err_closed;
+    int status;
+  } cases[] = {
+      {"trelk", stats, false, 4},
+      {"trelk", stats, true, 4},
+      {"trelk", {"--help"}, false, 4},
+      {"trelk", {"--version"}, false, 4},
+      {"trelk-config", {"show", dir.Path("BBS/TRELK.CNF")}, false, 1},
+      {"trelk-config", {"--help"}, false, 1},
+      {"trelk-view", {"--help"}, false, 1},
+      {"trelk-view", {"--version"}, false, 1},
+      {"trelk-view", {"--drive", "C:=" + dir.path(), "--html", listing}, false, 1},
+      {"trelk-view", {"--drive", "C:=" + dir.path(), "--html", listing}, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.args.back() + (c.err_closed ? " (stderr closed too)" : ""));
+    const auto result =
+        RunIntoClosedPipe(testing::BuiltProgram(c.program), c.args, dir.Path("BBS"), c.err_closed);
+    EXPECT_EQ(result.signal, 0) << "killed by a signal";
+    EXPECT_EQ(result.exit_status, c.status) << result.err;
+    EXPECT_EQ(result.err,
+              c.err_closed ? "" : c.program + ": cannot write standard output: Broken pipe\n");
+  }
+  // Each run completed: the listing has its include line, and the master
+  // listing was joined.
+  EXPECT_EQ(dir.Read("FILES/DIR1.TXT").rfind("%C:\\FILES\\TRELK\\DIR1.TXT.TKL\r\n", 0), 0u);
+  EXPECT_TRUE(dir.Exists("BBS/ALLFILES.TXT"));
 }
 
 }  // namespace

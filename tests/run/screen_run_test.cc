@@ -72,12 +72,25 @@ struct PtyRun {
 };
 
 // Starts the built program in dir/BBS with the pseudo-terminal as its
-// controlling terminal and standard input, output and error.
-pid_t StartOnPty(const TempDir& dir, const Pty& pty) {
+// controlling terminal and standard input, output and error, on a terminal
+// that takes colours whatever the tests' own; environment changes
+// "NAME=VALUE" set NAME, "NAME" removes it.
+pid_t StartOnPty(const TempDir& dir, const Pty& pty,
+                 const std::vector<std::string>& environment = {}) {
   std::vector<std::string> args = {testing::BuiltProgram("trelk"), "--drive", "C:=" + dir.path()};
   const std::string cwd = dir.Path("BBS");
+  std::vector<std::string> changes = {"NO_COLOR", "TERM=xterm"};
+  changes.insert(changes.end(), environment.begin(), environment.end());
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
+  for (const std::string& change : changes) {
+    const std::size_t equals = change.find('=');
+    if (equals == std::string::npos) {
+      ::unsetenv(change.c_str());
+    } else {
+      ::setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
+    }
+  }
   ::setsid();
   const int tty = ::open(pty.slave_name().c_str(), O_RDWR);
   if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
@@ -273,6 +286,8 @@ TEST_P(ScreenRunStopped, AbortReportOnTheNormalScreenAndTerminalRestored) {
             0u)
       << screen;
   EXPECT_NE(screen.find("\n\nError  255  occured\n"), std::string::npos) << screen;
+  // On a terminal the report stands alone.
+  EXPECT_EQ(run.bytes.find("trelk: error"), std::string::npos) << screen;
   termios after{};
   ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
   EXPECT_TRUE(SameModes(before, after));
@@ -393,6 +408,46 @@ TEST(ScreenRun, SmallTerminalGetsOnlyTheClosingLine) {
     const PtyRun run = Collect(StartOnPty(dir, pty), pty);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.bytes, " Thank you for using TRELK v:3.55 \r\n") << rows << "x" << columns;
+  }
+}
+
+// The terminal's wishes: NO_COLOR (set and not empty) gets the status screen
+// without a colour sequence, TERM=dumb the plain output.
+TEST(ScreenRun, NoColorAndADumbTerminal) {
+  struct Case {
+    std::vector<std::string> environment;
+    bool draws;
+    bool colours;
+  } const cases[] = {
+      {{"NO_COLOR", "TERM=xterm"}, true, true},
+      {{"NO_COLOR=", "TERM=xterm"}, true, true},  // empty: as if not set
+      {{"NO_COLOR=1", "TERM=xterm"}, true, false},
+      {{"NO_COLOR", "TERM=dumb"}, false, false},
+      {{"NO_COLOR=1", "TERM=dumb"}, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.environment[0] + " " + c.environment[1];
+    TempDir dir;
+    WriteBoard(dir);
+    Pty pty(25, 80);
+    const PtyRun run = Collect(StartOnPty(dir, pty, c.environment), pty);
+    ASSERT_EQ(run.exit_status, 0) << name;
+    if (!c.draws) {
+      EXPECT_EQ(run.bytes, " Thank you for using TRELK v:3.55 \r\n") << name;
+      continue;
+    }
+    // Colour sequences are ESC [ 0 ; ... m with the colours.
+    EXPECT_EQ(run.bytes.find("\x1b[0;") != std::string::npos, c.colours)
+        << name << ": " << testing::Escaped(run.bytes);
+    VtScreen vt;
+    vt.Feed(run.bytes);
+    const VtScreen::Grid* panel = FrameShowing(vt, 9, 5, "Configuration file in use :TRELK.CNF");
+    ASSERT_NE(panel, nullptr) << name;
+    EXPECT_EQ(vt.Text(*panel, 8, 4, 73), "\u2554" + Repeat(71, "\u2550") + "\u2557") << name;
+    EXPECT_EQ(vt.At(*panel, 11, 30).background, c.colours ? 44 : vt.At(*panel, 16, 40).background)
+        << name;
+    EXPECT_FALSE(vt.on_alternate()) << name;
+    EXPECT_EQ(vt.Row(1), " Thank you for using TRELK v:3.55") << name;
   }
 }
 

@@ -372,8 +372,7 @@ TEST(SummaryRun, StatsLineAfterTheClosingLine) {
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const std::regex expected(
       " Thank you for using TRELK v:3\\.55 \n"
-      "2 conferences, 7 directories, 20 files, 7104275 bytes, 7 listings rewritten, "
-      "\\d+\\.\\d\\d seconds\n");
+      "2 confs, 7 dirs, 20 files, 7.10M bytes, 7 rewritten, \\d+\\.\\d\\d s\n");
   EXPECT_TRUE(std::regex_match(result.out, expected)) << result.out;
   EXPECT_EQ(result.err, "");
 
@@ -384,7 +383,76 @@ TEST(SummaryRun, StatsLineAfterTheClosingLine) {
   EXPECT_EQ(silent.out, "");
   // The second run found every listing with its include line.
   const auto again = testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
-  EXPECT_NE(again.out.find(", 0 listings rewritten, "), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find(", 0 rewritten, "), std::string::npos) << again.out;
+}
+
+// --summary -: the record alone on stdout, whole and parseable; the closing
+// line and the figures go to stderr; a run that stops still gives its record.
+TEST(SummaryRun, DashWritesTheRecordAloneToStandardOutput) {
+  TempDir dir;
+  CopySampleBoard(dir);
+  const std::vector<std::string> args = {"--drive", "C:=" + dir.path(), "--summary", "-",
+                                         "--stats"};
+  const auto result = testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  const Json summary = Json::parse(result.out);
+  EXPECT_EQ(summary["schema"], 1);
+  EXPECT_EQ(summary["exit_status"], 0);
+  EXPECT_EQ(summary["conferences"].size(), 2u);
+  EXPECT_FALSE(summary.contains("new_files"));
+  const std::regex closing(
+      " Thank you for using TRELK v:3\\.55 \n"
+      "2 confs, 7 dirs, 20 files, 7.10M bytes, 7 rewritten, \\d+\\.\\d\\d s\n");
+  EXPECT_TRUE(std::regex_match(result.err, closing)) << result.err;
+  EXPECT_FALSE(dir.Exists("BBS/-"));
+
+  // With --new-files the record has the list's totals; --quiet leaves stderr empty.
+  const std::vector<std::string> listed = {
+      "--drive", "C:=" + dir.path(), "--summary=-", "--new-files", "3650", "--quiet"};
+  const auto with_list =
+      testing::RunProgram(testing::BuiltProgram("trelk"), listed, dir.Path("BBS"));
+  ASSERT_EQ(with_list.exit_status, 0) << with_list.err;
+  EXPECT_EQ(with_list.err, "");
+  const Json new_files = Json::parse(with_list.out).at("new_files");
+  EXPECT_EQ(new_files["days"], 3650);
+  // The sample's files are older than ten years: the list is empty.
+  EXPECT_EQ(new_files["files"], 0);
+  EXPECT_EQ(new_files["bytes"], 0);
+  EXPECT_NE(dir.Read("BBS/NEWFILES.TXT").find("0 new files, 0 bytes"), std::string::npos);
+
+  // A run that stops: the record on stdout says so, the report is on stderr.
+  const auto stopped = testing::RunProgram(testing::BuiltProgram("trelk"),
+                                           {"--summary", "-", "west"}, dir.Path("BBS"));
+  EXPECT_EQ(stopped.exit_status, 1);
+  const Json failed = Json::parse(stopped.out);
+  EXPECT_EQ(failed["exit_status"], 1);
+  EXPECT_EQ(failed["failure"]["code"], 0);
+  EXPECT_NE(stopped.err.find("Error  0  occured"), std::string::npos) << stopped.err;
+}
+
+// --summary - with the runs that touch nothing: the record alone on stdout,
+// what they list on stderr.
+TEST(SummaryRun, DashWithTheDryRunAndTheAudit) {
+  const struct {
+    std::string option;
+    std::string key;      // a key of the record
+    std::string listing;  // the start of what is listed
+  } cases[] = {
+      {"--dry-run", "changes", "create   C:\\FILES\\GAMES\\TRELK\\FILES.LST.TKL"},
+      {"--audit", "audit", "conference 1 (MAIN BOARD)"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    CopySampleBoard(dir);
+    const auto result = testing::RunProgram(
+        testing::BuiltProgram("trelk"), {"--drive", "C:=" + dir.path(), c.option, "--summary", "-"},
+        dir.Path("BBS"));
+    EXPECT_EQ(result.err.rfind(c.listing, 0), 0u) << c.option << ": " << result.err;
+    const Json record = Json::parse(result.out);
+    EXPECT_TRUE(record.contains(c.key)) << c.option << ": " << result.out;
+    EXPECT_FALSE(dir.Exists("BBS/-"));
+    EXPECT_FALSE(dir.Exists("BBS/BULLETIN.TXT")) << c.option;
+  }
 }
 
 // A summary that cannot be put in place is known before the run: a usage

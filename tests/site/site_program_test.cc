@@ -4,12 +4,15 @@
 // anything, and a new build takes the old one's place.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "site/sample_site.h"
+#include "support/board.h"
 
 namespace trelk {
 namespace {
@@ -143,16 +146,31 @@ TEST_F(SampleSite, IndexLinesLeadToThePagesOfTheirDirectories) {
 
 TEST_F(SampleSite, NoPageNamesAPathOfThisMachineOrLoadsAnything) {
   ASSERT_GT(files_.size(), 6u);
-  for (const auto& [name, bytes] : files_) {
+  for (const auto& [name, text] : files_) {
+    // The search page and its data are the site's one script; the feed
+    // names the namespace of Atom. Nothing else runs or loads anything.
+    std::string bytes = text;
+    if (name == "newfiles.atom") {
+      const std::string ns = "xmlns=\"http://www.w3.org/2005/Atom\"";
+      ASSERT_NE(bytes.find(ns), std::string::npos);
+      bytes.erase(bytes.find(ns), ns.size());
+    }
+    const bool search =
+        name == "search.html" || (name.starts_with("search") && name.ends_with(".js"));
     EXPECT_EQ(bytes.find(dir_.path()), std::string::npos) << name;
     EXPECT_EQ(bytes.find("/tmp"), std::string::npos) << name;
-    EXPECT_EQ(bytes.find("<script"), std::string::npos) << name;
+    if (!search) {
+      EXPECT_EQ(bytes.find("<script"), std::string::npos) << name;
+    }
     EXPECT_EQ(bytes.find("://"), std::string::npos) << name;
-    EXPECT_EQ(bytes.find("src="), std::string::npos) << name;
+    if (name != "search.html") {
+      EXPECT_EQ(bytes.find("src="), std::string::npos) << name;
+    }
     EXPECT_EQ(bytes.find("@import"), std::string::npos) << name;
     if (name.ends_with(".html")) {
       EXPECT_NE(bytes.find("<link rel=\"stylesheet\" href=\"trelk.css\">"), std::string::npos)
           << name;
+      EXPECT_NE(bytes.find("<meta name=\"viewport\""), std::string::npos) << name;
     }
   }
 }
@@ -185,19 +203,264 @@ TEST_F(SampleSite, AFolderOfOtherFilesIsNeverReplaced) {
   EXPECT_EQ(dir_.Read("afile"), "a file");
 }
 
+// The file names of a listing: its file lines' first words.
+std::vector<std::string> ListedNames(const std::string& listing) {
+  std::vector<std::string> names;
+  std::istringstream in(listing);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == ' ' || line[0] == '%' || line[0] == '@' || line[0] == '\r') {
+      continue;
+    }
+    if (line.size() < 32) continue;
+    names.push_back(line.substr(0, line.find(' ')));
+  }
+  return names;
+}
+
+TEST_F(SampleSite, EveryFileIsOnItsDirectorysPageAndInTheNamesFromAToZ) {
+  const struct {
+    const char* listing;
+    const char* page;
+    const char* conference_page;
+  } kDirectories[] = {
+      {"FILES/GAMES/FILES.LST", "d1-1.html", "maindirs.html"},
+      {"FILES/UTILS/FILES.LST", "d1-2.html", "maindirs.html"},
+      {"FILES/ARCHIVE/FILES.LST", "d1-3.html", "maindirs.html"},
+      {"FILES/UPLOADS/MAIN.UPL", "d1-uploads.html", "maindirs.html"},
+      {"FILES/SUPPORT/FILES.LST", "d2-1.html", "supdirs.html"},
+      {"FILES/UTILS/FILES.LST", "d2-2.html", "supdirs.html"},
+      {"FILES/UPLOADS/SUPPORT.UPL", "d2-uploads.html", "supdirs.html"},
+  };
+  std::string names;
+  for (const auto& [name, html] : files_) {
+    if (name.starts_with("names-")) names += html;
+  }
+  int files = 0;
+  for (const auto& d : kDirectories) {
+    const std::string page = Page(d.page);
+    ASSERT_FALSE(page.empty()) << d.page;
+    EXPECT_NE(page.find("<a href=\"" + std::string(d.conference_page) + "\">"), std::string::npos)
+        << d.page;
+    for (const std::string& file : ListedNames(dir_.Read(d.listing))) {
+      ++files;
+      EXPECT_NE(page.find("><td>" + file + "<td>"), std::string::npos) << d.page << " " << file;
+      EXPECT_NE(names.find("<li><a href=\"" + std::string(d.page) + "\">" + file + "</a>"),
+                std::string::npos)
+          << file;
+    }
+  }
+  EXPECT_GT(files, 20);
+  // The private uploads have no page and are in no index.
+  int pages = 0;
+  for (const auto& [name, html] : files_) pages += name.starts_with("d") && name.ends_with(".html");
+  EXPECT_EQ(pages, 7);
+  for (const std::string& file : ListedNames(dir_.Read("FILES/UPLOADS/MAIN.PRV"))) {
+    EXPECT_EQ(names.find(">" + file + "<"), std::string::npos) << file;
+  }
+  // The joined description, and the status words.
+  const std::string games = Page("d1-1.html");
+  EXPECT_NE(
+      games.find("<td>Doom shareware episode, version 1.9 three levels of the first episode\n"),
+      std::string::npos);
+  EXPECT_NE(games.find("<tr class=\"deleted\"><td>COMKEEN.ZIP<td>381022<td>DELETED<td>"),
+            std::string::npos);
+  EXPECT_NE(games.find("<tr class=\"offline\"><td>LORD350.ZIP<td>1204430<td>OFF-LINE<td>"),
+            std::string::npos);
+  EXPECT_NE(games.find("<td class=\"f15 b1\">3,227,993"), std::string::npos);
+  // It links to its text: the page of the master listing with its banner.
+  EXPECT_NE(games.find("<a href=\"allfiles-1.html#p1\">ALLFILES.TXT</a>"), std::string::npos);
+  EXPECT_NE(Page("d2-1.html").find("<a href=\"support-1.html#p1\">SUPPORT.TXT</a>"),
+            std::string::npos);
+  // The directory lists' lines and the master listing's index lines lead to the pages.
+  EXPECT_NE(Page("maindirs.html").find("<a class=\"dir\" href=\"d1-2.html\">"), std::string::npos);
+  EXPECT_NE(Page("supdirs.html").find("<a class=\"dir\" href=\"d2-uploads.html\">"),
+            std::string::npos);
+  EXPECT_NE(Page("allfiles.html").find("</a> <a class=\"dir\" href=\"d1-3.html\">files</a>"),
+            std::string::npos);
+}
+
 TEST(SiteProgram, UsageErrorsAndAMissingConfiguration) {
   TempDir dir;
   const std::string view = testing::BuiltProgram("trelk-view");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--site"},
                                                {"--site", "s", "FILE"},
                                                {"--site", "s", "--html"},
-                                               {"--title", "x", "FILE"}}) {
+                                               {"--title", "x", "FILE"},
+                                               {"--days", "3", "FILE"},
+                                               {"--quiet", "FILE"},
+                                               {"--site", "s", "--days", "0"},
+                                               {"--site", "s", "--days", "3651"},
+                                               {"--site", "s", "--days", "x"},
+                                               {"--site", "s", "--quiet", "--verbose"},
+                                               {"--user", "nobody", "FILE"},
+                                               {"--site", "s", "--user"}}) {
     EXPECT_EQ(testing::RunProgram(view, args, dir.path()).exit_status, 2) << args[0];
   }
   const auto run = testing::RunProgram(view, {"--site", "site"}, dir.path());
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.err.find("TRELK.CNF"), std::string::npos) << run.err;
   EXPECT_FALSE(dir.Exists("site"));
+}
+
+// A date some days before today, as a listing writes it (MM-DD-YY).
+std::string DaysAgo(int days) {
+  const std::time_t when = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%y", &local);
+  return text;
+}
+
+// The new files' page and feed: newest first, the window of --days, and a
+// feed that a strict XML parser reads with every element Atom requires.
+TEST(SiteProgram, TheNewFilesAndTheirFeed) {
+  TempDir dir;
+  testing::CopySampleBoard(dir);
+  std::string games = dir.Read("FILES/GAMES/FILES.LST");
+  games.replace(games.find("12-10-94"), 8, DaysAgo(5));
+  games.replace(games.find("05-05-92"), 8, DaysAgo(1));
+  dir.Write("FILES/GAMES/FILES.LST", games);
+  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  ASSERT_EQ(testing::BuildSampleSite(dir).exit_status, 0);
+  const std::string page = dir.Read("site/new.html");
+  const std::size_t wolf = page.find(">WOLF3D.ZIP</a>");
+  const std::size_t doom = page.find(">DOOM1_9.ZIP</a>");
+  ASSERT_NE(wolf, std::string::npos) << page;
+  EXPECT_LT(wolf, doom);  // the newer first
+  EXPECT_NE(page.find("<a href=\"d1-1.html\">DOOM1_9.ZIP</a>"), std::string::npos);
+  EXPECT_NE(dir.Read("site/index.html")
+                .find("<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New files\" "
+                      "href=\"newfiles.atom\">"),
+            std::string::npos);
+
+  dir.Write("check_feed.py", R"(import sys, re, xml.etree.ElementTree as ET
+A = '{http://www.w3.org/2005/Atom}'
+feed = ET.parse(sys.argv[1]).getroot()
+assert feed.tag == A + 'feed', feed.tag
+when = re.compile(r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)$')
+for tag in ('id', 'title', 'updated'):
+    assert feed.find(A + tag) is not None, tag
+assert when.match(feed.find(A + 'updated').text)
+assert feed.find(A + 'author/' + A + 'name') is not None
+ids = []
+for entry in feed.findall(A + 'entry'):
+    for tag in ('id', 'title', 'updated', 'summary'):
+        assert entry.find(A + tag) is not None, tag
+    assert when.match(entry.find(A + 'updated').text)
+    assert entry.find(A + 'link').get('href').startswith('d'), 'link'
+    ids.append(entry.find(A + 'id').text)
+assert len(ids) == len(set(ids)), ids
+print(' '.join(e.find(A + 'title').text for e in feed.findall(A + 'entry')))
+print(ids[0])
+)");
+  const auto checked = testing::RunProgram(
+      "/usr/bin/python3", {dir.Path("check_feed.py"), dir.Path("site/newfiles.atom")}, dir.path());
+  ASSERT_EQ(checked.exit_status, 0) << checked.err;
+  EXPECT_EQ(checked.out.substr(0, checked.out.find('\n')), "WOLF3D.ZIP DOOM1_9.ZIP");
+  // The id is the file's own: the same in the next build.
+  const std::string first_id = checked.out.substr(checked.out.find('\n') + 1);
+  EXPECT_TRUE(first_id.starts_with("urn:trelk:file:1-1:WOLF3D.ZIP:")) << first_id;
+
+  // --days 2: only the file of yesterday.
+  ASSERT_EQ(testing::BuildSampleSite(dir, {"--days", "2"}).exit_status, 0);
+  EXPECT_NE(dir.Read("site/new.html").find(">WOLF3D.ZIP</a>"), std::string::npos);
+  EXPECT_EQ(dir.Read("site/new.html").find(">DOOM1_9.ZIP</a>"), std::string::npos);
+  EXPECT_EQ(dir.Read("site/newfiles.atom").find("DOOM1_9.ZIP"), std::string::npos);
+}
+
+// Include lines that name no file: one line without --verbose, each with
+// it, nothing with --quiet.
+TEST(SiteProgram, MissingIncludeFilesAreCountedListedOrNotShown) {
+  TempDir dir;
+  testing::CopySampleBoard(dir);
+  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  dir.Write("BBS/BULLETIN.TXT",
+            dir.Read("BBS/BULLETIN.TXT") + "%C:\\BBS\\DISPLAY\\GONE1\r\n%C:\\BBS\\GONE\\TWO\r\n");
+  const struct {
+    std::vector<std::string> options;
+    std::string err;
+    bool out;
+  } kCases[] = {
+      {{},
+       "trelk-view: 2 include lines name files that do not exist; --verbose lists them\n",
+       true},
+      {{"--quiet"}, "", false},
+  };
+  for (const auto& c : kCases) {
+    const auto built = testing::BuildSampleSite(dir, c.options);
+    ASSERT_EQ(built.exit_status, 0) << built.err;
+    EXPECT_EQ(built.err, c.err);
+    EXPECT_EQ(!built.out.empty(), c.out) << built.out;
+  }
+  const auto verbose = testing::BuildSampleSite(dir, {"--verbose"});
+  ASSERT_EQ(verbose.exit_status, 0);
+  EXPECT_NE(verbose.err.find("BULLETIN.TXT line "), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.err.find("%C:\\BBS\\DISPLAY\\GONE1: failure 53"), std::string::npos)
+      << verbose.err;
+  EXPECT_NE(verbose.err.find("%C:\\BBS\\GONE\\TWO: failure 76"), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.out.find(" directory pages of "), std::string::npos) << verbose.out;
+}
+
+// A directory list of more than 999 records: its directory 1000 and the
+// recent uploads each have a page of their own; the private uploads none.
+TEST(SiteProgram, ADirectoryNumberedLikeTheUploadsHasAPageOfItsOwn) {
+  TempDir dir;
+  testing::ConfigValues config;
+  config.make_all_files = 'Y';
+  config.recent_uploads = 'Y';
+  config.private_uploads = 'Y';
+  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("CONF.TKL", "X");
+  dir.Write("CNAMES.TKL", testing::ConferenceRecordBytes(
+                              {"MAIN BOARD", "FILES\\RECENT", "FILES\\PRIVATE", "", "DIRS1.DIR"}));
+  std::vector<testing::DirValues> dirs(999, testing::DirValues{"GONE\\NONE", "Nothing here"});
+  for (int d = 1000; d <= 1001; ++d) {
+    const std::string n = std::to_string(d);
+    dirs.push_back({"FILES\\D" + n, "Area " + n});
+    dir.Write("FILES/D" + n,
+              testing::CrLf({testing::ListingLine("F" + n + ".ZIP", "10", "01-01-91", "in " + n)}));
+  }
+  dir.Write("DIRS1.DIR", testing::DirListFileBytes(dirs));
+  dir.MakeDir("GONE");
+  dir.Write("FILES/RECENT",
+            testing::CrLf({testing::ListingLine("NEW.ZIP", "20", "01-01-91", "recent")}));
+  dir.Write("FILES/PRIVATE",
+            testing::CrLf({testing::ListingLine("SECRET.ZIP", "30", "01-01-91", "private")}));
+  ASSERT_EQ(
+      testing::RunProgram(testing::BuiltProgram("trelk"), {"--quiet"}, dir.path()).exit_status, 0);
+  const auto built =
+      testing::RunProgram(testing::BuiltProgram("trelk-view"), {"--site", "site"}, dir.path());
+  ASSERT_EQ(built.exit_status, 0) << built.err;
+  const auto site = testing::FolderFiles(dir.Path("site"));
+  ASSERT_TRUE(site.count("d1-1000.html") && site.count("d1-1001.html") &&
+              site.count("d1-uploads.html"));
+  EXPECT_NE(site.at("d1-1000.html").find("<td>F1000.ZIP<td>"), std::string::npos);
+  EXPECT_NE(site.at("d1-1001.html").find("<td>F1001.ZIP<td>"), std::string::npos);
+  EXPECT_NE(site.at("d1-uploads.html").find("<td>NEW.ZIP<td>"), std::string::npos);
+  EXPECT_NE(site.at("allfiles.html").find("<a class=\"dir\" href=\"d1-1000.html\">files</a>"),
+            std::string::npos);
+  EXPECT_NE(site.at("allfiles.html").find("<a class=\"dir\" href=\"d1-uploads.html\">files</a>"),
+            std::string::npos);
+  for (const auto& [name, bytes] : site) {
+    EXPECT_EQ(bytes.find("SECRET"), std::string::npos) << name;
+  }
+}
+
+// A board with nothing selected yet: the pages that find a file are there,
+// empty, and linked.
+TEST(SiteProgram, ABoardWithoutDirectoriesStillLinksThePagesThatFindAFile) {
+  TempDir dir;
+  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(testing::ConfigValues{}));
+  const auto built =
+      testing::RunProgram(testing::BuiltProgram("trelk-view"), {"--site", "site"}, dir.path());
+  ASSERT_EQ(built.exit_status, 0) << built.err;
+  const std::string index = dir.Read("site/index.html");
+  for (const char* page : {"names.html", "search.html", "new.html", "newfiles.atom"}) {
+    EXPECT_TRUE(dir.Exists(std::string("site/") + page)) << page;
+    EXPECT_NE(index.find(std::string("href=\"") + page + "\""), std::string::npos) << page;
+  }
+  EXPECT_NE(dir.Read("site/names.html").find("0 files in all."), std::string::npos);
 }
 
 }  // namespace

@@ -244,6 +244,21 @@ int CrashDisk::RemoveDirectory(const std::string& host_path) {
   return inner_.RemoveDirectory(host_path);
 }
 
+int CrashDisk::OpenDirectory(const std::string& host_path, bool follow_link, int* dir_fd) {
+  if (cut_) return EIO;
+  return inner_.OpenDirectory(host_path, follow_link, dir_fd);
+}
+
+int CrashDisk::ListDirectoryAt(int dir_fd, std::vector<std::string>* names) {
+  if (cut_) return EIO;
+  return inner_.ListDirectoryAt(dir_fd, names);
+}
+
+int CrashDisk::RemoveTreeAt(int dir_fd, const std::string& name) {
+  if (cut_) return EIO;
+  return inner_.RemoveTreeAt(dir_fd, name);
+}
+
 int CrashDisk::CanEnterDirectory(const std::string& host_path) {
   if (cut_) return EIO;
   return inner_.CanEnterDirectory(host_path);

@@ -205,6 +205,27 @@ int FaultyDisk::RemoveDirectory(const std::string& host_path) {
   return inner_.RemoveDirectory(host_path);
 }
 
+int FaultyDisk::OpenDirectory(const std::string& host_path, bool follow_link, int* dir_fd) {
+  *dir_fd = -1;
+  if (int err = Count(DiskOp::kListDirectory, host_path)) return err;
+  const int err = inner_.OpenDirectory(host_path, follow_link, dir_fd);
+  if (err == 0) open_paths_[*dir_fd] = host_path;
+  return err;
+}
+
+int FaultyDisk::ListDirectoryAt(int dir_fd, std::vector<std::string>* names) {
+  if (int err = Count(DiskOp::kListDirectory, dir_fd)) return err;
+  return inner_.ListDirectoryAt(dir_fd, names);
+}
+
+int FaultyDisk::RemoveTreeAt(int dir_fd, const std::string& name) {
+  const auto it = open_paths_.find(dir_fd);
+  const std::string path = (it == open_paths_.end() ? std::string() : it->second) + "/" + name;
+  if (int err = Count(DiskOp::kRemove, path)) return err;
+  if (int err = Denied(path)) return err;
+  return inner_.RemoveTreeAt(dir_fd, name);
+}
+
 int FaultyDisk::Link(const std::string& existing, const std::string& new_name) {
   if (int err = Count(DiskOp::kLink, new_name)) return err;
   if (int err = Denied(new_name)) return err;

@@ -102,6 +102,10 @@ class FaultyDisk : public Disk {
   int Remove(const std::string& host_path) override;
   int MakeDirectory(const std::string& host_path) override;
   int RemoveDirectory(const std::string& host_path) override;  // counted as a Remove
+  // Counted as a ListDirectory, a ListDirectory and a Remove.
+  int OpenDirectory(const std::string& host_path, bool follow_link, int* dir_fd) override;
+  int ListDirectoryAt(int dir_fd, std::vector<std::string>* names) override;
+  int RemoveTreeAt(int dir_fd, const std::string& name) override;
   int CanEnterDirectory(const std::string& host_path) override;
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
