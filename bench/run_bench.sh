@@ -55,9 +55,17 @@
 # as the run reads it, each rewritten listing backed up by a hard link and
 # written to a temporary beside it, the MasterListing's and each "Y"
 # conference's body written and joined with head and end into temporaries,
-# one `sync` of all the temporaries, then each renamed into place. It is
-# timed on the board as generated (a first run) and on a board that had one
-# run already (a nightly run: the listings carry their include line).
+# one `sync` of all the temporaries, then each renamed into place, and the
+# small outputs (header files, the Bulletin, the directory lists) written at
+# the sizes the run writes them. It is timed on the board as generated (a
+# first run) and on a board that had one run already (a nightly run: the
+# listings carry their include line, so the nightly floor reads each once,
+# joins the bodies, writes the small outputs, and syncs and renames only the
+# joined listings).
+#
+# The physical limit (bench/disk_limit.c, built with cc): every listing read
+# once, every output written once at its size, the backups' hard links, the
+# replaced files synced on 8 threads and renamed; first and nightly runs.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -223,8 +231,10 @@ manifest_lists() {
   local board=$work/$1
   awk '{ gsub(/\\/, "/", $2) }
        $1 == "FULL" || $1 == "PRIVATE" || $1 == "TALLY" { print $2 > "'"$work"'/read.list" }
+       $1 == "TALLY" { print $2 > "'"$work"'/tally.list" }
        $1 == "FULL" || $1 == "PRIVATE" { print $2 > "'"$work"'/copy.list" }
        $1 == "FULL" || $1 == "PRIVATE" { print $2, $3, $4 > "'"$work"'/floor.list" }' "$board/MANIFEST"
+  touch "$work/tally.list"
 }
 
 # The floor's copy, in one process for all listings (a process a listing
@@ -245,6 +255,7 @@ sub put {
     $b->[1] = "";
   }
 }
+my $night = @ARGV && $ARGV[0] eq "night";
 my $buffer;
 while (my $line = <STDIN>) {
   chomp $line;
@@ -254,16 +265,21 @@ while (my $line = <STDIN>) {
     open(my $fh, ">", $name) or die "$name: $!";
     [$fh, ""];
   };
-  unlink "$path.BAK";
-  link($path, "$path.BAK") or die "link $path: $!";
+  my $out;
+  unless ($night) {
+    unlink "$path.BAK";
+    link($path, "$path.BAK") or die "link $path: $!";
+    open($out, ">", "$path.TMP") or die "$path.TMP: $!";
+  }
   open(my $in, "<", $path) or die "$path: $!";
-  open(my $out, ">", "$path.TMP") or die "$path.TMP: $!";
   while (my $n = sysread($in, $buffer, 1 << 20)) {
-    my $w = syswrite($out, $buffer, $n);
-    die "$path.TMP: $!" unless defined $w && $w == $n;
+    if ($out) {
+      my $w = syswrite($out, $buffer, $n);
+      die "$path.TMP: $!" unless defined $w && $w == $n;
+    }
     put($b, $buffer, 0);
   }
-  close($out) or die "$path.TMP: $!";
+  if ($out) { close($out) or die "$path.TMP: $!"; }
   close($in);
 }
 put($_, "", 1) for values %body;
@@ -289,18 +305,58 @@ time_baseline() {
   elapsed "$start" "$end"
 }
 
-# time_floor: the fair floor on $work/run.
+# The small outputs ("PATH SIZE" on stdin: the header files, the Bulletin,
+# the directory lists), each written in place at the size the run writes it.
+cat >"$work/floor_small.pl" <<'PERL'
+use strict;
+use warnings;
+use File::Basename qw(dirname);
+use File::Path qw(make_path);
+my $bytes = "x" x 65536;
+while (my $line = <STDIN>) {
+  chomp $line;
+  my ($path, $size) = split / /, $line;
+  # A first run makes the folders of the header files, as the run does.
+  my $out;
+  unless (open($out, ">", $path)) {
+    make_path(dirname($path));
+    open($out, ">", $path) or die "$path: $!";
+  }
+  while ($size > 0) {
+    my $n = $size > length($bytes) ? length($bytes) : $size;
+    syswrite($out, $bytes, $n) == $n or die "$path: $!";
+    $size -= $n;
+  }
+  close($out) or die "$path: $!";
+}
+PERL
+
+# time_floor [night]: the fair floor on $work/run. A first run: every listing
+# read twice (counted, then copied), backed up by a hard link, written to a
+# temporary beside it and into its body; the bodies joined; the small outputs
+# written; the temporaries synced and renamed. At night the run leaves the
+# listings alone: each is read once (into its body, or counted), the bodies
+# joined, the small outputs written, and only the joined listings synced and
+# renamed.
 time_floor() {
-  local start end
+  local start end mode=${1:-first}
   start=$(now)
   (
     set -e
     cd "$work/run"
     mkdir -p .bench
-    # The count: every listing the run reads.
-    xargs -d '\n' cat <"$work/read.list" >/dev/null
-    # The copy: backups, temporaries, bodies.
-    perl "$work/floor_copy.pl" <"$work/floor.list"
+    if [ "$mode" = night ]; then
+      # The listings only counted (shared ones), read once; the others are
+      # read once into their bodies.
+      if [ -s "$work/tally.list" ]; then xargs -d '\n' cat <"$work/tally.list" >/dev/null; fi
+      perl "$work/floor_copy.pl" night <"$work/floor.list"
+    else
+      # The count: every listing the run reads.
+      xargs -d '\n' cat <"$work/read.list" >/dev/null
+      # The copy: backups, temporaries, bodies.
+      perl "$work/floor_copy.pl" <"$work/floor.list"
+    fi
+    perl "$work/floor_small.pl" <"$work/small.list"
     # The joins: head, body and end of each listing into its temporary.
     : >.bench/joined
     for body in .bench/*.BODY; do
@@ -309,13 +365,59 @@ time_floor() {
       printf '%s\n' "$base.TXT" >>.bench/joined
     done
     # One sync of every temporary, then each into place.
-    { sed 's/$/.TMP/' "$work/copy.list"; sed 's/$/.TMP/' .bench/joined; } | xargs -d '\n' sync
-    { cat "$work/copy.list" .bench/joined; } |
-      perl -ne 'chomp; rename("$_.TMP", $_) or die "rename $_: $!"'
+    if [ "$mode" = night ]; then
+      sed 's/$/.TMP/' .bench/joined | xargs -d '\n' sync
+      perl -ne 'chomp; rename("$_.TMP", $_) or die "rename $_: $!"' <.bench/joined
+    else
+      { sed 's/$/.TMP/' "$work/copy.list"; sed 's/$/.TMP/' .bench/joined; } | xargs -d '\n' sync
+      { cat "$work/copy.list" .bench/joined; } |
+        perl -ne 'chomp; rename("$_.TMP", $_) or die "rename $_: $!"'
+    fi
     rm -f .bench/*.BODY
   )
   end=$(now)
   elapsed "$start" "$end"
+}
+
+# time_limit [night]: the physical limit on $work/run (bench/disk_limit.c):
+# every listing read once, every output written once at the size the run
+# writes it, the backups' hard links (a first run), the replaced files synced
+# on several threads and renamed.
+time_limit() {
+  local start end plan=$work/limit.first
+  if [ "${1:-}" = night ]; then plan=$work/limit.night; fi
+  start=$(now)
+  (cd "$work/run" && "$work/disk_limit" 8 <"$plan")
+  end=$(now)
+  elapsed "$start" "$end"
+}
+
+# The files a run writes, from the board before (main) and after its first
+# run (night): "PATH SIZE" of each output that is not a listing, a backup or
+# a joined listing (small.list), of the joined listings (joined.list), and the
+# limit's plans.
+output_lists() {
+  (cd "$work/$1" && find . -type f -printf '%P %s %T@\n' | sort) >"$work/before.files"
+  (cd "$work/$2" && find . -type f -printf '%P %s %T@\n' | sort) >"$work/after.files"
+  comm -13 "$work/before.files" "$work/after.files" | awk '{ print $1, $2 }' >"$work/written.files"
+  awk 'NR == FNR { listing[$0] = 1; next }
+       $1 ~ /\.BAK$/ || $1 == "TRELK.LCK" || $1 == "TEMP.NDX" || $1 ~ /^\.bench/ { next }
+       $1 == "ALLFILES.TXT" || $1 ~ /^AREA[0-9]+\.TXT$/ { print > "'"$work"'/joined.list"; next }
+       !($1 in listing) { print }' "$work/copy.list" "$work/written.files" >"$work/small.list"
+  touch "$work/joined.list"
+  {
+    sort -u "$work/read.list" | sed 's/^/R /'
+    sed 's/^/L /' "$work/copy.list"
+    sed 's/^/W /' "$work/small.list"
+    awk 'NR == FNR { size[$1] = $2; next } { print "P", $0, size[$0] + 0 }' \
+      "$work/after.files" "$work/copy.list"
+    sed 's/^/P /' "$work/joined.list"
+  } >"$work/limit.first"
+  {
+    sort -u "$work/read.list" | sed 's/^/R /'
+    sed 's/^/W /' "$work/small.list"
+    sed 's/^/P /' "$work/joined.list"
+  } >"$work/limit.night"
 }
 
 listing_lines() { awk '/^# listing_lines=/ { sub(/.*=/, "", $2); print $2 }' "$work/$1/MANIFEST"; }
@@ -338,8 +440,8 @@ if [ -n "$other" ]; then runs=$((runs + 2 * rounds)); fi
 if [ "$can_pty" = 1 ]; then runs=$((runs + 2 * rounds)); fi
 if [ "$can_pty" = 1 ] && [ -n "$other" ]; then runs=$((runs + 2 * rounds)); fi
 if [ "$double" = 1 ]; then runs=$((runs + 3 * rounds)); fi
-if command -v cc >/dev/null; then runs=$((runs + rounds)); fi
-if [ "$mode" = smoke ]; then runs=3; fi
+if command -v cc >/dev/null; then runs=$((runs + 3 * rounds)); fi
+if [ "$mode" = smoke ]; then runs=7; fi
 if [ "$fstype" = tmpfs ]; then runs=2; fi
 need_kb=$((board_kb * 4 * runs))
 free_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
@@ -347,6 +449,20 @@ say "disk: $runs copies of the board need about $((need_kb / 1024)) MiB, $((free
 if [ "$need_kb" -gt "$free_kb" ]; then
   echo "run_bench.sh: not enough free space in $work; give fewer --rounds or another --work" >&2
   exit 1
+fi
+
+# The board after one run: the nightly board, and what a run writes (for
+# the floors' small outputs and the limit's plans).
+fresh main
+time_trelk >/dev/null
+cp -a "$work/run/." "$work/night"
+output_lists main night
+say "outputs: $(wc -l <"$work/copy.list") listings rewritten, $(wc -l <"$work/joined.list") joined, $(wc -l <"$work/small.list") small outputs ($(awk '{ s += $2 } END { print s + 0 }' "$work/small.list") bytes)"
+
+# The physical limit's program, when a C compiler is at hand.
+limit=0
+if command -v cc >/dev/null && cc -O2 -pthread -o "$work/disk_limit" "$here/disk_limit.c" 2>/dev/null; then
+  limit=1
 fi
 
 if [ "$mode" = smoke ]; then
@@ -357,7 +473,20 @@ if [ "$mode" = smoke ]; then
   fresh main
   if seconds=$(time_baseline 2>/dev/null); then say "baseline: ${seconds} s"; fi
   fresh main
-  if seconds=$(time_floor 2>/dev/null); then say "fair floor: ${seconds} s"; fi
+  # The floors and the limit are this script's own: they must work.
+  seconds=$(time_floor)
+  say "fair floor: ${seconds} s"
+  fresh night
+  seconds=$(time_floor night)
+  say "fair floor at night: ${seconds} s"
+  if [ "$limit" = 1 ]; then
+    fresh main
+    seconds=$(time_limit)
+    say "physical limit: ${seconds} s"
+    fresh night
+    seconds=$(time_limit night)
+    say "physical limit at night: ${seconds} s"
+  fi
   if [ "$can_pty" = 1 ]; then
     fresh main
     seconds=$(time_pty)
@@ -380,15 +509,13 @@ fi
 
 declare -a t_trelk=() t_base=() t_durable=() t_noflush=() t_pty=() t_plain2=() peaks=()
 declare -a t_floor=() t_night=() t_nightfloor=() t_other=() t_othernight=()
-declare -a t_otherpty=() t_otherplain=()
+declare -a t_otherpty=() t_otherplain=() t_limit=() t_nightlimit=()
 kinds="trelk base durable floor"
 if [ "$noflush" = 1 ]; then kinds="trelk base noflush durable floor"; fi
-# The nightly board: the generated one after one run.
+if [ "$limit" = 1 ]; then kinds="$kinds limit"; fi
 if [ "$night" = 1 ]; then
-  fresh main
-  time_trelk >/dev/null
-  cp -a "$work/run/." "$work/night"
   kinds="$kinds night nightfloor"
+  if [ "$limit" = 1 ]; then kinds="$kinds nightlimit"; fi
 fi
 if [ -n "$other" ]; then
   kinds="$kinds other"
@@ -397,22 +524,24 @@ fi
 for ((round = 1; round <= rounds; round++)); do
   if ((round % 2)); then order=$kinds; else order=$(printf '%s\n' $kinds | tac | tr '\n' ' '); fi
   for kind in $order; do
-    case "$kind" in night|nightfloor|othernight) ;; *) fresh main ;; esac
+    case "$kind" in night|nightfloor|nightlimit|othernight) ;; *) fresh main ;; esac
     case "$kind" in
       trelk) t_trelk+=("$(time_trelk)"); peaks+=("$(cat "$work/peak" 2>/dev/null || echo 0)") ;;
       noflush) t_noflush+=("$(time_trelk noflush)") ;;
       base) t_base+=("$(time_baseline)") ;;
       durable) t_durable+=("$(time_baseline durable)") ;;
       floor) t_floor+=("$(time_floor)") ;;
+      limit) t_limit+=("$(time_limit)") ;;
       other) t_other+=("$(time_trelk other)") ;;
     esac
     case "$kind" in
       night) fresh night; t_night+=("$(time_trelk)"); peaks+=("$(cat "$work/peak" 2>/dev/null || echo 0)") ;;
-      nightfloor) fresh night; t_nightfloor+=("$(time_floor)") ;;
+      nightfloor) fresh night; t_nightfloor+=("$(time_floor night)") ;;
+      nightlimit) fresh night; t_nightlimit+=("$(time_limit night)") ;;
       othernight) fresh night; t_othernight+=("$(time_trelk other)") ;;
     esac
   done
-  say "round $round: trelk ${t_trelk[-1]} s, baseline ${t_base[-1]} s, durable baseline ${t_durable[-1]} s, floor ${t_floor[-1]} s${t_noflush:+, trelk without flushes ${t_noflush[-1]} s}${t_night:+, nightly trelk ${t_night[-1]} s, nightly floor ${t_nightfloor[-1]} s}${t_other:+, compared: ${t_other[-1]} s${t_othernight:+, nightly ${t_othernight[-1]} s}}"
+  say "round $round: trelk ${t_trelk[-1]} s, baseline ${t_base[-1]} s, durable baseline ${t_durable[-1]} s, floor ${t_floor[-1]} s${t_limit:+, limit ${t_limit[-1]} s}${t_noflush:+, trelk without flushes ${t_noflush[-1]} s}${t_night:+, nightly trelk ${t_night[-1]} s, nightly floor ${t_nightfloor[-1]} s${t_nightlimit:+, nightly limit ${t_nightlimit[-1]} s}}${t_other:+, compared: ${t_other[-1]} s${t_othernight:+, nightly ${t_othernight[-1]} s}}"
 done
 
 m_trelk=$(printf '%s\n' "${t_trelk[@]}" | median)
@@ -485,8 +614,16 @@ if [ "$noflush" = 1 ]; then
   say "  trelk without flushes:   $m_noflush s   against the baseline = $(ratio "$m_noflush" "$m_base")"
 fi
 say "  fair floor (first run):  $m_floor s   trelk / floor = $(ratio "$m_trelk" "$m_floor")"
+if [ "$limit" = 1 ]; then
+  m_limit=$(printf '%s\n' "${t_limit[@]}" | median)
+  say "  physical limit (first):  $m_limit s   trelk / limit = $(ratio "$m_trelk" "$m_limit")   floor / limit = $(ratio "$m_floor" "$m_limit")"
+fi
 if [ "$night" = 1 ]; then
   say "  nightly run:             $m_night s   fair floor $m_nightfloor s   trelk / floor = $(ratio "$m_night" "$m_nightfloor")"
+  if [ "$limit" = 1 ]; then
+    m_nightlimit=$(printf '%s\n' "${t_nightlimit[@]}" | median)
+    say "  physical limit (night):  $m_nightlimit s   nightly trelk / limit = $(ratio "$m_night" "$m_nightlimit")   floor / limit = $(ratio "$m_nightfloor" "$m_nightlimit")"
+  fi
 fi
 if [ -n "$other" ]; then
   m_other=$(printf '%s\n' "${t_other[@]}" | median)

@@ -1,6 +1,7 @@
 #include "conference/run_record_sink.h"
 
 #include <cmath>
+#include <functional>
 
 #include "base/names.h"
 #include "base/text_rules.h"
@@ -45,12 +46,18 @@ void RunRecordSink::Wrote(std::string_view dos_path, const HostFile* file) {
   if (summary_ == nullptr) return;
   std::string path(TrimRight(dos_path));
   if (path.empty()) return;
-  const auto [at, first] = written_.try_emplace(path, summary_->outputs.size());
-  if (first) {
+  const std::size_t hash = std::hash<std::string_view>{}(path);
+  std::size_t index = summary_->outputs.size();
+  const auto [first, last] = written_.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    if (summary_->outputs[it->second].dos_path == path) index = it->second;
+  }
+  if (index == summary_->outputs.size()) {
+    written_.emplace(hash, index);
     summary_->outputs.emplace_back();
     summary_->outputs.back().dos_path = std::move(path);
   }
-  SummaryOutput& output = summary_->outputs[at->second];
+  SummaryOutput& output = summary_->outputs[index];
   if (file != nullptr && !file->host_path.empty()) {
     output.host_path = file->host_path;
     output.size = file->size;

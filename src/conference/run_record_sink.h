@@ -71,8 +71,10 @@ class RunRecordSink final : public OutputSink {
   RunSummary* summary_;
   RunFigures* figures_;
   std::vector<const SummaryContributor*> contributors_;
-  std::unordered_map<std::string, std::size_t> written_;  // DOS path: index in outputs
-  std::optional<float> first_page_;                       // of the directory being handled
+  // The outputs by the hash of their DOS paths (each path is held once, in
+  // its output): hash -> index in outputs.
+  std::unordered_multimap<std::size_t, std::size_t> written_;
+  std::optional<float> first_page_;  // of the directory being handled
 };
 
 }  // namespace trelk

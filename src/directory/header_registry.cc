@@ -5,12 +5,12 @@
 namespace trelk {
 
 void HeaderRegistry::Remember(const FileInfo& written) {
-  if (written.exists && written.is_regular) written_.emplace(written.device, written.inode);
+  if (written.exists && written.is_regular) written_.Put({written.inode, written.device});
 }
 
 bool HeaderRegistry::WrittenThisRun(const FileInfo& file) const {
   return file.exists && file.is_regular && file.size > 0 &&
-         written_.count({file.device, file.inode}) > 0;
+         written_.Find({file.inode, file.device}) != nullptr;
 }
 
 }  // namespace trelk

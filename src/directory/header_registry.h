@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string_view>
-#include <utility>
+#include <tuple>
 
+#include "directory/sorted_records.h"
 #include "fsys/file_system.h"
 
 namespace trelk {
@@ -21,7 +21,14 @@ class HeaderRegistry {
   bool WrittenThisRun(const FileInfo& file) const;
 
  private:
-  std::set<std::pair<std::uint64_t, std::uint64_t>> written_;
+  struct Written {
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
+    bool operator<(const Written& other) const {
+      return std::tie(inode, device) < std::tie(other.inode, other.device);
+    }
+  };
+  SortedRecords<Written> written_;  // 16 bytes a HeaderFile
 };
 
 }  // namespace trelk

@@ -18,6 +18,22 @@ namespace trelk {
 
 namespace {
 
+// The buffer of a listing's rewrite: the smallest doubling of the plain
+// buffer that holds the listing, up to 256 KiB. A bulk-sized buffer for every
+// listing, made and given back each time, was either mapped and unmapped for
+// each (a page fault for every page it fills) or, once the C library had
+// raised its threshold for mappings, left holes in the heap that kept their
+// pages: over 50,000 listings, a fifth of the run's memory. Blocks of this
+// size stay in the heap (see fsys/heap_settings.h) and are reused.
+constexpr std::size_t kRewriteBufferMax = 256 * 1024;
+std::size_t RewriteBufferFor(std::int64_t listing_size) {
+  std::size_t size = TextWriter::kBufferSize;
+  while (size < kRewriteBufferMax && static_cast<std::int64_t>(size) <= listing_size) {
+    size *= 2;
+  }
+  return size;
+}
+
 using Mark = StatusScreen::Mark;
 
 // The failure code for a BackupListing that did not copy.
@@ -224,7 +240,7 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
     ctx.rewritten.RememberBackup(made, listing_host);
     input = &backup.emplace(ctx.fs, result.backup_path, TextReader::kBulkBlockSize);
     result.backup_file = HostFile{input->host_path(), made.size};
-    rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace, TextWriter::kBulkBufferSize);
+    rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace, RewriteBufferFor(listing_file.size));
   }
   if (!rewrite && lines == nullptr) return result;
 

@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
-#include <tuple>
+#include <string_view>
+#include <vector>
 
+#include "directory/sorted_records.h"
 #include "fsys/disk.h"
 
 namespace trelk {
@@ -34,15 +34,36 @@ class RewrittenListings {
  private:
   // Device and inode, with the size and date the file had: a file that
   // another program has since written in place is no longer the one the run
-  // made.
-  using Identity =
-      std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
-  static Identity Of(const FileInfo& file) {
-    return {file.device, file.inode, file.size, file.mtime_seconds, file.mtime_nanoseconds};
+  // made. The device is kept as its place in devices_ (a board lies on a
+  // few), so that an identity takes 32 bytes.
+  struct Identity {
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t mtime_seconds = 0;
+    std::uint32_t mtime_nanoseconds = 0;
+    std::uint32_t device = 0;
+    bool operator<(const Identity& other) const;
+  };
+  // The identity of file; false when its device was never seen (and add is
+  // false), so that no file of it was remembered.
+  bool Of(const FileInfo& file, bool add, Identity* identity);
+  bool Of(const FileInfo& file, Identity* identity) const;
+
+  struct Backup {
+    Identity file;
+    std::uint32_t path_offset = 0;  // the listing's host path in paths_
+    std::uint32_t path_length = 0;
+    bool operator<(const Backup& other) const { return file < other.file; }
+  };
+
+  std::string_view PathOf(const Backup& backup) const {
+    return std::string_view(paths_).substr(backup.path_offset, backup.path_length);
   }
 
-  std::set<Identity> listings_;
-  std::map<Identity, std::string> backups_;  // -> the listing's host path
+  std::vector<std::uint64_t> devices_;
+  SortedRecords<Identity> listings_;
+  SortedRecords<Backup> backups_;
+  std::string paths_;  // the listings' host paths of the backups, end to end
 };
 
 }  // namespace trelk

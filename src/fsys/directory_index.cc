@@ -6,32 +6,17 @@ namespace trelk {
 
 DirectoryIndex::~DirectoryIndex() { ForgetAll(); }
 
-void DirectoryIndex::Add(Listing& listing, std::string name) {
-  std::string folded = UpperAscii(name);
-  const auto [first, last] = listing.names.equal_range(folded);
-  for (auto it = first; it != last; ++it) {
-    if (it->second == name) return;
-  }
-  listing.names.emplace(std::move(folded), std::move(name));
-  ++name_count_;
-}
-
-void DirectoryIndex::Drop(Listing& listing, const std::string& name) {
-  const auto [first, last] = listing.names.equal_range(UpperAscii(name));
-  for (auto it = first; it != last; ++it) {
-    if (it->second == name) {
-      listing.names.erase(it);
-      --name_count_;
-      return;
-    }
-  }
+void DirectoryIndex::Recount(Listing& listing) {
+  const std::size_t now = listing.names.bytes();
+  bytes_ = bytes_ - listing.bytes + now;
+  listing.bytes = now;
 }
 
 void DirectoryIndex::Forget(int watch) {
   const auto it = listings_.find(watch);
   if (it == listings_.end()) return;
   for (const std::string& path : it->second.paths) watch_of_.erase(path);
-  name_count_ -= it->second.names.size();
+  bytes_ -= it->second.bytes;
   listings_.erase(it);
   disk_.EndWatch(watch);
 }
@@ -40,7 +25,7 @@ void DirectoryIndex::ForgetAll() {
   for (const auto& [watch, listing] : listings_) disk_.EndWatch(watch);
   listings_.clear();
   watch_of_.clear();
-  name_count_ = 0;
+  bytes_ = 0;
 }
 
 // Every change reported so far, in order. Replaying changes that the listing
@@ -64,36 +49,34 @@ void DirectoryIndex::ApplyChanges() {
     const auto it = listings_.find(change.watch);
     if (it == listings_.end()) continue;
     if (change.appeared) {
-      Add(it->second, std::move(change.name));
+      it->second.names.Add(change.name);
     } else {
-      Drop(it->second, change.name);
+      it->second.names.Drop(change.name);
     }
+    Recount(it->second);
   }
   changes_.clear();
 }
 
-bool DirectoryIndex::MakeRoom(std::size_t n) {
-  if (n > kMaxNames) return false;
-  while (!listings_.empty() &&
-         (listings_.size() >= kMaxDirectories || name_count_ + n > kMaxNames)) {
-    int oldest = listings_.begin()->first;
-    std::uint64_t oldest_use = listings_.begin()->second.last_use;
+void DirectoryIndex::MakeRoom(int keep) {
+  while (listings_.size() > 1 && (listings_.size() > kMaxDirectories || bytes_ > kMaxBytes)) {
+    int oldest = -1;
+    std::uint64_t oldest_use = 0;
     for (const auto& [watch, listing] : listings_) {
-      if (listing.last_use < oldest_use) {
+      if (watch != keep && (oldest < 0 || listing.last_use < oldest_use)) {
         oldest = watch;
         oldest_use = listing.last_use;
       }
     }
+    if (oldest < 0) return;
     Forget(oldest);
   }
-  return true;
 }
 
 int DirectoryIndex::Find(const std::string& directory, std::string_view name,
                          std::vector<std::string>* found) {
   found->clear();
   ApplyChanges();
-  const std::string folded = UpperAscii(name);
 
   if (const auto known = watch_of_.find(directory); known != watch_of_.end()) {
     const int watch = known->second;
@@ -104,8 +87,7 @@ int DirectoryIndex::Find(const std::string& directory, std::string_view name,
     if (disk_.Stat(directory, &info) == 0 && info.is_directory && info.device == listing.device &&
         info.inode == listing.inode) {
       listing.last_use = ++uses_;
-      const auto [first, last] = listing.names.equal_range(folded);
-      for (auto it = first; it != last; ++it) found->push_back(it->second);
+      listing.names.Find(name, found);
       return 0;
     }
     Forget(watch);
@@ -124,8 +106,10 @@ int DirectoryIndex::Find(const std::string& directory, std::string_view name,
     if (watched && listings_.count(watch) == 0) disk_.EndWatch(watch);
     return listed;
   }
+  std::size_t name_bytes = 0;
   for (const std::string& entry : names) {
-    if (UpperAscii(entry) == folded) found->push_back(entry);
+    if (SameIgnoringAsciiCase(entry, name)) found->push_back(entry);
+    name_bytes += entry.size();
   }
   if (!watched) return 0;
 
@@ -136,18 +120,16 @@ int DirectoryIndex::Find(const std::string& directory, std::string_view name,
     same->second.last_use = ++uses_;
     return 0;
   }
-  if (!MakeRoom(names.size())) {
-    disk_.EndWatch(watch);
-    return 0;
-  }
   Listing& listing = listings_[watch];
   listing.device = info.device;
   listing.inode = info.inode;
   listing.paths.push_back(directory);
   listing.last_use = ++uses_;
-  listing.names.reserve(names.size());
-  for (std::string& entry : names) Add(listing, std::move(entry));
+  listing.names.Reserve(names.size(), name_bytes);
+  for (const std::string& entry : names) listing.names.Add(entry);
+  Recount(listing);
   watch_of_.emplace(directory, watch);
+  MakeRoom(watch);
   return 0;
 }
 

@@ -5,6 +5,8 @@
 // reads a directory once, then follows every change the host reports for it
 // (WatchDirectory), whoever makes the change. Where the host cannot report
 // every change, or a directory's watch is lost, the directory is read anew.
+// A directory of any number of names is held: it was read whole to be
+// looked up at all, and its NameTable takes little more than the names.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "fsys/disk.h"
+#include "fsys/name_table.h"
 
 namespace trelk {
 
@@ -30,31 +33,39 @@ class DirectoryIndex {
   // directory (ENOENT when it is missing).
   int Find(const std::string& directory, std::string_view name, std::vector<std::string>* found);
 
-  // Bounds: directories followed at once, and names held over all of them.
+  // Bounds: directories followed at once, and the bytes their names take
+  // over all of them (about a million names). The directory looked up last
+  // is held whatever its size; the least used others are let go to keep
+  // the rest within the bound.
   static constexpr std::size_t kMaxDirectories = 16;
-  static constexpr std::size_t kMaxNames = 20000;
+  static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
+
+  // The directories and the bytes held now.
+  std::size_t directories() const { return listings_.size(); }
+  std::size_t bytes() const { return bytes_; }
 
  private:
   struct Listing {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    std::unordered_multimap<std::string, std::string> names;  // upper case -> entry
+    NameTable names;
+    std::size_t bytes = 0;           // names.bytes() when last counted
     std::vector<std::string> paths;  // the host paths that reach the directory
     std::uint64_t last_use = 0;
   };
 
   void ApplyChanges();
-  void Add(Listing& listing, std::string name);
-  void Drop(Listing& listing, const std::string& name);
+  void Recount(Listing& listing);
   void Forget(int watch);
   void ForgetAll();
-  // Makes room for a listing of n names; false when it cannot be held.
-  bool MakeRoom(std::size_t n);
+  // Lets go of the least used listings, keeping keep, while more than
+  // kMaxDirectories are held or their names take more than kMaxBytes.
+  void MakeRoom(int keep);
 
   Disk& disk_;
   std::unordered_map<std::string, int> watch_of_;  // host path -> watch
   std::unordered_map<int, Listing> listings_;      // by watch
-  std::size_t name_count_ = 0;
+  std::size_t bytes_ = 0;
   std::uint64_t uses_ = 0;
   std::vector<NameChange> changes_;
 };

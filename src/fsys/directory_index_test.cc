@@ -81,6 +81,33 @@ TEST(DirectoryIndex, ListsADirectoryOnceWhileItsWatchHolds) {
   EXPECT_EQ(board.disk.count(DiskOp::kListDirectory) - before, 1);
 }
 
+// A folder of many names (listings, their backups and header files side by
+// side) is read once however many names it holds, and each missing name is
+// then found missing without reading it again.
+TEST(DirectoryIndex, AFolderOfManyNamesIsReadOnce) {
+  TestBoard board;
+  if (!Watched(board)) GTEST_SKIP() << "the host does not report changes here";
+  const std::string big = MadeDir(board.temp, "BBS/BIG");
+  const int n = 30000;
+  for (int i = 0; i < n; ++i) {
+    const std::string name = big + "/DIR" + std::to_string(i);
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    ASSERT_NE(f, nullptr) << name;
+    std::fclose(f);
+  }
+  const int before = board.disk.count(DiskOp::kListDirectory);
+  for (int i = 0; i < n; i += 100) {
+    const std::string name = "DIR" + std::to_string(i) + ".BAK";
+    EXPECT_EQ(board.fs.HostPath("BIG\\" + name), big + "/" + name);
+    board.temp.Write("BBS/BIG/" + name, "x");
+    EXPECT_EQ(board.fs.HostPath("big\\dir" + std::to_string(i) + ".bak"), big + "/" + name);
+    EXPECT_EQ(board.fs.HostPath("big\\dir" + std::to_string(i + 1)),
+              big + "/DIR" + std::to_string(i + 1));
+  }
+  // BIG, and BBS once for "big" in other letters.
+  EXPECT_EQ(board.disk.count(DiskOp::kListDirectory) - before, 2);
+}
+
 // More directories than the index holds: the least used ones are let go and
 // read anew when looked up again.
 TEST(DirectoryIndex, DirectoriesLetGoAreReadAnew) {

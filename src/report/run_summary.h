@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,7 +118,9 @@ struct RunSummary {
   std::vector<SummaryConference> conferences;
   SummaryTotals totals;
   std::vector<SummarySection> more;  // each after totals, in order
-  std::vector<SummaryOutput> outputs;
+  // A deque: grown an entry at a time without the vector's doubling, which
+  // at 50,000 directories held the files' entries twice for a moment.
+  std::deque<SummaryOutput> outputs;
 };
 
 // Where the JSON text goes, a piece at a time.

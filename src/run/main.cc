@@ -12,6 +12,7 @@
 #include "fsys/clock.h"
 #include "fsys/disk.h"
 #include "fsys/failure.h"
+#include "fsys/heap_settings.h"
 #include "fsys/host_file.h"
 #include "fsys/interrupt.h"
 #include "fsys/raw_file.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   using namespace trelk;
   OpenClosedStandardStreams();
   IgnoreBrokenPipes();
+  KeepLargeBlocksApart();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine line = ParseCommandLine(args);
   if (!line.error.empty()) {
