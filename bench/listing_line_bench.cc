@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bench_board.h"
-#include "directory/listing_line.h"
+#include "report/listing_line.h"
 
 namespace trelk::bench {
 namespace {

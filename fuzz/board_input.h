@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "conference/conference_pass.h"
-#include "conference/records.h"
-#include "directory/listing_line.h"
 #include "fsys/clock.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fuzz_support.h"
+#include "plan/records.h"
+#include "report/listing_line.h"
 #include "run/run.h"
 #include "screen/screen_output.h"
 

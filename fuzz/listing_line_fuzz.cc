@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "directory/listing_line.h"
 #include "fuzz_support.h"
+#include "report/listing_line.h"
 
 namespace trelk::fuzz {
 namespace {

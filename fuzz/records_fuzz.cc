@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "base/text_rules.h"
-#include "conference/records.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/record_file.h"
 #include "fuzz_support.h"
+#include "plan/records.h"
 
 namespace trelk::fuzz {
 namespace {

@@ -1,14 +1,14 @@
 #include "conference/conference_pass.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "base/text_rules.h"
-#include "conference/records.h"
 #include "directory/directory_pass.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
+#include "plan/records.h"
 
 namespace trelk {
 
@@ -43,54 +43,48 @@ DirectoryEntry UploadsEntry(const ConferenceRecord& record, const std::string& n
   return entry;
 }
 
-}  // namespace
-
-std::string ListingBaseName(std::string_view conference_name_field) {
-  const std::string_view first8 = TrimRight(conference_name_field.substr(0, 8));
-  const WordSpan word = FindWord(first8, " ", 1);
-  if (word.length <= 0) return {};
-  return std::string(first8.substr(static_cast<std::size_t>(word.start - 1),
-                                   static_cast<std::size_t>(word.length)));
+// Whether the directory list file is still the one the plan read: not
+// replaced, grown or rewritten since.
+bool Unchanged(const FileSystem& fs, const PlannedFile& planned) {
+  const FileInfo now = fs.Stat(planned.host_path);
+  return planned.SameIdentity(now) && now.size == planned.info.size &&
+         now.mtime_seconds == planned.info.mtime_seconds &&
+         now.mtime_nanoseconds == planned.info.mtime_nanoseconds;
 }
 
-void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conference_table,
-                       int conference_number, char flag) {
-  const ConferenceRecord record = ReadConferenceRecord(conference_table, conference_number);
+}  // namespace
+
+void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan& plan) {
+  const ConferenceRecord& record = plan.record;
   const Configuration& config = ctx.config;
-  if (FileExists(ctx.fs, record.dir_list_file_path()) != Presence::kPresent) {
+  const int conference_number = plan.number;
+  if (!plan.dir_list_present) {
     // A missing directory list file passes the conference over; a FIFO or a
     // device is no file of records, and reading one could wait for ever.
-    if (std::string host; IsSpecialFile(ctx.fs, record.dir_list_file_path(), &host)) {
-      throw Failure(kPathFileAccessError, "open for reading",
-                    std::string(TrimRight(record.dir_list_file_path())), host, kNotRegularFile);
-    }
+    const std::shared_ptr<const Failure>& failure = plan.dir_list_file.failure;
+    if (failure && failure->code() == kDeviceUnavailable) throw *failure;
+    if (plan.not_a_file) throw *plan.not_a_file;
     return;
   }
 
   ConferenceStart conference;
   conference.number = conference_number;
-  conference.flag = config.MakeAllFiles() && conference_number == 1 ? 'X' : flag;
-  conference.name = record.name();
+  conference.flag = plan.flag;
+  conference.name = plan.name;
   conference.name_field = std::string(record.name_field());
   conference.dir_list_out_path = std::string(record.dir_list_out_path());
-  if (config.MakeAllFiles() && conference.flag == 'Y') {
-    conference.listing_base = ListingBaseName(record.name_field());
-    const auto earlier = std::find_if(ctx.listing_bases.begin(), ctx.listing_bases.end(),
-                                      [&](const std::string& base) {
-                                        return SameIgnoringAsciiCase(base, conference.listing_base);
-                                      });
-    if (earlier != ctx.listing_bases.end()) {
-      conference.listing_base = *earlier;
-    } else {
-      ctx.listing_bases.push_back(conference.listing_base);
-    }
-  }
+  if (config.MakeAllFiles() && conference.flag == 'Y') conference.listing_base = plan.listing_base;
   // The directory list file is opened before the conference writes anything:
   // one that cannot be read stops the run with the board as the earlier
   // conferences left it. The sinks then open the conference's outputs in the
   // board's order (DirListSink, BulletinSink, ListingSink), so that a
-  // DirectoryListFile that cannot be created stops it the same way.
-  RecordFile dir_list_file(ctx.fs, record.dir_list_file_path(), kDirListRecordSize, false);
+  // DirectoryListFile that cannot be created stops it the same way. Its
+  // records are the plan's, unless it changed under the run (an earlier
+  // conference's output, say): then they are read from it as it is now, and
+  // each directory is looked up as it comes.
+  RecordFile dir_list_file(ctx.fs, record.dir_list_file_path(), plan.dir_list_file.host_path,
+                           kDirListRecordSize, false);
+  const bool as_planned = Unchanged(ctx.fs, plan.dir_list_file);
   sinks.BeginConference(conference);
 
   TallyEntry running;
@@ -101,19 +95,40 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conferen
     sinks.EndDirectory(outcome);
     Count(outcome, running);
   };
-
-  const std::int64_t count = DirectoryCount(dir_list_file);
-  for (std::int64_t d = 1; d <= count; ++d) {
-    const DirListRecord listed = ReadDirListRecord(dir_list_file, d);
+  const auto listed = [&](std::int64_t d, std::string_view listing_path,
+                          std::string_view description, const DirectoryPlan* planned) {
     DirectoryEntry entry;
     entry.number = static_cast<int>(d);
     entry.summary_number = entry.number;
     entry.summarised = true;
-    entry.listing_path = listed.listing_path();
-    entry.description = listed.description();
+    entry.listing_path = listing_path;
+    entry.description = description;
     entry.listing_description = std::string(TrimRight(entry.description));
     if (conference_number > 1) entry.listing_description += " (" + conference.name + " conference)";
+    entry.plan = planned;
     run(entry);
+  };
+
+  const DirectoryPlan* recent = nullptr;
+  const DirectoryPlan* private_uploads = nullptr;
+  std::int64_t count = 0;
+  for (const DirectoryPlan& directory : plan.directories) {
+    if (directory.kind == DirectoryKind::kRecentUploads) recent = &directory;
+    if (directory.kind == DirectoryKind::kPrivateUploads) private_uploads = &directory;
+  }
+  if (as_planned) {
+    for (const DirectoryPlan& directory : plan.directories) {
+      if (directory.kind != DirectoryKind::kListed) continue;
+      listed(++count, directory.listing_field, directory.description_field, &directory);
+    }
+    if (plan.list_failure) throw *plan.list_failure;
+  } else {
+    recent = private_uploads = nullptr;
+    count = DirectoryCount(dir_list_file);
+    for (std::int64_t d = 1; d <= count; ++d) {
+      const DirListRecord entry = ReadDirListRecord(dir_list_file, d);
+      listed(d, entry.listing_path(), entry.description(), nullptr);
+    }
   }
 
   std::string description;
@@ -122,13 +137,16 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conferen
                                         static_cast<int>(count + 1), description);
     // Its line in the Bulletin too stands only with the DirectoryListFile.
     entry.summarised = config.MakeDirList();
+    entry.plan = recent;
     run(entry);
   }
   sinks.ConferenceTotals(conference, running);
   if (config.PrivateUploads()) {
-    run(UploadsEntry(record, conference.name, DirectoryKind::kPrivateUploads, 0, description));
+    DirectoryEntry entry =
+        UploadsEntry(record, conference.name, DirectoryKind::kPrivateUploads, 0, description);
+    entry.plan = private_uploads;
+    run(entry);
   }
-
   dir_list_file.Close();
   sinks.EndConference(conference);
 }

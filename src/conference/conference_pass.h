@@ -10,15 +10,13 @@
 #include "directory/output_sink.h"
 #include "directory/pass_context.h"
 #include "fsys/record_file.h"
+#include "plan/board_plan.h"
+#include "plan/records.h"
 
 namespace trelk {
 
-// The base name of a "Y" conference's listing files: the first 8 characters
-// of the name field, trailing blanks removed, up to the first blank.
-std::string ListingBaseName(std::string_view conference_name_field);
-
-// flag is "X" or "Y" (conference 1 runs as "X" when MakeAllFiles is "Y").
-void RunConferencePass(PassContext& ctx, OutputSink& sinks, RecordFile& conference_table,
-                       int conference_number, char flag);
+// A conference the run passes (its flag "X" or "Y"), as the plan has it: its
+// record, its directory list and the files of its directories.
+void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan& plan);
 
 }  // namespace trelk

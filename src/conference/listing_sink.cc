@@ -80,8 +80,10 @@ void ListingSink::BeginConference(const ConferenceStart& conference) {
   }
 }
 
-void ListingSink::IndexDirectory(const DirectoryOutcome& so_far) {
+std::optional<float> ListingSink::IndexDirectory(const DirectoryOutcome& so_far) {
   WriteIndexLine(index_, so_far.description, pages_.page_number, config_.MakeAllFiles());
+  if (!config_.MakeAllFiles()) return std::nullopt;
+  return IndexedPage();
 }
 
 CopiedLines* ListingSink::BeginCopy(const DirectoryOutcome& so_far) {

@@ -30,7 +30,8 @@ class ListingSink final : public OutputSink {
   void BeginRun() override;
   void EndRun() override;
   void BeginConference(const ConferenceStart& conference) override;
-  void IndexDirectory(const DirectoryOutcome& so_far) override;
+  // The page the directory's index line names, with MakeAllFiles.
+  std::optional<float> IndexDirectory(const DirectoryOutcome& so_far) override;
   // The directory's banner (not for the private uploads), then its pages.
   CopiedLines* BeginCopy(const DirectoryOutcome& so_far) override;
   void EndDirectory(const DirectoryOutcome& outcome) override;

@@ -3,7 +3,7 @@
 #include "base/names.h"
 #include "base/text_rules.h"
 #include "conference/listing_join.h"
-#include "directory/listing_line.h"
+#include "report/listing_line.h"
 #include "report/new_files_text.h"
 
 namespace trelk {
@@ -17,25 +17,11 @@ constexpr std::uint64_t kWriteBackStep = 4 * 1024 * 1024;
 // The codes a file line may start with ("0" to "y").
 constexpr unsigned char kFirstFileLineCode = 48, kLastFileLineCode = 121;
 
-int DateKey(const CalendarDate& date) { return date.year * 10000 + date.month * 100 + date.day; }
-
 CalendarDate DateOf(const ClockReading& reading) {
   return CalendarDate{reading.year, reading.month, reading.day};
 }
 
 }  // namespace
-
-NewFilesWindow::NewFilesWindow(const CalendarDate& run_date, int days) {
-  const std::int64_t today = DayNumber(run_date);
-  since = DateOfDayNumber(today - days);
-  first_key = DateKey(since);
-  last_key = DateKey(DateOfDayNumber(today + 1));
-}
-
-bool NewFilesWindow::Holds(const CalendarDate& date) const {
-  const int key = DateKey(date);
-  return key >= first_key && key <= last_key && IsValidDate(date);
-}
 
 NewFilesSink::NewFilesSink(const FileSystem& fs, const Configuration& config,
                            const ClockReading& run_start, int days)

@@ -21,26 +21,12 @@
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
 #include "fsys/text_writer.h"
+#include "report/new_files_window.h"
 
 namespace trelk {
 
 inline constexpr int kMinNewFilesDays = 1;
 inline constexpr int kMaxNewFilesDays = 3650;
-
-// The dates a new file may carry: from the run's date less DAYS days up to
-// one day after the run's date (an upload dated by a clock a little ahead).
-struct NewFilesWindow {
-  NewFilesWindow(const CalendarDate& run_date, int days);
-
-  CalendarDate since;
-  // The first and the last date as year * 10000 + month * 100 + day: dates
-  // compare as these numbers do.
-  int first_key = 0, last_key = 0;
-
-  // Whether a date read from a listing (not yet checked against the
-  // calendar) is a date of the window.
-  bool Holds(const CalendarDate& date) const;
-};
 
 // What one directory gave the list.
 struct NewFilesCount {

@@ -98,10 +98,6 @@ void RunRecordSink::BeginConference(const ConferenceStart& conference) {
   if (config_.MakeDirList()) Wrote(conference.dir_list_out_path);
 }
 
-void RunRecordSink::IndexDirectory(const DirectoryOutcome& /*so_far*/) {
-  if (listing_ != nullptr && config_.MakeAllFiles()) first_page_ = listing_->IndexedPage();
-}
-
 CopiedLines* RunRecordSink::BeginCopy(const DirectoryOutcome& so_far) {
   // Recorded here, so that a run that stops during the copy still names it.
   if (so_far.header_written) Wrote(so_far.header_path, &so_far.header_file);
@@ -109,8 +105,6 @@ CopiedLines* RunRecordSink::BeginCopy(const DirectoryOutcome& so_far) {
 }
 
 void RunRecordSink::EndDirectory(const DirectoryOutcome& outcome) {
-  const std::optional<float> first_page = first_page_;
-  first_page_.reset();
   const bool fresh = outcome.found && outcome.Fresh();
   if (figures_ != nullptr && fresh) {
     ++figures_->directories;
@@ -127,7 +121,7 @@ void RunRecordSink::EndDirectory(const DirectoryOutcome& outcome) {
   if (outcome.backup_kept) Wrote(outcome.backup_path, &outcome.backup_file);
   SummaryConference& conference = summary_->conferences.back();
   if (fresh && RulesFor(outcome.kind).counted) conference.totals.Add(outcome.tallies);
-  conference.directories.push_back(Entry(outcome, first_page));
+  conference.directories.push_back(Entry(outcome, outcome.indexed_page));
   for (const SummaryContributor* contributor : contributors_) {
     contributor->AddFigures(outcome, conference.directories.back());
   }

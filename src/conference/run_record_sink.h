@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/config.h"
-#include "conference/listing_sink.h"
 #include "directory/output_sink.h"
 #include "report/run_figures.h"
 #include "report/run_summary.h"
@@ -40,11 +39,10 @@ class SummaryContributor {
 class RunRecordSink final : public OutputSink {
  public:
   // summary: the entries, the totals and the files written (null: not
-  // kept); figures: the counts (null: not kept). listing: the listing sink
-  // of the run, whose index gives each directory's first page.
-  RunRecordSink(const Configuration& config, const ListingSink* listing, RunSummary* summary,
-                RunFigures* figures)
-      : config_(config), listing_(listing), summary_(summary), figures_(figures) {}
+  // kept); figures: the counts (null: not kept). Each directory's first page
+  // is the one its outcome says it was indexed on.
+  RunRecordSink(const Configuration& config, RunSummary* summary, RunFigures* figures)
+      : config_(config), summary_(summary), figures_(figures) {}
 
   // An output that adds to the summary; this sink goes after it in the
   // run's list.
@@ -55,7 +53,6 @@ class RunRecordSink final : public OutputSink {
   void BeginRun() override;
   void EndRun() override;
   void BeginConference(const ConferenceStart& conference) override;
-  void IndexDirectory(const DirectoryOutcome& so_far) override;
   CopiedLines* BeginCopy(const DirectoryOutcome& so_far) override;
   void EndDirectory(const DirectoryOutcome& outcome) override;
   void EndConference(const ConferenceStart& conference) override;
@@ -67,14 +64,12 @@ class RunRecordSink final : public OutputSink {
   void Wrote(std::string_view dos_path, const HostFile* file = nullptr);
 
   const Configuration& config_;
-  const ListingSink* listing_;
   RunSummary* summary_;
   RunFigures* figures_;
   std::vector<const SummaryContributor*> contributors_;
   // The outputs by the hash of their DOS paths (each path is held once, in
   // its output): hash -> index in outputs.
   std::unordered_multimap<std::size_t, std::size_t> written_;
-  std::optional<float> first_page_;  // of the directory being handled
 };
 
 }  // namespace trelk

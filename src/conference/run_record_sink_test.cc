@@ -34,7 +34,7 @@ TEST(RunRecordSink, EntriesStatesFiguresAndFilesWritten) {
   config.keep_backups = 'Y';
   RunSummary summary;
   RunFigures figures;
-  RunRecordSink sink(config, nullptr, &summary, &figures);
+  RunRecordSink sink(config, &summary, &figures);
   NewFiles new_files;
   sink.AddContributor(&new_files);
 
@@ -61,6 +61,7 @@ TEST(RunRecordSink, EntriesStatesFiguresAndFilesWritten) {
   sink.EndDirectory(shared);
   DirectoryOutcome present = Outcome(3, "C:\\F\\THREE.LST", true, DirectoryState::kIncludePresent);
   present.tallies.off_line = {2, 100};
+  present.indexed_page = 7;  // as the listing being assembled indexed it
   sink.EndDirectory(present);
   DirectoryOutcome empty = Outcome(4, "C:\\F\\EMPTY.LST", false, DirectoryState::kProcessed);
   empty.empty = true;
@@ -86,6 +87,7 @@ TEST(RunRecordSink, EntriesStatesFiguresAndFilesWritten) {
   EXPECT_EQ(d[0].lines_copied, 12);
   EXPECT_EQ(d[0].deleted.bytes, 1500);
   EXPECT_EQ(d[0].first_page, std::nullopt);  // no listing assembled
+  EXPECT_EQ(d[2].first_page, std::optional<std::int64_t>(7));
   EXPECT_EQ(d[4].more, (std::vector<std::pair<std::string, std::int64_t>>{{"new_files", 50}}));
 
   // The Bulletin's totals: the counted directories handled the first time,
@@ -120,7 +122,7 @@ TEST(RunRecordSink, HostPathsAndSizesAsTheRunWroteThem) {
   config.bulletin_path = "C:\\BBS\\BULLETIN.TXT";
   config.keep_backups = 'Y';
   RunSummary summary;
-  RunRecordSink sink(config, nullptr, &summary, nullptr);
+  RunRecordSink sink(config, &summary, nullptr);
   sink.BeginRun();
   sink.BeginConference(ConferenceStart{});
 
@@ -179,7 +181,7 @@ TEST(RunRecordSink, HostPathsAndSizesAsTheRunWroteThem) {
 TEST(RunRecordSink, FiguresOnly) {
   Configuration config;
   RunFigures figures;
-  RunRecordSink sink(config, nullptr, nullptr, &figures);
+  RunRecordSink sink(config, nullptr, &figures);
   sink.BeginRun();
   sink.BeginConference(ConferenceStart{});
   DirectoryOutcome o = Outcome(1, "C:\\A.LST", true, DirectoryState::kProcessed);

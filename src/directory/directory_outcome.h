@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/tallies.h"
+#include "plan/directory_kind.h"
 
 namespace trelk {
 
@@ -15,40 +17,6 @@ enum class DirectoryState {
   kProcessed,       // processed in full (a complete BackupFile made)
   kHandled,         // its HeaderFile was written earlier in this run: counted only
 };
-
-// The directories of a conference: those of its directory list file, then
-// the recent uploads (number 1000) and the private uploads (number 1001).
-enum class DirectoryKind { kListed, kRecentUploads, kPrivateUploads };
-
-inline constexpr int kRecentUploadsNumber = 1000;
-inline constexpr int kPrivateUploadsNumber = 1001;
-
-// How the kinds differ; the pass runs every kind through one sequence.
-struct DirectoryRules {
-  // The HeaderFile in the TRELK subdirectory beside the listing (else
-  // beside the listing itself, its path and ".TKL").
-  bool header_in_subdirectory;
-  // The index line stands even when the listing is missing.
-  bool indexed_when_missing;
-  // The lines go into the listing being assembled (else its page is only
-  // closed). By kind, not by number: directories 1000, 1001, ... of a long
-  // directory list are listed like the others.
-  bool lines_listed;
-  // Counted into the conference's running totals.
-  bool counted;
-};
-
-inline DirectoryRules RulesFor(DirectoryKind kind) {
-  switch (kind) {
-    case DirectoryKind::kListed:
-      return {true, false, true, true};
-    case DirectoryKind::kRecentUploads:
-      return {false, true, true, true};
-    case DirectoryKind::kPrivateUploads:
-      break;
-  }
-  return {false, true, false, false};
-}
 
 // A file as the host names it (empty when not known), and its size.
 struct HostFile {
@@ -77,6 +45,9 @@ struct DirectoryOutcome {
   bool found = false;  // the listing is there, with content; nothing below is set otherwise
   DirectoryState state = DirectoryState::kProcessed;
   Tallies tallies;
+  // The page the index line of the listing being assembled names (set as
+  // the directory is indexed, with MakeAllFiles "Y").
+  std::optional<float> indexed_page;
   bool header_written = false;
   bool rewritten = false;    // the listing was rewritten with its include line
   std::string backup_path;   // the BackupFile made, empty when none

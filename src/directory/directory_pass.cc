@@ -30,10 +30,10 @@ DirectoryOutcome Begin(const DirectoryEntry& entry) {
 // the sinks that take them.
 void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing, OutputSink& sinks,
              DirectoryOutcome& outcome) {
-  ctx.headers.Remember(
-      WriteHeaderFile({ctx.fs, ctx.clock, ctx.screen, ctx.config}, outcome.header_path,
-                      {entry.description, entry.conference_number, entry.number, outcome.tallies},
-                      &outcome.header_file));
+  ctx.headers.Remember(WriteHeaderFile(
+      {ctx.fs, ctx.clock, ctx.screen, ctx.config}, outcome.header_path,
+      {entry.description, entry.conference_number, entry.number, outcome.tallies},
+      &outcome.header_file, entry.plan != nullptr ? &entry.plan->include : nullptr));
   outcome.header_written = true;
   CopiedLines* lines = sinks.BeginCopy(outcome);
   CopyResult copy = CopyListing(ctx, lines, listing, entry.listing_path, outcome.header_path);
@@ -57,19 +57,27 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
   DirectoryOutcome outcome = Begin(entry);
   ctx.trail.listing_path = outcome.listing_path;
 
-  outcome.header_path = rules.header_in_subdirectory
-                            ? PlaceHeaderFile(ctx.fs, ctx.screen, entry.listing_path)
-                            : HeaderFileBeside(entry.listing_path);
+  const DirectoryPlan* plan = entry.plan;
+  outcome.header_path =
+      rules.header_in_subdirectory
+          ? PlaceHeaderFile(ctx.fs, ctx.screen, entry.listing_path,
+                            plan != nullptr ? &plan->header_folder : nullptr, &ctx.folders_made)
+          : HeaderFileBeside(entry.listing_path);
   if (entry.conference_number > 1) {
-    outcome.state = TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path);
+    outcome.state = TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path,
+                                        plan != nullptr ? &plan->header : nullptr);
   }
-  if (outcome.Fresh() && rules.indexed_when_missing) sinks.IndexDirectory(outcome);
-  const std::unique_ptr<TextReader> listing =
-      ProbeListing(ctx.fs, entry.listing_path, &outcome.empty);
+  if (outcome.Fresh() && rules.indexed_when_missing) {
+    outcome.indexed_page = sinks.IndexDirectory(outcome);
+  }
+  const std::unique_ptr<TextReader> listing = ProbeListing(
+      ctx.fs, entry.listing_path, &outcome.empty, plan != nullptr ? &plan->listing : nullptr);
   if (listing == nullptr) return outcome;
   outcome.found = true;
   outcome.listing_file = HostFile{listing->host_path(), listing->FileSize()};
-  if (outcome.Fresh() && !rules.indexed_when_missing) sinks.IndexDirectory(outcome);
+  if (outcome.Fresh() && !rules.indexed_when_missing) {
+    outcome.indexed_page = sinks.IndexDirectory(outcome);
+  }
 
   ctx.screen.ShowDirectoryPanel(ctx.config_file_name, entry.conference_name_field,
                                 entry.listing_path, entry.description, outcome.header_path);

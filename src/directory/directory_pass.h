@@ -10,6 +10,7 @@
 #include "directory/directory_outcome.h"
 #include "directory/output_sink.h"
 #include "directory/pass_context.h"
+#include "plan/board_plan.h"
 
 namespace trelk {
 
@@ -24,6 +25,9 @@ struct DirectoryEntry {
   std::string_view listing_path;  // as the record stores it
   std::string_view description;
   std::string listing_description;
+  // Its files as the plan looked them up; null: each is looked up as the
+  // pass comes to it.
+  const DirectoryPlan* plan = nullptr;
 };
 
 // Runs the directory; sinks get IndexDirectory and BeginCopy (with the

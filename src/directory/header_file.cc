@@ -9,7 +9,8 @@
 namespace trelk {
 
 FileInfo WriteHeaderFile(const HeaderFileTools& tools, std::string_view header_path,
-                         const HeaderFileContent& content, HostFile* written) {
+                         const HeaderFileContent& content, HostFile* written,
+                         const PlannedFile* include) {
   // Put in place whole: a HeaderFile is its last run's text or this one's.
   TextWriter out(tools.fs, header_path, TextWriter::Mode::kReplace);
   tools.screen.MarkStep(StatusScreen::Mark::kUnchanged, StatusScreen::Mark::kMark,
@@ -20,7 +21,11 @@ FileInfo WriteHeaderFile(const HeaderFileTools& tools, std::string_view header_p
   if (tools.config.TitleInclude()) out.WriteLine("%" + TitleIncludePath(tools.config));
   const std::string numbered =
       NumberedIncludePath(tools.config, content.conference_number, content.directory_number);
-  if (FileExists(tools.fs, numbered) != Presence::kMissing) out.WriteLine("%" + numbered);
+  FileInfo info;
+  const Presence there = include != nullptr && include->resolved() && !include->missing
+                             ? FileExistsAt(tools.fs, include->host_path, &info)
+                             : FileExists(tools.fs, numbered);
+  if (there != Presence::kMissing) out.WriteLine("%" + numbered);
 
   // The date and the time are two readings of the clock.
   const std::string date = DateText(tools.clock.Now());

@@ -9,6 +9,7 @@
 #include "directory/directory_outcome.h"
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
+#include "plan/planned_file.h"
 #include "report/header_box.h"
 #include "screen/status_screen.h"
 
@@ -27,7 +28,10 @@ struct HeaderFileTools {
 // creating it, moves the progress mark to row 19. Returns what the file
 // created was (its identity, for the HeaderRegistry); *written (when given)
 // is its host path and size.
+// include, when given, is the directory's numbered include file as the plan
+// found it; one that was there then is not looked up again.
 FileInfo WriteHeaderFile(const HeaderFileTools& tools, std::string_view header_path,
-                         const HeaderFileContent& content, HostFile* written = nullptr);
+                         const HeaderFileContent& content, HostFile* written = nullptr,
+                         const PlannedFile* include = nullptr);
 
 }  // namespace trelk

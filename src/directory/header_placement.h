@@ -5,26 +5,30 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "directory/directory_outcome.h"
 #include "directory/header_registry.h"
 #include "fsys/file_system.h"
 #include "fsys/text_reader.h"
+#include "plan/listing_paths.h"
+#include "plan/planned_file.h"
 #include "screen/status_screen.h"
 
 namespace trelk {
 
-// The HeaderFile path (DOS form) for a listing path: the listing's directory,
-// "TRELK\", the listing's file name and ".TKL". Creates the TRELK
+// The HeaderFile path (DOS form) for a listing path (HeaderFilePath). Creates the TRELK
 // subdirectory when missing; when it cannot be made, writes "Subdirectory
 // could not be created" at the screen's cursor and goes on. A TRELK folder
 // that is a symbolic link stops the run (Failure 75, naming it).
-std::string HeaderFilePath(std::string_view listing_path);
+// With folder, the TRELK subdirectory as the plan found it: a folder that was
+// there then is there still (the run removes none), and is not looked up
+// again; one missing then in every spelling is made at the host path the plan
+// gave it, unless this run made it already (made: the made folders' host
+// paths, letter case folded, which a lookup in other letters would find).
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
-                            std::string_view listing_path);
-// The HeaderFile of an uploads directory: beside its listing, the listing
-// path (trailing blanks removed) and ".TKL".
-std::string HeaderFileBeside(std::string_view listing_path);
+                            std::string_view listing_path, const PlannedFile* folder = nullptr,
+                            std::unordered_set<std::string>* made = nullptr);
 
 // What ProbeFile finds at a path.
 enum class FileProbe {
@@ -39,12 +43,19 @@ FileProbe ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info 
 // The listing at path (trailing blanks do not matter) opened for reading
 // where ProbeFile finds it with content, else nullptr. *empty (when given)
 // tells whether a listing that is there holds nothing (kEmpty).
+// With planned, the listing as the plan found it: one that was there then is
+// opened at its host path, and looked up again only when the file there now
+// is not the one the plan saw (a rewritten shared listing is looked up anew).
 std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view path,
-                                         bool* empty = nullptr);
+                                         bool* empty = nullptr,
+                                         const PlannedFile* planned = nullptr);
 
 // kHandled when this run itself wrote the HeaderFile (and it is not empty),
 // else kProcessed.
+// With planned, the HeaderFile as the plan found it: one that was there then
+// keeps its host path (the run replaces it under the same name).
 DirectoryState TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
-                                   std::string_view header_path);
+                                   std::string_view header_path,
+                                   const PlannedFile* planned = nullptr);
 
 }  // namespace trelk

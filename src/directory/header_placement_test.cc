@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "directory/test_board.h"
+#include "fsys/failure.h"
 #include "fsys/text_writer.h"
+#include "plan/planned_file.h"
 
 namespace trelk {
 namespace {
@@ -126,6 +132,75 @@ TEST_F(FreshnessTest, HeaderReplacedByAnotherFileIsNotFresh) {
   dir_.Write("TRELK/OTHER.TKL", "not ours");
   std::filesystem::rename(dir_.Path("TRELK/OTHER.TKL"), dir_.Path("TRELK/DIR1.TKL"));
   EXPECT_EQ(Freshness("TRELK\\DIR1.TKL"), DirectoryState::kProcessed);
+}
+
+// The steps given what the plan found: a path the plan found is used as it
+// found it, and what changed since (a listing replaced, a folder made by this
+// run) is seen.
+class PlannedPlacementTest : public testing::BoardTest {};
+
+TEST_F(PlannedPlacementTest, AListingReplacedAfterThePlanIsOpenedAsItIsNow) {
+  dir_.Write("FILES/DIR1", "planned\r\n");
+  const PlannedFile planned = PlanFile(fs_, "D:\\FILES\\DIR1");
+  ASSERT_TRUE(planned.exists());
+  struct Case {
+    const char* what;
+    bool replace;  // a new file under the name (another identity)
+    const char* text;
+  };
+  for (const Case& c : {Case{"the file the plan saw", false, "planned\r\n"},
+                        Case{"a file put in its place since", true, "replaced\r\n"}}) {
+    SCOPED_TRACE(c.what);
+    if (c.replace) {
+      dir_.Write("FILES/DIR1.NEW", c.text);
+      std::filesystem::rename(dir_.Path("FILES/DIR1.NEW"), dir_.Path("FILES/DIR1"));
+    }
+    const std::uint64_t before = fs_.lookups();
+    const std::unique_ptr<TextReader> listing =
+        ProbeListing(fs_, "D:\\FILES\\DIR1", nullptr, &planned);
+    ASSERT_NE(listing, nullptr);
+    std::string line;
+    listing->ReadTextLine(line);
+    EXPECT_EQ(line + "\r\n", c.text);
+    EXPECT_EQ(fs_.lookups() - before, c.replace ? 1u : 0u);
+  }
+}
+
+TEST_F(PlannedPlacementTest, AFolderMissingAtThePlanIsMadeOnceForAllItsListings) {
+  dir_.MakeDir("FILES");
+  std::unordered_set<std::string> made;
+  const PlannedFile upper = PlanFile(fs_, HeaderSubdirectoryPath("D:\\FILES\\DIR1"));
+  const PlannedFile lower = PlanFile(fs_, HeaderSubdirectoryPath("D:\\files\\dir2"));
+  ASSERT_TRUE(upper.missing);
+  ASSERT_TRUE(lower.missing);
+  const std::uint64_t before = fs_.lookups();
+  EXPECT_EQ(PlaceHeaderFile(fs_, screen_, "D:\\FILES\\DIR1", &upper, &made),
+            "D:\\FILES\\TRELK\\DIR1.TKL");
+  EXPECT_EQ(fs_.lookups(), before);  // made where the plan said, not looked up
+  EXPECT_TRUE(dir_.Exists("FILES/TRELK"));
+  // The second listing (its folder spelt in other letters) finds the one just made.
+  EXPECT_EQ(PlaceHeaderFile(fs_, screen_, "D:\\files\\dir2", &lower, &made),
+            "D:\\files\\TRELK\\dir2.TKL");
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("FILES"))) {
+    entries.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(entries, std::vector<std::string>{"TRELK"});
+  EXPECT_FALSE(ScreenShows(screen_.model(), kNotCreated));
+}
+
+TEST_F(PlannedPlacementTest, APlannedFolderThatIsALinkStopsTheRun) {
+  dir_.MakeDir("FILES");
+  dir_.MakeDir("ELSEWHERE");
+  std::filesystem::create_directory_symlink(dir_.Path("ELSEWHERE"), dir_.Path("FILES/TRELK"));
+  const PlannedFile folder = PlanFile(fs_, HeaderSubdirectoryPath("D:\\FILES\\DIR1"));
+  std::unordered_set<std::string> made;
+  try {
+    PlaceHeaderFile(fs_, screen_, "D:\\FILES\\DIR1", &folder, &made);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), kPathFileAccessError);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "directory/listing_audit.h"
+#include "report/listing_audit.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include "base/names.h"
 #include "base/text_rules.h"
 #include "directory/header_placement.h"
-#include "directory/listing_line.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/text_reader.h"
 #include "fsys/text_writer.h"
+#include "report/listing_line.h"
 
 namespace trelk {
 
@@ -190,10 +190,6 @@ std::int64_t PassBlocks(PassContext& ctx, TextReader& input, CopiedLines* lines,
 }
 
 }  // namespace
-
-std::string BackupFilePath(std::string_view listing_path) {
-  return std::string(TrimRight(listing_path)) + names::kBackupExtension;
-}
 
 CopyStatus BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked) {
   ctx.trail.backup_path = BackupFilePath(listing_path);

@@ -13,13 +13,12 @@
 #include "directory/pass_context.h"
 #include "fsys/helpers.h"
 #include "fsys/text_reader.h"
+#include "plan/listing_paths.h"
 
 namespace trelk {
 
 inline constexpr std::size_t kPageBufferLines = 250;
 
-// The listing path without trailing blanks and ".BAK".
-std::string BackupFilePath(std::string_view listing_path);
 // Makes the BackupFile and records it in the run's trail; the CopyFile
 // result ("File Not found" on the screen when not kCopied). *linked (when
 // given) tells whether the BackupFile is a second name of the listing.

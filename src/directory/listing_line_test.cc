@@ -1,4 +1,4 @@
-#include "directory/listing_line.h"
+#include "report/listing_line.h"
 
 #include <gtest/gtest.h>
 

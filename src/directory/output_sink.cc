@@ -14,8 +14,13 @@ void OutputSinks::BeginConference(const ConferenceStart& conference) {
   for (OutputSink* sink : sinks_) sink->BeginConference(conference);
 }
 
-void OutputSinks::IndexDirectory(const DirectoryOutcome& so_far) {
-  for (OutputSink* sink : sinks_) sink->IndexDirectory(so_far);
+std::optional<float> OutputSinks::IndexDirectory(const DirectoryOutcome& so_far) {
+  std::optional<float> page;
+  for (OutputSink* sink : sinks_) {
+    const std::optional<float> named = sink->IndexDirectory(so_far);
+    if (!page) page = named;
+  }
+  return page;
 }
 
 CopiedLines* OutputSinks::BeginCopy(const DirectoryOutcome& so_far) {

@@ -4,6 +4,7 @@
 // outcome), the conference's totals and end, and the run's end.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,12 @@ class OutputSink {
 
   virtual void BeginConference(const ConferenceStart& /*conference*/) {}
   // A directory not handled before in this run takes its place in the index.
-  virtual void IndexDirectory(const DirectoryOutcome& /*so_far*/) {}
+  // A sink that numbers pages (the listing being assembled) returns the page
+  // its index line names; the pass keeps it in the outcome
+  // (DirectoryOutcome::indexed_page), so that no sink reads another's state.
+  virtual std::optional<float> IndexDirectory(const DirectoryOutcome& /*so_far*/) {
+    return std::nullopt;
+  }
   // The directory's listing is about to be copied (its counts and HeaderFile
   // known): the sink that wants the lines returns where they go.
   virtual CopiedLines* BeginCopy(const DirectoryOutcome& /*so_far*/) { return nullptr; }
@@ -72,7 +78,7 @@ class OutputSinks final : public OutputSink, private CopiedLines {
   void BeginRun() override;
   void EndRun() override;
   void BeginConference(const ConferenceStart& conference) override;
-  void IndexDirectory(const DirectoryOutcome& so_far) override;
+  std::optional<float> IndexDirectory(const DirectoryOutcome& so_far) override;
   CopiedLines* BeginCopy(const DirectoryOutcome& so_far) override;
   void EndDirectory(const DirectoryOutcome& outcome) override;
   void ConferenceTotals(const ConferenceStart& conference, const TallyEntry& running) override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/config.h"
@@ -35,16 +36,14 @@ struct PassContext {
   Configuration config;
   std::string config_file_name{names::kConfigFile};
   HeaderRegistry headers;
+  // The host paths (letter case folded) of the TRELK folders this run made.
+  std::unordered_set<std::string> folders_made;
   RewrittenListings rewritten;           // each listing is rewritten at most once a run
   std::vector<std::string> page_buffer;  // the copy's block of lines, reused
   // The copy passes a block of plain lines on as one run where it can; off,
   // line by line (the plain path, which the tests hold the runs to).
   bool copy_line_runs = true;
   RunTrail trail;
-  // The base names of the "Y" conferences' own listings, each as the run
-  // first spelt it: a later conference whose name gives the same base in
-  // other letter case writes the same files.
-  std::vector<std::string> listing_bases;
 };
 
 }  // namespace trelk

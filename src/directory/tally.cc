@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/text_rules.h"
-#include "directory/listing_line.h"
 #include "fsys/text_reader.h"
+#include "report/listing_line.h"
 
 namespace trelk {
 

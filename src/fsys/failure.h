@@ -31,6 +31,8 @@ enum FailureCode : int {
   kDiskMediaError = 72,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
+  // Not the board's: a run stopped by a signal (shown as "Error  255  occured").
+  kInterrupted = 255,
 };
 
 // Thrown where an operation fails; caught once, at the top of the run.

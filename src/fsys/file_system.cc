@@ -100,6 +100,15 @@ std::string FileSystem::HostPath(std::string_view dos_path) const {
   return host_path;
 }
 
+std::string FileSystem::HostPath(std::string_view dos_path, bool* missing) const {
+  std::string host_path = Resolve(dos_path, nullptr, missing);
+  if (pending_.Holds(host_path)) {
+    FinishWaitingReplacements();
+    *missing = false;
+  }
+  return host_path;
+}
+
 std::optional<std::string> FileSystem::FindHostPath(std::string_view dos_path) const {
   bool missing = false;
   return FindHostPath(dos_path, &missing);
@@ -124,7 +133,7 @@ std::optional<std::string> FileSystem::FindHostPath(std::string_view dos_path,
 
 PathDiagnosis FileSystem::Diagnose(std::string_view dos_path) const {
   PathDiagnosis diagnosis;
-  diagnosis.host_path = Resolve(dos_path, &diagnosis);
+  diagnosis.host_path = Resolve(dos_path, &diagnosis, &diagnosis.missing);
   return diagnosis;
 }
 
@@ -235,6 +244,7 @@ std::string FileSystem::FindEntry(const std::string& directory, const std::strin
 
 std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
                                 bool* missing) const {
+  ++lookups_;
   const std::string as_given(dos_path);
   PathStart start = StartOf(CheckedName(dos_path), as_given);
   std::vector<std::string>& parts = start.parts;

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ struct PathDiagnosis {
   // ("/srv/bbs/files (also: FILES Files)"). The exact spelling wins, else the
   // first entry in byte order.
   std::vector<std::string> ambiguous;
+  // No file of that name is there in any spelling (as FindHostPath tells it).
+  bool missing = false;
 };
 
 class FileSystem {
@@ -69,6 +72,9 @@ class FileSystem {
   // one that holds a NUL byte before its last other character (trailing
   // blanks and NULs, the filling of a record field, are dropped).
   std::string HostPath(std::string_view dos_path) const;
+  // The same; *missing tells whether no file of that name is there in any
+  // spelling (as FindHostPath tells it).
+  std::string HostPath(std::string_view dos_path, bool* missing) const;
 
   // Like HostPath, for the helpers that answer through results: a name that
   // cannot be resolved gives nothing. An unmapped drive still throws (68), and
@@ -80,8 +86,18 @@ class FileSystem {
   // delete of it can only fail as a missing file.
   std::optional<std::string> FindHostPath(std::string_view dos_path, bool* missing) const;
 
+  // For a host path looked up earlier: finishes the waiting replacements
+  // first when one of them is of that path, as a lookup of it would.
+  void Settle(const std::string& host_path) const {
+    if (pending_.Holds(host_path)) FinishWaitingReplacements();
+  }
+
   // Like HostPath, also reporting case ambiguities; throws the same failures.
   PathDiagnosis Diagnose(std::string_view dos_path) const;
+
+  // How many DOS paths were turned into host paths so far (HostPath,
+  // FindHostPath, Diagnose): what a run spends on names, for its figures.
+  std::uint64_t lookups() const { return lookups_; }
 
   // Replacing a file through a temporary (TextWriter::Commit) ends with the
   // temporary synced to the disk and renamed over its target. In a run that
@@ -154,6 +170,7 @@ class FileSystem {
   mutable PendingReplacements pending_;
   mutable bool defer_replacements_ = false;
   mutable std::unordered_set<std::string> claimed_temporaries_;
+  mutable std::uint64_t lookups_ = 0;
   DriveMap drives_;
   std::string start_directory_;
   std::optional<char> current_drive_;  // the drive that holds the start directory

@@ -185,6 +185,14 @@ Presence FileExists(const FileSystem& fs, std::string_view name, FileInfo* info)
   return Presence::kPresent;
 }
 
+Presence FileExistsAt(const FileSystem& fs, const std::string& host_path, FileInfo* info) {
+  fs.Settle(host_path);
+  int fd = -1;
+  if (fs.disk().Open(host_path, OpenMode::kRead, &fd, info) != 0) return Presence::kMissing;
+  fs.disk().Close(fd);
+  return Presence::kPresent;
+}
+
 int OpenForReadingError(const FileSystem& fs, std::string_view name, FileInfo* info,
                         std::string* host_path) {
   bool missing = false;
@@ -219,10 +227,14 @@ FileCalendar FileDate(const FileSystem& fs, std::string_view name) {
   return calendar;
 }
 
-int MakeDirectory(const FileSystem& fs, std::string_view name) {
+DirectoryMade MakeDirectory(const FileSystem& fs, std::string_view name) {
   const std::optional<std::string> host = fs.FindHostPath(name);
-  if (!host) return 1;
-  return fs.disk().MakeDirectory(*host) == 0 ? 0 : 1;
+  if (!host) return DirectoryMade::kNotMade;
+  return MakeDirectoryAt(fs, *host);
+}
+
+DirectoryMade MakeDirectoryAt(const FileSystem& fs, const std::string& host_path) {
+  return fs.disk().MakeDirectory(host_path) == 0 ? DirectoryMade::kMade : DirectoryMade::kNotMade;
 }
 
 bool IsSymbolicLink(const FileSystem& fs, std::string_view name, std::string* host_path) {
@@ -247,6 +259,10 @@ Presence DirectoryExists(const FileSystem& fs, std::string_view name) {
   const std::optional<std::string> host = fs.FindHostPath(name);
   if (!host) return Presence::kMissing;
   return fs.disk().CanEnterDirectory(*host) == 0 ? Presence::kPresent : Presence::kMissing;
+}
+
+Presence DirectoryExistsAt(const FileSystem& fs, const std::string& host_path) {
+  return fs.disk().CanEnterDirectory(host_path) == 0 ? Presence::kPresent : Presence::kMissing;
 }
 
 WordSpan FindWord(std::string_view text, std::string_view delimiter, int n) {

@@ -62,6 +62,12 @@ Presence FileExists(const FileSystem& fs, std::string_view name);
 // FileExists, and what the file opened is (info, filled when kPresent).
 Presence FileExists(const FileSystem& fs, std::string_view name, FileInfo* info);
 
+// FileExists of a file whose host path was looked up already.
+Presence FileExistsAt(const FileSystem& fs, const std::string& host_path, FileInfo* info);
+
+// DirectoryExists of a directory whose host path was looked up already.
+Presence DirectoryExistsAt(const FileSystem& fs, const std::string& host_path);
+
 // Why a file cannot be opened for reading: 0 when it can (info filled),
 // else the system's reason (ENOENT for a name missing in every spelling or
 // one that does not resolve). *host_path is the file's host path, or empty.
@@ -79,8 +85,13 @@ struct FileCalendar {
 FileClock FileTime(const FileSystem& fs, std::string_view name);
 FileCalendar FileDate(const FileSystem& fs, std::string_view name);
 
-// 0 = created; 1 = not created (parent missing, name exists, read-only).
-int MakeDirectory(const FileSystem& fs, std::string_view name);
+// What MakeDirectory did: kNotMade when the parent is missing, the name
+// exists or the directory cannot be written.
+enum class DirectoryMade { kMade, kNotMade };
+DirectoryMade MakeDirectory(const FileSystem& fs, std::string_view name);
+
+// MakeDirectory of a directory whose host path was looked up already.
+DirectoryMade MakeDirectoryAt(const FileSystem& fs, const std::string& host_path);
 
 // Whether the name itself is a symbolic link (not followed); host_path, when
 // given, gets the host path looked at.

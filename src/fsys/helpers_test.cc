@@ -321,14 +321,14 @@ TEST(FileTime, GivesMinusOneForAFileThatCannotBeOpened) {
 TEST(MakeDirectory, MakesOnlyTheLastLevel) {
   TestBoard board;
   board.temp.MakeDir("BBS/files");
-  EXPECT_EQ(MakeDirectory(board.fs, "FILES\\TRELK"), 0);
+  EXPECT_EQ(MakeDirectory(board.fs, "FILES\\TRELK"), DirectoryMade::kMade);
   EXPECT_TRUE(board.temp.Exists("BBS/files/TRELK"));
-  EXPECT_EQ(MakeDirectory(board.fs, "FILES\\TRELK"), 1);  // exists
-  EXPECT_EQ(MakeDirectory(board.fs, "NODIR\\TRELK"), 1);  // parent missing
+  EXPECT_EQ(MakeDirectory(board.fs, "FILES\\TRELK"), DirectoryMade::kNotMade);  // exists
+  EXPECT_EQ(MakeDirectory(board.fs, "NODIR\\TRELK"), DirectoryMade::kNotMade);  // parent missing
   EXPECT_FALSE(board.temp.Exists("BBS/NODIR"));
   board.disk.ArmOn(DiskOp::kMakeDirectory, 1, EROFS);
-  EXPECT_EQ(MakeDirectory(board.fs, "OTHER"), 1);
-  EXPECT_EQ(MakeDirectory(board.fs, ""), 1);
+  EXPECT_EQ(MakeDirectory(board.fs, "OTHER"), DirectoryMade::kNotMade);
+  EXPECT_EQ(MakeDirectory(board.fs, ""), DirectoryMade::kNotMade);
 }
 
 TEST(DirectoryExists, TestsWithoutChangingTheCurrentDirectory) {

@@ -1,7 +1,7 @@
 // Files by host path, read and written in large blocks: for the operator's
 // tools that make files outside the board (a web site of its listings) and
 // read files too large to hold whole. Every failure throws Failure with the
-// host path.
+// host path. (A file small enough to hold whole: fsys/raw_file.h.)
 #pragma once
 
 #include <cstddef>

@@ -8,10 +8,9 @@
 
 #include <cstddef>
 
-namespace trelk {
+#include "fsys/failure.h"
 
-// Failure code of a run stopped by a signal (shown as "Error  255  occured").
-inline constexpr int kInterrupted = 255;
+namespace trelk {
 
 void InstallInterruptHandlers();
 // The signal number that asked the run to stop, or 0.

@@ -114,10 +114,10 @@ TEST(FileSystem, KeepsTheCaseOfNamesItCreates) {
     out.Close();
   }
   EXPECT_EQ(board.temp.Read("BBS/files/New.Txt"), "a\r\n");
-  EXPECT_EQ(MakeDirectory(board.fs, "C:\\BBS\\FILES\\TRELK"), 0);
+  EXPECT_EQ(MakeDirectory(board.fs, "C:\\BBS\\FILES\\TRELK"), DirectoryMade::kMade);
   EXPECT_TRUE(board.temp.Exists("BBS/files/TRELK"));
   // Found again under another spelling, not made twice.
-  EXPECT_EQ(MakeDirectory(board.fs, "files\\trelk"), 1);
+  EXPECT_EQ(MakeDirectory(board.fs, "files\\trelk"), DirectoryMade::kNotMade);
 }
 
 TEST(FileSystem, PrefersTheExactNameAmongCaseVariantsAndDiagnosesThem) {

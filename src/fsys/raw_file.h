@@ -1,6 +1,13 @@
 // Whole files as bytes, by host path: for the operator's tools, which name
 // files on the host's command line rather than by DOS path. Nothing is
 // translated: the bytes come and go exactly as they stand.
+//
+// raw_file.h against host_file.h: both name files by host path and go
+// through the Disk, never through the FileSystem's DOS paths. raw_file.h
+// takes or gives a file whole, held in memory (a configuration record, the
+// run's summary, a --files-in list: small files, or files bounded by a
+// max_size); host_file.h streams a file block by block (HostFileReader,
+// HostFileWriter), for files of any size (the site's copies of listings).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"
@@ -14,7 +15,12 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 
 RecordFile::RecordFile(const FileSystem& fs, std::string_view dos_path, std::size_t record_size,
                        bool create_if_missing)
-    : fs_(fs), dos_path_(dos_path), host_path_(fs.HostPath(dos_path)), record_size_(record_size) {
+    : RecordFile(fs, dos_path, fs.HostPath(dos_path), record_size, create_if_missing) {}
+
+RecordFile::RecordFile(const FileSystem& fs, std::string_view dos_path, std::string host_path,
+                       std::size_t record_size, bool create_if_missing)
+    : fs_(fs), dos_path_(dos_path), host_path_(std::move(host_path)), record_size_(record_size) {
+  fs_.Settle(host_path_);
   if (record_size_ == 0) {
     throw Failure(kIllegalFunctionCall, "record size of 0 for", dos_path_, host_path_);
   }

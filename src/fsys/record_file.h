@@ -19,6 +19,9 @@ class RecordFile {
   // fails with code 53.
   RecordFile(const FileSystem& fs, std::string_view dos_path, std::size_t record_size,
              bool create_if_missing);
+  // The same, for a file whose host path was looked up already.
+  RecordFile(const FileSystem& fs, std::string_view dos_path, std::string host_path,
+             std::size_t record_size, bool create_if_missing);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;

@@ -45,11 +45,19 @@ std::unique_ptr<TextReader> TextReader::OpenExisting(const FileSystem& fs,
   bool missing = false;
   std::optional<std::string> host = fs.FindHostPath(dos_path, &missing);
   if (!host || missing) return nullptr;
+  return OpenExistingAt(fs, dos_path, std::move(*host), block_size);
+}
+
+std::unique_ptr<TextReader> TextReader::OpenExistingAt(const FileSystem& fs,
+                                                       std::string_view dos_path,
+                                                       std::string host_path,
+                                                       std::size_t block_size) {
+  fs.Settle(host_path);
   int fd = -1;
   FileInfo info;
-  if (fs.disk().Open(*host, OpenMode::kRead, &fd, &info) != 0) return nullptr;
+  if (fs.disk().Open(host_path, OpenMode::kRead, &fd, &info) != 0) return nullptr;
   return std::unique_ptr<TextReader>(
-      new TextReader(fs, dos_path, std::move(*host), fd, info, block_size));
+      new TextReader(fs, dos_path, std::move(host_path), fd, info, block_size));
 }
 
 TextReader::~TextReader() { Close(); }

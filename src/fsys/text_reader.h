@@ -39,6 +39,10 @@ class TextReader {
   // The file opened for reading, or nullptr where FileExists finds none (a
   // name that cannot be resolved, a missing file, a directory, no access).
   // An unmapped drive still throws (68).
+  // OpenExisting of a file whose host path was looked up already.
+  static std::unique_ptr<TextReader> OpenExistingAt(const FileSystem& fs, std::string_view dos_path,
+                                                    std::string host_path,
+                                                    std::size_t block_size = kBlockSize);
   static std::unique_ptr<TextReader> OpenExisting(const FileSystem& fs, std::string_view dos_path,
                                                   std::size_t block_size = kBlockSize);
   ~TextReader();

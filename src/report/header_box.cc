@@ -13,21 +13,7 @@ namespace {
 // Each number gets a 13-position grouped field and 8 blanks; three fill 63.
 constexpr std::string_view kCountPicture = "############,        ";
 
-std::string ShortNumber(int value) {
-  return std::string(TrimLeft(NumberString(static_cast<float>(value))));
-}
-
 }  // namespace
-
-std::string TitleIncludePath(const Configuration& config) {
-  return std::string(TrimRight(config.display_path)) + names::kTitleInclude;
-}
-
-std::string NumberedIncludePath(const Configuration& config, int conference_number,
-                                int directory_number) {
-  return std::string(TrimRight(config.display_path)) + ShortNumber(conference_number - 1) + "." +
-         ShortNumber(directory_number);
-}
 
 void WriteHeaderBox(TextWriter& out, const Configuration& config, const HeaderFileContent& content,
                     std::string_view date, std::string_view time) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/config.h"
+#include "base/include_paths.h"
 #include "base/tallies.h"
 #include "fsys/text_writer.h"
 
@@ -20,13 +21,6 @@ struct HeaderFileContent {
   int directory_number = 0;
   Tallies tallies;
 };
-
-// The include lines that may precede the box, as DOS paths: the DisplayPath's
-// TITLE, and the directory's own include, named by the conference number less
-// one and the directory number ("3.12").
-std::string TitleIncludePath(const Configuration& config);
-std::string NumberedIncludePath(const Configuration& config, int conference_number,
-                                int directory_number);
 
 // The box's thirteen lines, the update shown as date and time.
 void WriteHeaderBox(TextWriter& out, const Configuration& config, const HeaderFileContent& content,

@@ -14,9 +14,7 @@
 #include "base/names.h"
 #include "base/text_rules.h"
 #include "conference/conference_pass.h"
-#include "conference/records.h"
 #include "directory/header_placement.h"
-#include "directory/listing_audit.h"
 #include "directory/listing_copy.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
@@ -25,6 +23,9 @@
 #include "fsys/raw_file.h"
 #include "fsys/record_file.h"
 #include "fsys/text_reader.h"
+#include "plan/board_plan.h"
+#include "plan/records.h"
+#include "report/listing_audit.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
 
@@ -37,7 +38,8 @@ constexpr std::int64_t kMaxFilesInSize = 16 * 1024 * 1024;
 
 struct Planned {
   AuditDirectory entry;
-  std::string listing_host;  // empty when the listing cannot be resolved
+  std::string listing_host;              // empty when the listing cannot be resolved
+  const PlannedFile* listing = nullptr;  // as the plan looked it up
 };
 
 std::string ParentOf(const std::string& host_path) {
@@ -60,80 +62,61 @@ std::optional<std::string> HostOf(const FileSystem& fs, std::string_view dos_pat
   }
 }
 
-// The directories the run would count, in its order; a listing named again
-// (the same file in a later conference) is audited once, where it comes first.
+// The directories the run would count, in its order, from the run's plan of
+// the board; a listing named again (the same file in a later conference) is
+// audited once, where it comes first.
 std::vector<Planned> PlanAudit(
-    const FileSystem& fs, const Configuration& config, const RunFileNames& names,
+    const FileSystem& fs, const BoardPlan& plan,
     std::unordered_map<std::string, std::unordered_set<std::string>>& board_files) {
+  const Configuration& config = plan.config;
   // The board's own files, by folder: never files "not listed".
-  const auto own = [&](std::string_view dos_path) {
-    if (const std::optional<std::string> host = HostOf(fs, dos_path)) {
-      board_files[ParentOf(*host)].insert(UpperAscii(NameOf(*host)));
-    }
+  const auto own_host = [&](const std::string& host) {
+    board_files[ParentOf(host)].insert(UpperAscii(NameOf(host)));
   };
-  for (const std::string_view name :
-       {std::string_view(names.config_file_name), std::string_view(names.selection_file_name),
-        std::string_view(names::kConferenceTable), std::string_view(names::kLockFile),
-        std::string_view(names::kMasterHead), std::string_view(names::kMasterIndex),
-        std::string_view(names::kMasterBody), std::string_view(names::kMasterTail),
-        std::string_view(names::kMasterListing), std::string_view(names::kNewFilesHead),
-        std::string_view(names::kNewFilesTail), std::string_view(names::kNewFilesList)}) {
-    own(name);
+  const auto own = [&](const PlannedFile& file) {
+    if (file.resolved()) own_host(file.host_path);
+  };
+  if (const std::optional<std::string> lock = HostOf(fs, names::kLockFile)) own_host(*lock);
+  for (const PlannedFile* file :
+       {&plan.config_file, &plan.selection, &plan.table, &plan.master_head, &plan.master_index,
+        &plan.master_body, &plan.master_tail, &plan.master_listing, &plan.new_files_head,
+        &plan.new_files_tail, &plan.new_files}) {
+    own(*file);
   }
-  if (config.MakeBulletin()) own(config.bulletin_path);
+  if (config.MakeBulletin()) own(plan.bulletin);
 
   std::vector<Planned> planned;
   std::unordered_set<std::string> seen;
-  const auto add = [&](AuditDirectory entry, std::string_view listing_path, bool beside) {
-    entry.listing = std::string(TrimRight(listing_path));
-    own(entry.listing);
-    own(BackupFilePath(entry.listing));
-    if (beside) own(HeaderFileBeside(entry.listing));
-    Planned p{std::move(entry), HostOf(fs, listing_path).value_or("")};
-    if (!p.listing_host.empty() && !seen.insert(p.listing_host).second) return;
-    planned.push_back(std::move(p));
-  };
-
-  RecordFile table(fs, names::kConferenceTable, kConferenceRecordSize, false);
-  RecordFile selection(fs, names.selection_file_name, 1, false);
-  for (std::int64_t c = 1; c <= selection.FileLength(); ++c) {
-    const char flag = ReadConferenceFlag(selection, c);
-    if (flag != 'X' && flag != 'Y') continue;
-    const ConferenceRecord record = ReadConferenceRecord(table, c);
-    if (FileExists(fs, record.dir_list_file_path()) != Presence::kPresent) continue;
-    own(record.dir_list_file_path());
-    if (config.MakeDirList()) own(record.dir_list_out_path());
-    if (config.MakeAllFiles() && flag == 'Y' && c > 1) {
-      if (const std::string base = ListingBaseName(record.name_field()); !base.empty()) {
-        for (const char* ext : {"", names::kOwnHeadExtension, names::kOwnIndexExtension,
-                                names::kOwnTailExtension, names::kOwnListingExtension}) {
-          own(base + ext);
-        }
-      }
-    }
-    AuditDirectory conference;
-    conference.conference_number = static_cast<int>(c);
-    conference.conference_name = record.name();
-    RecordFile dirs(fs, record.dir_list_file_path(), kDirListRecordSize, false);
-    for (std::int64_t d = 1; d <= DirectoryCount(dirs); ++d) {
-      const DirListRecord listed = ReadDirListRecord(dirs, d);
-      AuditDirectory entry = conference;
-      entry.number = static_cast<int>(d);
-      entry.description = std::string(TrimRight(listed.description()));
-      add(std::move(entry), listed.listing_path(), false);
-    }
-    const auto uploads = [&](std::string_view path, int number, const char* what) {
-      if (Trim(path).empty()) return;
-      AuditDirectory entry = conference;
-      entry.number = number;
-      entry.description = conference.conference_name + what;
-      add(std::move(entry), path, true);
-    };
-    if (config.RecentUploads()) {
-      uploads(record.upload_listing_path(), kRecentUploadsNumber, " Recent Uploads");
-    }
-    if (config.PrivateUploads()) {
-      uploads(record.private_listing_path(), kPrivateUploadsNumber, " Private Uploads");
+  for (const ConferencePlan& conference : plan.conferences) {
+    if (conference.number > plan.selected) break;
+    if (!conference.passed()) continue;
+    const PlannedFile& list = conference.dir_list_file;
+    if (list.failure && list.failure->code() == kDeviceUnavailable) throw *list.failure;
+    if (!conference.dir_list_present) continue;
+    own(list);
+    if (config.MakeDirList()) own(conference.dir_list_out);
+    for (const PlannedFile& file : conference.own) own(file);
+    AuditDirectory common;
+    common.conference_number = conference.number;
+    common.conference_name = conference.name;
+    for (const DirectoryPlan& directory : conference.directories) {
+      const bool listed = directory.kind == DirectoryKind::kListed;
+      if (!listed && directory.listing.blank()) continue;
+      AuditDirectory entry = common;
+      entry.number = directory.number;
+      entry.description = listed
+                              ? std::string(TrimRight(directory.description_field))
+                              : conference.name + (directory.kind == DirectoryKind::kRecentUploads
+                                                       ? " Recent Uploads"
+                                                       : " Private Uploads");
+      entry.listing = std::string(TrimRight(directory.listing_field));
+      own(directory.listing);
+      own(directory.backup);
+      if (!listed) own(directory.header);
+      Planned p{std::move(entry), directory.listing.resolved() ? directory.listing.host_path : "",
+                &directory.listing};
+      if (!p.listing_host.empty() && !seen.insert(p.listing_host).second) continue;
+      planned.push_back(std::move(p));
     }
   }
   return planned;
@@ -217,9 +200,21 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
   const RunFileNames names = DeriveFileNames(options.tail);
   const Configuration config = ReadConfiguration(fs, names.config_file_name);
 
+  PlanInputs inputs;
+  inputs.config_file_name = names.config_file_name;
+  inputs.selection_file_name = names.selection_file_name;
+  inputs.new_files_list = true;  // its files are the board's own too
+  const BoardPlan plan = ReadBoardPlan(fs, config, std::move(inputs));
+  if (!plan.tables_present) {
+    // The failure the record files' own opening gives.
+    RecordFile table(fs, names::kConferenceTable, kConferenceRecordSize, false);
+    RecordFile selection(fs, names.selection_file_name, 1, false);
+  }
+  CheckRecordsRead(plan);
+
   BoardAudit audit;
   std::unordered_map<std::string, std::unordered_set<std::string>> board_files;
-  std::vector<Planned> planned = PlanAudit(fs, config, names, board_files);
+  std::vector<Planned> planned = PlanAudit(fs, plan, board_files);
   std::unordered_map<std::string, std::vector<std::string>> named;
   if (!files_in.empty()) {
     named = ReadFilesIn(fs, disk, files_in, planned, &audit.files_in_error);
@@ -281,7 +276,7 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
       folders.push_back(&open->second);
     }
     std::unique_ptr<TextReader> listing;
-    if (!p.listing_host.empty()) listing = ProbeListing(fs, entry.listing);
+    if (!p.listing_host.empty()) listing = ProbeListing(fs, entry.listing, nullptr, p.listing);
     if (!listing) {
       entry.listing_missing = true;
     } else {

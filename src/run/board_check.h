@@ -1,7 +1,8 @@
-// trelk --check: resolves every DOS path a run would use and reports, one
-// line each, the paths that do not resolve, those that match several host
-// entries differing only in case, and drive letters without a mapping.
-// Touches nothing and writes nothing on the board.
+// trelk --check: the run's plan of the board (every DOS path a run would
+// use, each looked up once, its case ambiguities noted) and, one line each,
+// the problems it holds: the paths that do not resolve, those that match
+// several host entries differing only in case, and drive letters without a
+// mapping. Touches nothing and writes nothing on the board.
 #pragma once
 
 #include <string>

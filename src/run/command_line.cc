@@ -10,12 +10,6 @@ namespace trelk {
 
 namespace {
 
-// "X:=DIR" with a letter and a non-empty directory.
-bool ParseDrive(std::string_view spec, DriveMap& drives) {
-  if (spec.size() < 4 || spec[1] != ':' || spec[2] != '=') return false;
-  return drives.Set(spec[0], std::string(spec.substr(3)));
-}
-
 // The value of an option given as "--name VALUE" or "--name=VALUE"; false
 // (with line.error set) when it is missing.
 bool OptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
@@ -43,6 +37,17 @@ int ParseDays(std::string_view text) {
 }
 
 }  // namespace
+
+std::string AddDriveMapping(std::string_view spec, DriveMap& drives) {
+  if (spec.size() >= 2 && spec[1] == ':' && drives.Find(spec[0]) != nullptr) {
+    return "drive " + UpperAscii(spec.substr(0, 1)) + ": is mapped twice";
+  }
+  if (spec.size() < 4 || spec[1] != ':' || spec[2] != '=' ||
+      !drives.Set(spec[0], std::string(spec.substr(3)))) {
+    return "malformed drive mapping '" + std::string(spec) + "' (expected X:=DIR, X a letter)";
+  }
+  return {};
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
@@ -126,13 +131,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!OptionValue(args, i, "--drive", "a mapping such as C:=/srv/bbs", line, &spec)) {
         return line;
       }
-      // A second mapping of a drive is a mistake in the job, not a choice.
-      if (spec.size() >= 2 && spec[1] == ':' && line.drives.Find(spec[0]) != nullptr) {
-        line.error = "drive " + UpperAscii(spec.substr(0, 1)) + ": is mapped twice";
-        return line;
-      }
-      if (!ParseDrive(spec, line.drives)) {
-        line.error = "malformed drive mapping '" + spec + "' (expected X:=DIR, X a letter)";
+      if (std::string error = AddDriveMapping(spec, line.drives); !error.empty()) {
+        line.error = std::move(error);
         return line;
       }
     } else if (arg == "--user" || arg.starts_with("--user=")) {

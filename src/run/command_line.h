@@ -36,6 +36,11 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]
 
+// Adds a --drive mapping "X:=DIR" (a letter, a non-empty directory) to
+// drives, for every program that takes one; the error to show, or empty. A
+// second mapping of a drive is a mistake in the job, not a choice.
+std::string AddDriveMapping(std::string_view spec, DriveMap& drives);
+
 // The names a command-line tail selects. The tail's leading blanks are
 // skipped and a to z upper-cased; the suffix is that with its trailing blanks
 // removed.

@@ -7,12 +7,9 @@
 
 #include "base/names.h"
 #include "base/version.h"
-#include "conference/collisions.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_sink.h"
 #include "conference/new_files_sink.h"
-#include "conference/output_collisions.h"
-#include "conference/records.h"
 #include "conference/run_record_sink.h"
 #include "conference/summary_sinks.h"
 #include "directory/header_placement.h"
@@ -20,6 +17,10 @@
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
+#include "plan/board_plan.h"
+#include "plan/output_check.h"
+#include "plan/own_listings_check.h"
+#include "plan/records.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
 #include "run/summary_file.h"
@@ -100,7 +101,7 @@ void AddNotice(std::string* notice, const std::string& line) {
 
 // Steps 6 to 13 of a run whose configuration file is present.
 void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& record,
-                            std::string* notice) {
+                            const std::string& summary_path, std::string* notice) {
   const FileSystem& fs = ctx.fs;
   output.Begin();
   ctx.screen.ShowTitleScreen();
@@ -113,8 +114,24 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
   ctx.config.boxes = ctx.boxes;
   const Configuration& config = ctx.config;
   const bool new_files = ctx.new_files_days > 0;
-  CheckConferenceListingNames(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
-  CheckOutputsOverInputs(fs, config, ctx.config_file_name, ctx.selection_file_name, new_files);
+  // The board read once; what it says would fail or overwrite a file the
+  // run reads stops the run here, before anything is written.
+  PlanInputs inputs;
+  inputs.config_file_name = ctx.config_file_name;
+  inputs.selection_file_name = ctx.selection_file_name;
+  inputs.new_files_list = new_files;
+  inputs.summary_host_path = summary_path;
+  const BoardPlan plan = ReadBoardPlan(fs, config, std::move(inputs));
+  CheckRecordsRead(plan);
+  CheckOwnListings(plan);
+  if (std::optional<OutputCollision> collision = FindOutputOverInput(plan)) {
+    // The summary would replace a file the run reads: not written either.
+    if (collision->summary) record.summary_kept = false;
+    throw collision->failure;
+  }
+  if (const std::optional<PlannedStop> stop = FirstPlannedStop(plan); stop && stop->early) {
+    throw stop->failure;
+  }
 
   // The outputs, in the order each event reaches them. A conference creates
   // its DirectoryListFile, then writes its Bulletin title, then opens its
@@ -130,7 +147,7 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
         &new_files_list.emplace(fs, config, StartReading(ctx.start), ctx.new_files_days));
   }
   // The record goes last: it notes what the others have written.
-  RunRecordSink run_record(config, &listing, record.summary_kept ? &record.summary : nullptr,
+  RunRecordSink run_record(config, record.summary_kept ? &record.summary : nullptr,
                            record.figures_kept ? &record.figures : nullptr);
   if (new_files_list) run_record.AddContributor(&*new_files_list);
   if (record.summary_kept || record.figures_kept) outputs.push_back(&run_record);
@@ -139,14 +156,17 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
 
   {
     // The run only reads these: a missing one is created empty, an existing
-    // one is opened for reading only.
-    RecordFile conference_table(fs, names::kConferenceTable, kConferenceRecordSize, true);
-    RecordFile selection_file(fs, ctx.selection_file_name, 1, true);
-    const std::int64_t conferences = selection_file.FileLength();
-    for (std::int64_t c = 1; c <= conferences; ++c) {
-      const int number = static_cast<int>(c);
-      const char flag = ReadConferenceFlag(selection_file, c);
-      if (flag == 'X' || flag == 'Y') RunConferencePass(ctx, sinks, conference_table, number, flag);
+    // one is opened for reading only. Their records are the plan's.
+    const auto open = [&](const PlannedFile& file, std::string_view name, std::size_t size) {
+      return file.resolved() ? RecordFile(fs, name, file.host_path, size, true)
+                             : RecordFile(fs, name, size, true);
+    };
+    RecordFile conference_table = open(plan.table, names::kConferenceTable, kConferenceRecordSize);
+    RecordFile selection_file = open(plan.selection, ctx.selection_file_name, 1);
+    if (plan.tables_failure) throw *plan.tables_failure;
+    for (const ConferencePlan& conference : plan.conferences) {
+      if (conference.number > plan.selected) break;
+      if (conference.passed()) RunConferencePass(ctx, sinks, conference);
     }
     conference_table.Close();
     selection_file.Close();
@@ -177,6 +197,13 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   StatusScreen screen(&output);
   RunContext ctx(fs, clock, screen);
   BoardLock lock(disk);
+  struct LookupCount {
+    const FileSystem& fs;
+    std::uint64_t* out;
+    ~LookupCount() {
+      if (out != nullptr) *out = fs.lookups();
+    }
+  } lookup_count{fs, options.lookups};
 
   // Rewritten listings wait to be put in place a batch at a time; a run that
   // stops still puts in place those it finished.
@@ -260,7 +287,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
       }
       return kExitLocked;
     }
-    RunSelectedConferences(ctx, output, record, notice);
+    RunSelectedConferences(ctx, output, record, options.summary_path, notice);
     finish_record(kExitCompleted, false, kNoFailure, nullptr);
     std::vector<std::string> after;
     if (record.figures_kept) after.push_back(RunFiguresLine(record.figures));

@@ -40,6 +40,9 @@ struct RunOptions {
   // The user the run works as (chosen and become before the run), for the
   // summary; unknown when not given.
   std::optional<RunUser> user;
+  // Where the run leaves its count of host-path look-ups (FileSystem::lookups)
+  // as it ends, for measures and tests; nothing when null.
+  std::uint64_t* lookups = nullptr;
 };
 
 // Exit statuses.

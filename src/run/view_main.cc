@@ -16,6 +16,7 @@
 #include "fsys/run_user.h"
 #include "fsys/standard_descriptors.h"
 #include "report/view.h"
+#include "run/command_line.h"
 #include "run/version_text.h"
 #include "screen/colour_choice.h"
 #include "screen/standard_streams.h"
@@ -43,7 +44,7 @@ constexpr const char* kUsageText =
     "the drive's mapping, as for trelk; paths without one are taken from the\n"
     "current directory. A FILE of \"-\" is standard input.\n"
     "\n"
-    "  --drive X:=DIR  DOS drive X: is the host directory DIR (repeatable)\n"
+    "  --drive X:=DIR  DOS drive X: is the host directory DIR (one per drive)\n"
     "  --html          write one self-contained HTML page instead of ANSI text\n"
     "  --color[=WHEN]  ANSI colours: auto (the default: only to a terminal, not\n"
     "                  with NO_COLOR set or TERM=dumb), always (--color), never\n"
@@ -192,9 +193,8 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
       colour_mode = *mode;
     } else if (arg == "--drive" || arg.starts_with("--drive=")) {
       std::string spec = arg == "--drive" ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(8);
-      if (spec.size() < 4 || spec[1] != ':' || spec[2] != '=' ||
-          !drives.Set(spec[0], spec.substr(3))) {
-        return Usage("malformed drive mapping '" + spec + "' (expected X:=DIR, X a letter)");
+      if (const std::string error = AddDriveMapping(spec, drives); !error.empty()) {
+        return Usage(error);
       }
     } else if (arg.starts_with("-") && arg != kStandardInput) {
       return Usage("unknown option '" + arg + "'");

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "base/text_rules.h"
-#include "directory/listing_audit.h"
-#include "directory/listing_line.h"
 #include "fsys/host_file.h"
 #include "fsys/text_reader.h"
 #include "report/cell_colour.h"
 #include "report/html_text.h"
+#include "report/listing_audit.h"
+#include "report/listing_line.h"
 #include "site/site_page.h"
 
 namespace trelk {

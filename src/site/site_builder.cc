@@ -10,13 +10,13 @@
 #include <unordered_set>
 
 #include "base/text_rules.h"
-#include "conference/new_files_sink.h"
 #include "fsys/clock.h"
 #include "fsys/failure.h"
 #include "fsys/host_file.h"
 #include "report/board_text_renderer.h"
 #include "report/cell_colour.h"
 #include "report/include_resolver.h"
+#include "report/new_files_window.h"
 #include "site/directory_pages.h"
 #include "site/file_catalog.h"
 #include "site/new_files_pages.h"

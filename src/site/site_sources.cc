@@ -5,13 +5,10 @@
 #include "base/config.h"
 #include "base/cp437.h"
 #include "base/names.h"
-#include "conference/conference_pass.h"
-#include "conference/records.h"
-#include "directory/directory_outcome.h"
 #include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
-#include "fsys/record_file.h"
+#include "plan/board_plan.h"
 #include "report/include_resolver.h"
 
 namespace trelk {
@@ -74,12 +71,6 @@ class Collector {
   std::vector<SiteSource> sources_;
 };
 
-std::string ReadIfThere(const FileSystem& fs, std::string_view dos_path) {
-  const std::optional<std::string> host = fs.FindHostPath(dos_path);
-  if (!host || !HostPathExists(fs.disk(), *host)) return {};
-  return ReadWholeFile(fs.disk(), *host);
-}
-
 void AddDirectory(const FileSystem& fs, SiteDirectory directory,
                   std::vector<SiteDirectory>& directories) {
   const std::optional<std::string> host = RegularFile(fs, directory.listing_path);
@@ -93,20 +84,20 @@ void AddDirectory(const FileSystem& fs, SiteDirectory directory,
 
 // The conference's directories as its pass takes them: those of its
 // directory list file, then the recent uploads.
-void AddDirectories(const FileSystem& fs, const ConferenceRecord& record,
+void AddDirectories(const FileSystem& fs, const ConferencePlan& planned,
                     const SiteConference& conference, const Configuration& config,
                     std::vector<SiteDirectory>& directories) {
-  const std::string list = ReadIfThere(fs, record.dir_list_file_path());
-  const std::size_t count = list.size() / kDirListRecordSize;
-  for (std::size_t d = 0; d < count; ++d) {
-    DirListRecord listed;
-    listed.bytes = list.substr(d * kDirListRecordSize, kDirListRecordSize);
+  const ConferenceRecord& record = planned.record;
+  std::size_t count = 0;
+  for (const DirectoryPlan& listed : planned.directories) {
+    if (listed.kind != DirectoryKind::kListed) continue;
+    ++count;
     SiteDirectory directory;
     directory.conference = conference.number;
-    directory.number = static_cast<int>(d + 1);
+    directory.number = listed.number;
     directory.summary_number = directory.number;
-    directory.description = std::string(TrimRight(listed.description()));
-    directory.listing_path = std::string(TrimField(listed.listing_path()));
+    directory.description = std::string(TrimRight(listed.description_field));
+    directory.listing_path = std::string(TrimField(listed.listing_field));
     AddDirectory(fs, std::move(directory), directories);
   }
   if (!config.RecentUploads()) return;
@@ -144,44 +135,43 @@ BoardSources FindBoardSources(const FileSystem& fs) {
   const Configuration& config = board.config;
   board.board_title = Cp437Text(config.board_title);
 
-  const std::string selection = ReadIfThere(fs, names::kSelectionFile);
-  const std::string table = ReadIfThere(fs, names::kConferenceTable);
-  std::vector<ConferenceRecord> conferences;
-  for (std::size_t k = 0; k < selection.size(); ++k) {
-    ConferenceRecord record;
-    record.bytes.assign(kConferenceRecordSize, '\0');
-    const std::size_t at = k * kConferenceRecordSize;
-    if (at < table.size()) {
-      record.bytes.replace(0, std::min(kConferenceRecordSize, table.size() - at), table, at,
-                           kConferenceRecordSize);
-    }
-    conferences.push_back(std::move(record));
+  // The conferences, their names and base names, and their directories as
+  // the run's plan reads them (the records alone: the site looks up only the
+  // files it shows).
+  PlanInputs inputs;
+  inputs.config_file_name = names::kConfigFile;
+  inputs.selection_file_name = names::kSelectionFile;
+  inputs.records_only = true;
+  const BoardPlan plan = ReadBoardPlan(fs, config, std::move(inputs));
+  std::vector<const ConferencePlan*> selected;
+  for (const ConferencePlan& conference : plan.conferences) {
+    if (conference.number > plan.selected) break;
+    selected.push_back(&conference);
   }
 
   Collector found(fs);
   const int master = found.Add(SiteSourceKind::kMasterListing, names::kMasterListing, "All files");
-  std::vector<int> own_listing(selection.size(), -1);
-  for (std::size_t k = 1; k < selection.size(); ++k) {
-    if (selection[k] != 'Y') continue;
-    const std::string base = ListingBaseName(conferences[k].name_field());
-    if (base.empty()) continue;
-    own_listing[k] =
-        found.Add(SiteSourceKind::kConferenceListing, base + names::kOwnListingExtension,
-                  Cp437Text(conferences[k].name()) + " conference");
+  std::vector<int> own_listing(selected.size(), -1);
+  for (std::size_t k = 1; k < selected.size(); ++k) {
+    if (selected[k]->selected != 'Y' || selected[k]->listing_base.empty()) continue;
+    own_listing[k] = found.Add(SiteSourceKind::kConferenceListing,
+                               selected[k]->listing_base + names::kOwnListingExtension,
+                               Cp437Text(selected[k]->name) + " conference");
   }
   found.Add(SiteSourceKind::kBulletin, config.bulletin_path, "Bulletin");
-  for (std::size_t k = 0; k < selection.size(); ++k) {
-    if (selection[k] != 'X' && selection[k] != 'Y') continue;
+  for (std::size_t k = 0; k < selected.size(); ++k) {
+    const ConferencePlan& planned = *selected[k];
+    if (!planned.passed()) continue;
     SiteConference conference;
-    conference.number = static_cast<int>(k + 1);
-    conference.flag = config.MakeAllFiles() && k == 0 ? 'X' : selection[k];
-    conference.name = Cp437Text(conferences[k].name());
+    conference.number = planned.number;
+    conference.flag = planned.flag;
+    conference.name = Cp437Text(planned.name);
     conference.dir_list =
-        found.Add(SiteSourceKind::kDirectoryList, conferences[k].dir_list_out_path(),
-                  Cp437Text(conferences[k].name()) + " directories");
+        found.Add(SiteSourceKind::kDirectoryList, planned.record.dir_list_out_path(),
+                  conference.name + " directories");
     conference.listing = conference.flag == 'Y' ? own_listing[k] : master;
     board.conferences.push_back(std::move(conference));
-    AddDirectories(fs, conferences[k], board.conferences.back(), config, board.directories);
+    AddDirectories(fs, planned, board.conferences.back(), config, board.directories);
   }
   found.Add(SiteSourceKind::kNewFiles, names::kNewFilesList, "New files");
   board.sources = found.Take();

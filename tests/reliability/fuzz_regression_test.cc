@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "../../fuzz/board_input.h"
-#include "directory/listing_line.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
+#include "report/listing_line.h"
 #include "run/board_run.h"
 #include "support/board.h"
 #include "support/temp_dir.h"

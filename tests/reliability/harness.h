@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "conference/conference_pass.h"
-#include "conference/records.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/record_file.h"
+#include "plan/records.h"
 #include "run/board_run.h"
 #include "support/board.h"
 #include "support/temp_dir.h"

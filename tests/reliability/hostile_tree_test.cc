@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -342,6 +343,7 @@ struct RootRow {
   int exit_status;
   std::function<void(const TempDir&, const testing::ProgramResult&)> check;
   bool into_closed_pipe = false;  // standard output a pipe whose reader is gone
+  bool untouched = false;         // nothing of the whole tree changes (the run stopped first)
 };
 
 // Runs the program after it with standard output a pipe that nobody reads,
@@ -395,7 +397,47 @@ void RootBoardBehindLink(const TempDir& dir, const std::string& link) {
   BoardLink(dir, "OUTSIDE", "LNK");
 }
 
+// The board taken back by root (the main directory, FILES and the rest),
+// but for what each row gives the board's user.
+void TakeBoardBack(const TempDir& dir) {
+  ASSERT_EQ(::chown(dir.path().c_str(), 0, 0), 0);
+  for (const auto& entry : stdfs::recursive_directory_iterator(dir.path())) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), 0, 0), 0);
+  }
+}
+
+void GiveAway(const TempDir& dir, const std::string& name) {
+  ASSERT_EQ(::lchown(dir.Path(name).c_str(), kBoardUser, kBoardGroup), 0) << name;
+}
+
+BoardSettings BulletinIn(const std::string& path) {
+  BoardSettings board;
+  board.bulletin_path = path;
+  return board;
+}
+
+// A file of root's that only root may read.
+void Secret(const TempDir& dir) {
+  dir.Write("OUTSIDE/SECRET", "root's secret words\n");
+  ASSERT_EQ(::chmod(dir.Path("OUTSIDE/SECRET").c_str(), 0600), 0);
+}
+
 std::vector<RootRow> RootRows() {
+  const auto no_args = [](const TempDir&) { return std::vector<std::string>{}; };
+  // Stopped before anything was touched, with one line naming the folder.
+  const auto stops_at = [](const std::string& folder, const std::string& advice) {
+    return [folder, advice](const TempDir&, const testing::ProgramResult& result) {
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+      EXPECT_EQ(result.err.rfind("trelk: ", 0), 0u) << result.err;
+      EXPECT_NE(result.err.find(folder), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(advice), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find("; nothing was touched\n"), std::string::npos) << result.err;
+    };
+  };
+  const auto completes_as_root = [](const TempDir& dir, const testing::ProgramResult& result) {
+    EXPECT_EQ(dir.Read("FILES/A.BAK"), kListingA) << result.err;
+    EXPECT_EQ(LstatOf(dir.Path("BBS/ALLFILES.TXT")).st_uid, 0u);
+  };
   const auto board_dir = [](const std::string& path) {
     return [path](const TempDir& dir) {
       return std::vector<std::string>{"--board", dir.Path(path)};
@@ -536,6 +578,138 @@ std::vector<RootRow> RootRows() {
          EXPECT_EQ(result.err, "trelk-view: cannot write standard output: Broken pipe\n");
        },
        true},
+      {"a root-owned main directory with FILES/ owned by nobody",
+       [](const TempDir& dir) {
+         TakeBoardBack(dir);
+         GiveAway(dir, "FILES");
+       },
+       "trelk",
+       no_args,
+       "BBS",
+       {},
+       1,
+       stops_at("/FILES is owned by nobody (uid 65534)", "run with --user nobody"),
+       false,
+       true},
+      {"a root-owned board whose FILES/GAMES is a link of nobody's to a folder of root's",
+       [](const TempDir& dir) {
+         TakeBoardBack(dir);
+         dir.Write("OUTSIDE/DIR/FILES.LST", kListingB);
+         BoardLink(dir, "OUTSIDE/DIR", "FILES/GAMES");
+         dir.Write("BBS/DIRS1.LST",
+                   testing::DirListFileBytes({{"C:\\FILES\\A", "Directory A"},
+                                              {"C:\\FILES\\GAMES\\FILES.LST", "Games"}}));
+       },
+       "trelk",
+       no_args,
+       "BBS",
+       {},
+       1,
+       stops_at("/FILES/GAMES (on the way to ",
+                "is a link owned by nobody (uid 65534): a run as root would write where nobody "
+                "can plant links; run with --user nobody"),
+       false,
+       true},
+      {"a listing linked to a root 0600 file in a folder of nobody's",
+       [](const TempDir& dir) {
+         TakeBoardBack(dir);
+         Secret(dir);
+         GiveAway(dir, "FILES");
+         BoardLink(dir, "OUTSIDE/SECRET", "FILES/A");
+       },
+       "trelk",
+       no_args,
+       "BBS",
+       {},
+       1,
+       stops_at("/FILES is owned by nobody (uid 65534)", "run with --user nobody"),
+       false,
+       true},
+      {"NEWFILES.TKL and NEWFILES.END linked to a root 0600 file, with --new-files",
+       [](const TempDir& dir) {
+         TakeBoardBack(dir);
+         Secret(dir);
+         BoardLink(dir, "OUTSIDE/SECRET", "BBS/NEWFILES.TKL");
+         BoardLink(dir, "OUTSIDE/SECRET", "BBS/NEWFILES.END");
+       },
+       "trelk",
+       [](const TempDir&) {
+         return std::vector<std::string>{"--new-files", "30"};
+       },
+       "BBS",
+       {},
+       1,
+       stops_at("/BBS/NEWFILES.TKL is a link owned by nobody (uid 65534)",
+                "run with --user nobody"),
+       false,
+       true},
+      {"a root-owned board with a folder writable by its group",
+       [](const TempDir& dir) {
+         TakeBoardBack(dir);
+         ASSERT_EQ(::chmod(dir.Path("FILES").c_str(), 0775), 0);
+       },
+       "trelk",
+       no_args,
+       "BBS",
+       {},
+       1,
+       stops_at("/FILES is owned by root (uid 0) and writable by its group root (gid 0)",
+                "run with --user and the board's user, or --user root"),
+       false,
+       true},
+      {"a root-owned board under a folder writable by every user, as /tmp but not sticky",
+       [](const TempDir& dir) {
+         TakeBoardBack(dir);
+         ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+       },
+       "trelk",
+       no_args,
+       "BBS",
+       {},
+       1,
+       stops_at(" is owned by root (uid 0) and writable by every user", "(on the way to "),
+       false,
+       true},
+      {"a root-owned board whose Bulletin goes into a sticky folder writable by every user",
+       [](const TempDir& dir) {
+         TakeBoardBack(dir);
+         dir.MakeDir("SHARED");
+         ASSERT_EQ(::chmod(dir.Path("SHARED").c_str(), 01777), 0);
+         WriteBoard(dir, BulletinIn("C:\\SHARED\\BULLETIN.TXT"));
+       },
+       "trelk",
+       no_args,
+       "BBS",
+       {},
+       1,
+       stops_at("/SHARED is owned by root (uid 0) and writable by every user (sticky",
+                "--user root to work as root anyway"),
+       false,
+       true},
+      {"a root-owned board with FILES/ nobody's, run with --user root",
+       [](const TempDir& dir) {
+         TakeBoardBack(dir);
+         GiveAway(dir, "FILES");
+       },
+       "trelk",
+       [](const TempDir&) {
+         return std::vector<std::string>{"--user", "root"};
+       },
+       "BBS",
+       {},
+       0,
+       completes_as_root},
+      {"a clean root-owned board under a sticky folder of root's",
+       [](const TempDir& dir) {
+         TakeBoardBack(dir);
+         ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+       },
+       "trelk",
+       no_args,
+       "BBS",
+       {},
+       0,
+       completes_as_root},
       {"a site's leftover folder holding links, removed as root (--user root)",
        leftover,
        "trelk-view",
@@ -558,6 +732,7 @@ TEST(HostileTreeAsRoot, TheRunWorksAsTheUserWhoseTreeItIs) {
     if (row.make) row.make(dir);
     if (::testing::Test::HasFatalFailure()) return;
     const auto outside = Snapshot(dir.Path("OUTSIDE"));
+    const auto tree = Snapshot(dir.path());
 
     std::vector<std::string> args = {"-s", "KILL", "20"};
     if (row.into_closed_pipe) args.insert(args.end(), {"/usr/bin/python3", "-c", kClosedPipe});
@@ -575,6 +750,9 @@ TEST(HostileTreeAsRoot, TheRunWorksAsTheUserWhoseTreeItIs) {
     EXPECT_EQ(result.exit_status, row.exit_status) << result.out << result.err;
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(Snapshot(dir.Path("OUTSIDE")), outside) << "something outside the board changed";
+    if (row.untouched) {
+      EXPECT_EQ(Snapshot(dir.path()), tree) << "the run touched the tree";
+    }
     if (row.check) row.check(dir, result);
   }
 }

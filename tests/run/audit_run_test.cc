@@ -7,8 +7,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "directory/listing_audit.h"
 #include "fsys/disk.h"
+#include "report/listing_audit.h"
 #include "support/board.h"
 #include "support/process.h"
 #include "support/readme.h"

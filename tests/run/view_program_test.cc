@@ -92,8 +92,12 @@ TEST(ViewProgram, AFileThatCannotBeReadFailsButTheOthersAreShown) {
   EXPECT_NE(run.out.find("shown"), std::string::npos);
   EXPECT_NE(run.err.find("trelk-view: MISSING.TXT: "), std::string::npos) << run.err;
 
-  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {}, {"--drive", "C:/x", "B.TXT"}, {"--frob", "B.TXT"}, {"--drive"}}) {
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{},
+                                             {"--drive", "C:/x", "B.TXT"},
+                                             {"--frob", "B.TXT"},
+                                             {"--drive"},
+                                             {"--drive", "C:=/a", "--drive=c:=/b", "B.TXT"}}) {
     const auto usage = View(dir, bad);
     EXPECT_EQ(usage.exit_status, 2) << ::testing::PrintToString(bad);
     EXPECT_NE(usage.err.find("usage: trelk-view"), std::string::npos);

@@ -1,6 +1,7 @@
-#include "conference/records.h"
+#include "plan/records.h"
 
 #include "base/text_rules.h"
+#include "fsys/helpers.h"
 
 namespace trelk {
 
@@ -20,6 +21,14 @@ DirListRecord ReadDirListRecord(RecordFile& dir_list_file, std::int64_t d) {
 
 std::int64_t DirectoryCount(const RecordFile& dir_list_file) {
   return dir_list_file.FileLength() / static_cast<std::int64_t>(kDirListRecordSize);
+}
+
+std::string ListingBaseName(std::string_view conference_name_field) {
+  const std::string_view first8 = TrimRight(conference_name_field.substr(0, 8));
+  const WordSpan word = FindWord(first8, " ", 1);
+  if (word.length <= 0) return {};
+  return std::string(first8.substr(static_cast<std::size_t>(word.start - 1),
+                                   static_cast<std::size_t>(word.length)));
 }
 
 }  // namespace trelk

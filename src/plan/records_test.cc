@@ -1,8 +1,7 @@
-#include "conference/records.h"
+#include "plan/records.h"
 
 #include <gtest/gtest.h>
 
-#include "conference/conference_pass.h"
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
 #include "support/board.h"

@@ -1,11 +1,11 @@
-#include "directory/listing_audit.h"
+#include "report/listing_audit.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "directory/listing_line.h"
 #include "fsys/clock.h"
 #include "fsys/dos_text.h"
+#include "report/listing_line.h"
 
 namespace trelk {
 

@@ -55,4 +55,8 @@ DirListRecord ReadDirListRecord(RecordFile& dir_list_file, std::int64_t d);
 // Whole 96-byte records in the directory list file; a shorter tail is not read.
 std::int64_t DirectoryCount(const RecordFile& dir_list_file);
 
+// The base name of a "Y" conference's listing files: the first 8 characters
+// of the name field, trailing blanks removed, up to the first blank.
+std::string ListingBaseName(std::string_view conference_name_field);
+
 }  // namespace trelk

@@ -4,14 +4,11 @@
 // these the names of files the board relies on: ALLFILES or TEMP would empty
 // the MasterListing's body or index in mid-run, and a B, B.NDX or B.TXT that
 // is a listing, a directory list file or a record file of the board would
-// overwrite and then delete it. The run checks every such name before it
-// writes anything.
+// overwrite and then delete it. The run checks every such name over its plan
+// before it writes anything.
 #pragma once
 
-#include <string_view>
-
-#include "base/config.h"
-#include "fsys/file_system.h"
+#include "plan/board_plan.h"
 
 namespace trelk {
 
@@ -22,19 +19,17 @@ namespace trelk {
 // the run passes its conference or not), or one of the run's record files;
 // also when its ListingBaseName is empty. Files are compared by identity: the
 // same file reached through another drive letter or other letter case is the
-// same. Two "Y" conferences may share a base name: the later one's listing
+// same; a name not there yet is the same as one differing only in letter
+// case. Two "Y" conferences may share a base name: the later one's listing
 // replaces the earlier one's, as the run makes them one after the other.
 // Apart from those collisions it stops only a run that would stop anyway, and
 // with the failure the run would meet first (an unmapped drive in a path the
-// run reads); paths the run does not read, blank paths and paths that do not
-// resolve are passed over. Reads the conference table and the selection file
-// only when both exist.
+// run reads). Looks at nothing when the conference table or the selection
+// file is missing.
 //
-// With new_files_list (whatever MakeAllFiles), NEWFILES.TXT must not be a
-// file that a record of the board names or one of the run's record files,
-// nor the listing of a "Y" conference; its failure comes first.
-void CheckConferenceListingNames(const FileSystem& fs, const Configuration& config,
-                                 std::string_view config_file_name,
-                                 std::string_view selection_file_name, bool new_files_list = false);
+// With the list of new files (whatever MakeAllFiles), NEWFILES.TXT must not
+// be a file that a record of the board names or one of the run's record
+// files, nor the listing of a "Y" conference; its failure comes first.
+void CheckOwnListings(const BoardPlan& plan);
 
 }  // namespace trelk

@@ -1,0 +1,135 @@
+// The board read once, before the run writes anything: the configuration's
+// files, the conference table and the selection file, and for every record of
+// the table its conference's directory list and the files its paths name,
+// each looked up once. The checks are functions over this value; the
+// conference pass and the directory pass take their part of it and do not
+// look up again a path it resolved.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/config.h"
+#include "fsys/failure.h"
+#include "fsys/file_system.h"
+#include "plan/directory_kind.h"
+#include "plan/planned_file.h"
+#include "plan/records.h"
+
+namespace trelk {
+
+// One directory of a conference as the run will pass it.
+struct DirectoryPlan {
+  DirectoryKind kind = DirectoryKind::kListed;
+  int number = 0;  // 1 up, 1000 or 1001
+  // The record's fields as stored (trailing blanks included); for the
+  // uploads the conference record's listing path, no description.
+  std::string listing_field;
+  std::string description_field;
+  PlannedFile listing;
+  PlannedFile header;         // the HeaderFile as its kind places it
+  PlannedFile header_folder;  // the TRELK subdirectory (listed directories only)
+  PlannedFile backup;
+  PlannedFile include;  // the numbered include file under DisplayPath
+};
+
+// One record of the conference table (and the flag the selection file gives it).
+struct ConferencePlan {
+  int number = 0;
+  char selected = ' ';  // the selection file's byte; blank past its end
+  // The flag the run passes it with: "X" or "Y" (conference 1 runs as "X"
+  // when MakeAllFiles is "Y"); blank when the run passes it over.
+  char flag = ' ';
+  ConferenceRecord record;
+  std::string name;  // trimmed
+  // Its own listing's base name (empty when the name gives none), as the run
+  // first spelt it: a later "Y" conference whose name gives the same base in
+  // other letter case writes the earlier one's files.
+  std::string listing_base;
+  PlannedFile dir_list_file;
+  bool dir_list_present = false;  // FileExists: it opens for reading
+  // A directory list file that is a FIFO, a socket or a device: the pass
+  // stops there (it is no file of records).
+  std::optional<Failure> not_a_file;
+  PlannedFile dir_list_out;
+  PlannedFile upload_listing, private_listing;
+  // The files of its own listing ("Y" with MakeAllFiles, after the first,
+  // with a directory list file and a base name): the body, the index, the
+  // joined listing, then its head and end files.
+  std::vector<PlannedFile> own;
+  // Its directories: those of the directory list file (when present), then
+  // the recent and the private uploads as the configuration has them.
+  // (A deque: its elements stay where they are as it grows and moves.)
+  std::deque<DirectoryPlan> directories;
+  // Reading the directory list file failed after the directories above:
+  // the pass meets this once it has passed them.
+  std::optional<Failure> list_failure;
+
+  bool passed() const { return flag == 'X' || flag == 'Y'; }
+  bool own_listing() const { return !own.empty(); }
+};
+
+struct PlanInputs {
+  std::string config_file_name;
+  std::string selection_file_name;
+  bool new_files_list = false;    // --new-files: NEWFILES.TXT is made
+  bool diagnose = false;          // note case ambiguities (--check)
+  std::string summary_host_path;  // --summary FILE (a host path); empty for none
+  // The records alone: the conference table, the selection file and the
+  // directory lists read, nothing else looked up (the site, which shows the
+  // run's outputs and its listings as they are).
+  bool records_only = false;
+};
+
+struct BoardPlan {
+  Configuration config;
+  PlanInputs inputs;
+  PlannedFile config_file, table, selection;
+  bool tables_present = false;  // both record files open for reading
+  std::int64_t table_records = 0;
+  std::int64_t selected = 0;  // the selection file's length
+  PlannedFile bulletin;
+  PlannedFile master_body, master_index, master_listing, master_head, master_tail;
+  PlannedFile new_files, new_files_head, new_files_tail;
+  PlannedFile title_include, dir_head_include;
+  PlannedFile summary;  // --summary's file, by its host path
+  // Every record of the table, in order; the run passes those whose flag is
+  // "X" or "Y" (a conference selected past the table's end names no
+  // directory list file and is passed over).
+  std::vector<ConferencePlan> conferences;
+  // Reading the conference table or the selection file failed: the run
+  // meets this where it reads them.
+  std::optional<Failure> tables_failure;
+};
+
+// Reads the plan of a run with this configuration. Throws nothing that a
+// path or a record file can cause: a failure the run would meet is kept
+// where the run would meet it.
+BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanInputs inputs);
+
+// Throws the first failure met reading the record files (the conference
+// table, the selection file, then each directory list file in the table's
+// order): without their records the checks cannot be made, so the run stops
+// there, before it writes anything.
+void CheckRecordsRead(const BoardPlan& plan);
+
+// The first failure the run would meet that the plan can tell, walking the
+// conferences and directories in the run's order: a directory list file, a
+// listing or an upload listing on a drive without a mapping (68), or a
+// directory list file that is no file of records. early: the run can meet it
+// before it writes anything, and so stops there (an unmapped drive); else the
+// run meets it where the board's program would, leaving what it leaves (a
+// directory list file that is a FIFO, a DirectoryListFile that cannot be
+// made: the earlier conferences' files written). Nothing when the plan
+// tells of none.
+struct PlannedStop {
+  Failure failure;
+  bool early = false;
+};
+std::optional<PlannedStop> FirstPlannedStop(const BoardPlan& plan);
+
+}  // namespace trelk
