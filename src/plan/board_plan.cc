@@ -36,20 +36,13 @@ class Planner {
     return PlanFile(fs_, dos_path, plan_.inputs.diagnose);
   }
 
-  // A directory's file: looked up once, however many records name it (a
-  // listing shared by conferences, its HeaderFile and backup). The earlier
-  // lookup is kept where it is, in the plan's directories.
-  PlannedFile PlanShared(std::string_view dos_path) const {
-    const auto it = shared_.find(std::string(TrimField(dos_path)));
-    if (it != shared_.end()) return *it->second;
-    return Plan(dos_path);
-  }
-  // Notes where a directory's files are, for the lookups of those that follow.
+  // Notes where a listed directory's files are, for a later record naming
+  // the same listing: its listing, folder, HeaderFile and backup are looked
+  // up once, however many records name it. The earlier lookups stay where
+  // they are, in the plan's directories (one entry a listing).
   void Share(const DirectoryPlan& directory) {
-    for (const PlannedFile* file : {&directory.listing, &directory.header_folder, &directory.header,
-                                    &directory.backup, &directory.include}) {
-      if (!file->blank()) shared_.try_emplace(file->dos_path, file);
-    }
+    if (directory.kind != DirectoryKind::kListed || directory.listing.blank()) return;
+    shared_.try_emplace(directory.listing.dos_path, &directory);
   }
 
   // The selection file's flags and the table's records, as far as they read.
@@ -101,9 +94,9 @@ class Planner {
     const PlannedFile& list = conference.dir_list_file;
     if (!conference.dir_list_present && list.exists() && !list.info.is_regular &&
         !list.info.is_directory) {
-      conference.not_a_file =
-          Failure(kPathFileAccessError, "open for reading",
-                  std::string(TrimRight(r.dir_list_file_path())), list.host_path, kNotRegularFile);
+      conference.not_a_file = std::make_shared<const Failure>(
+          kPathFileAccessError, "open for reading", std::string(TrimRight(r.dir_list_file_path())),
+          list.host_path, kNotRegularFile);
     }
     conference.dir_list_out = Plan(r.dir_list_out_path());
     conference.upload_listing = Plan(r.upload_listing_path());
@@ -152,6 +145,8 @@ class Planner {
     try {
       RecordFile dirs = OpenRecords(fs_, conference.dir_list_file, kDirListRecordSize);
       const std::int64_t count = DirectoryCount(dirs);
+      // Room for the listed directories and the two upload listings.
+      conference.directories.reserve(static_cast<std::size_t>(count) + 2);
       for (std::int64_t d = 1; d <= count; ++d) {
         const DirListRecord entry = ReadDirListRecord(dirs, d);
         if (records_only) {
@@ -167,7 +162,7 @@ class Planner {
       }
       dirs.Close();
     } catch (const Failure& failure) {
-      conference.list_failure = failure;
+      conference.list_failure = std::make_shared<const Failure>(failure);
     }
   }
 
@@ -181,9 +176,15 @@ class Planner {
     directory.listing_field = std::move(listing_field);
     directory.description_field = std::move(description_field);
     const std::string_view field = directory.listing_field;
+    const DirectoryPlan* earlier = nullptr;
     switch (kind) {
       case DirectoryKind::kListed:
-        directory.listing = PlanShared(field);
+        if (const auto it = shared_.find(std::string(TrimField(field))); it != shared_.end()) {
+          earlier = it->second;
+          directory.listing = earlier->listing;
+        } else {
+          directory.listing = Plan(field);
+        }
         break;
       case DirectoryKind::kRecentUploads:
         directory.listing = conference.upload_listing;
@@ -193,20 +194,26 @@ class Planner {
         break;
     }
     if (!passed) return directory;
-    if (RulesFor(kind).header_in_subdirectory) {
-      directory.header_folder = PlanShared(HeaderSubdirectoryPath(field));
-      directory.header = PlanShared(HeaderFilePath(field));
-    } else {
-      directory.header = PlanShared(HeaderFileBeside(field));
+    directory.include = Plan(NumberedIncludePath(plan_.config, conference.number, number));
+    if (earlier != nullptr && !earlier->header.blank()) {
+      directory.header_folder = earlier->header_folder;
+      directory.header = earlier->header;
+      directory.backup = earlier->backup;
+      return directory;
     }
-    directory.backup = PlanShared(BackupFilePath(field));
-    directory.include = PlanShared(NumberedIncludePath(plan_.config, conference.number, number));
+    if (RulesFor(kind).header_in_subdirectory) {
+      directory.header_folder = Plan(HeaderSubdirectoryPath(field));
+      directory.header = Plan(HeaderFilePath(field));
+    } else {
+      directory.header = Plan(HeaderFileBeside(field));
+    }
+    directory.backup = Plan(BackupFilePath(field));
     return directory;
   }
 
   const FileSystem& fs_;
   BoardPlan& plan_;
-  std::unordered_map<std::string, const PlannedFile*> shared_;
+  std::unordered_map<std::string, const DirectoryPlan*> shared_;
   // The "Y" conferences' base names, each as the run first spells it.
   mutable std::vector<std::string> bases_;
 };

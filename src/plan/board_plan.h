@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +54,7 @@ struct ConferencePlan {
   bool dir_list_present = false;  // FileExists: it opens for reading
   // A directory list file that is a FIFO, a socket or a device: the pass
   // stops there (it is no file of records).
-  std::optional<Failure> not_a_file;
+  std::shared_ptr<const Failure> not_a_file;
   PlannedFile dir_list_out;
   PlannedFile upload_listing, private_listing;
   // The files of its own listing ("Y" with MakeAllFiles, after the first,
@@ -63,11 +63,12 @@ struct ConferencePlan {
   std::vector<PlannedFile> own;
   // Its directories: those of the directory list file (when present), then
   // the recent and the private uploads as the configuration has them.
-  // (A deque: its elements stay where they are as it grows and moves.)
-  std::deque<DirectoryPlan> directories;
+  // (Reserved whole before it is filled: its elements stay where they are
+  // while the plan is made.)
+  std::vector<DirectoryPlan> directories;
   // Reading the directory list file failed after the directories above:
   // the pass meets this once it has passed them.
-  std::optional<Failure> list_failure;
+  std::shared_ptr<const Failure> list_failure;
 
   bool passed() const { return flag == 'X' || flag == 'Y'; }
   bool own_listing() const { return !own.empty(); }

@@ -1,5 +1,6 @@
 #include "plan/own_listings_check.h"
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +43,9 @@ struct ConferenceCheck {
 
 class Checks {
  public:
-  std::vector<ConferenceCheck> conferences;
+  // A deque: grown a conference at a time without copying them all, and
+  // without a vector's doubling (8 MB at 10,000 conferences).
+  std::deque<ConferenceCheck> conferences;
 
   // Compares a kept file with every own listing file (but those of maker).
   void Keep(const PlannedFile& kept, const std::string& what,

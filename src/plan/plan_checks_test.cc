@@ -2,7 +2,6 @@
 // naming which files; and which board passes.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,7 +45,7 @@ DirectoryPlan Listed(int number, PlannedFile listing, std::uint64_t header = 0,
 }
 
 ConferencePlan Conference(int number, char flag, const std::string& base,
-                          std::deque<DirectoryPlan> directories) {
+                          std::vector<DirectoryPlan> directories) {
   ConferencePlan conference;
   conference.number = number;
   conference.selected = conference.flag = flag;
@@ -244,7 +243,8 @@ TEST(FirstPlannedStop, TheFirstFailureTheRunWouldMeetAndWhetherItComesFirst) {
       {"a directory list file that is a FIFO: met where the run meets it",
        [](BoardPlan& p) {
          p.conferences[0].dir_list_present = false;
-         p.conferences[0].not_a_file = Failure(kPathFileAccessError, "open for reading");
+         p.conferences[0].not_a_file =
+             std::make_shared<const Failure>(kPathFileAccessError, "open for reading");
          p.conferences[1].directories.push_back(Listed(2, Unmapped("Q:\\X.TXT")));
        },
        kPathFileAccessError, false},
