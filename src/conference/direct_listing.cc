@@ -66,19 +66,20 @@ void DirectListing::Pace() {
   sent_ = writer_.bytes_taken();
 }
 
-bool DirectListing::Finish() {
+bool DirectListing::Finish(TextWriter& index_part) {
   const auto room = static_cast<std::size_t>(front_);
   std::string front;
   std::string index;
   std::string tail;
   const bool fits = !writer_.wrote_ctrl_z() && ReadPartText(fs_, parts_.head, room, &front) &&
-                    ReadPartText(fs_, parts_.index, room - front.size(), &index) &&
+                    ReadPartText(index_part, room - front.size(), &index) &&
                     front.size() + index.size() == room &&
                     ReadPartText(fs_, parts_.tail, kMaxTail, &tail);
   if (!fits) {
-    CopyBodyOut();
+    TextWriter body(fs_, parts_.body, TextWriter::Mode::kScratch, TextWriter::kBulkBufferSize);
+    writer_.CopyWrittenTo(front_, body);
     writer_.Abandon();
-    JoinListing(fs_, {parts_.head, parts_.index, parts_.body, parts_.tail}, parts_.target);
+    JoinListing(fs_, {parts_.head, index_part, body, parts_.tail}, parts_.target);
     return false;
   }
   writer_.Write(tail);
@@ -87,13 +88,6 @@ bool DirectListing::Finish() {
   writer_.Write(index);
   writer_.Commit();
   return true;
-}
-
-// The body as written, into its part (the join cuts it at a Ctrl-Z).
-void DirectListing::CopyBodyOut() {
-  TextWriter out(fs_, parts_.body, TextWriter::Mode::kCreate, TextWriter::kBulkBufferSize);
-  writer_.CopyWrittenTo(front_, out);
-  out.Close();
 }
 
 }  // namespace trelk

@@ -16,7 +16,8 @@
 
 namespace trelk {
 
-// A joined listing's parts, in their order, and the listing.
+// A joined listing's parts, in their order, and the listing. The index and
+// the body are the names of the run's own parts (scratch writers).
 struct ListingParts {
   std::string head;
   std::string index;
@@ -44,13 +45,12 @@ class DirectListing {
   // Has the host start writing the body to the disk every few megabytes,
   // so that the sync at the end finds little left to write.
   void Pace();
-  // Completes the listing and replaces parts.target with it; true when it
-  // was written in one pass, false when joined from its parts.
-  bool Finish();
+  // Completes the listing, with the index the run wrote, and replaces
+  // parts.target with it; true when it was written in one pass, false when
+  // joined from its parts.
+  bool Finish(TextWriter& index);
 
  private:
-  void CopyBodyOut();
-
   const FileSystem& fs_;
   ListingParts parts_;
   std::int64_t front_;

@@ -174,13 +174,14 @@ TEST_F(DirectListingTest, RoomFromTheLastListing) {
   }
 
   for (const std::string index : {"index\r\n", "index2\r\n"}) {
-    dir.Write("I", index);
     dir.Write("T", "tail\x1A");
     bool direct = false;
     {
+      TextWriter index_part(fs, "I", TextWriter::Mode::kScratch);
+      index_part.Write(index);
       DirectListing listing(fs, parts, 13);
       listing.body().Write("\x0C\r\nbody\r\n");
-      direct = listing.Finish();
+      direct = listing.Finish(index_part);
     }
     EXPECT_EQ(direct, index.size() == 7) << index;
     EXPECT_EQ(dir.Read("L.TXT"), "head\r\n" + index + "\x0C\r\nbody\r\ntail");

@@ -46,7 +46,38 @@ void AppendPart(const FileSystem& fs, const std::string& part, Out& out, char* b
   });
 }
 
+// The same for a part the run holds open.
+template <typename Out>
+void AppendPart(const FileSystem& fs, const JoinPart& part, Out& out, char* buffer) {
+  if (part.written == nullptr) {
+    AppendPart(fs, part.name, out, buffer);
+    return;
+  }
+  part.written->ReadWritten(0, [&out](std::string_view block) {
+    const std::size_t z = block.find(kCtrlZ);
+    out.Write(block.substr(0, z));
+    return z == std::string_view::npos;
+  });
+}
+
+// Takes a block of a part's text into *text, up to limit + 1 bytes; false
+// when no more is wanted.
+bool TakeWithin(std::string_view block, std::size_t limit, std::string* text, bool* within) {
+  const std::size_t z = block.find(kCtrlZ);
+  text->append(block.substr(0, std::min(z, limit + 1 - text->size())));
+  if (text->size() > limit) *within = false;
+  return *within && z == std::string_view::npos;
+}
+
 }  // namespace
+
+bool ReadPartText(TextWriter& part, std::size_t limit, std::string* text) {
+  text->clear();
+  bool within = true;
+  part.ReadWritten(0,
+                   [&](std::string_view block) { return TakeWithin(block, limit, text, &within); });
+  return within;
+}
 
 bool ReadPartText(const FileSystem& fs, const std::string& part, std::size_t limit,
                   std::string* text) {
@@ -55,20 +86,16 @@ bool ReadPartText(const FileSystem& fs, const std::string& part, std::size_t lim
   const std::size_t size = std::min(kPartBlock, limit + 1);
   auto buffer = std::make_unique_for_overwrite<char[]>(size);
   bool within = true;
-  ReadFileBlocks(fs, part, {buffer.get(), size}, [&](std::string_view block) {
-    const std::size_t z = block.find(kCtrlZ);
-    text->append(block.substr(0, std::min(z, limit + 1 - text->size())));
-    if (text->size() > limit) within = false;
-    return within && z == std::string_view::npos;
-  });
+  ReadFileBlocks(fs, part, {buffer.get(), size},
+                 [&](std::string_view block) { return TakeWithin(block, limit, text, &within); });
   return within;
 }
 
-void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
+void JoinListing(const FileSystem& fs, const std::vector<JoinPart>& parts,
                  std::string_view target) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
   JoinOut out{TextWriter(fs, target, TextWriter::Mode::kReplace, TextWriter::kBulkBufferSize)};
-  for (const std::string& part : parts) AppendPart(fs, part, out, buffer.get());
+  for (const JoinPart& part : parts) AppendPart(fs, part, out, buffer.get());
   out.writer.Commit();
 }
 

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fsys/file_system.h"
@@ -19,8 +20,16 @@
 
 namespace trelk {
 
-void JoinListing(const FileSystem& fs, const std::vector<std::string>& parts,
-                 std::string_view target);
+// A part of a join: a file by its name, or one the run has written and
+// holds open (a scratch TextWriter: a listing's body or index).
+struct JoinPart {
+  JoinPart(std::string part_name) : name(std::move(part_name)) {}        // NOLINT: a name is a part
+  JoinPart(TextWriter& part) : name(part.dos_path()), written(&part) {}  // NOLINT
+  JoinPart(const char* part_name) : name(part_name) {}                   // NOLINT
+  std::string name;
+  TextWriter* written = nullptr;
+};
+void JoinListing(const FileSystem& fs, const std::vector<JoinPart>& parts, std::string_view target);
 
 // One part, by the same rules, appended to out: for a listing written
 // straight into its replacement.
@@ -31,5 +40,6 @@ void AppendListingPart(const FileSystem& fs, const std::string& part, TextWriter
 // false when it is longer (*text then holds its first limit + 1 bytes).
 bool ReadPartText(const FileSystem& fs, const std::string& part, std::size_t limit,
                   std::string* text);
+bool ReadPartText(TextWriter& part, std::size_t limit, std::string* text);
 
 }  // namespace trelk

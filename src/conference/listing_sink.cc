@@ -10,13 +10,19 @@ namespace trelk {
 
 void ListingSink::BeginRun() {
   if (!config_.MakeAllFiles()) return;
-  // The parts a stopped run left would otherwise stand, cut off, at the
-  // front of this one's.
-  TextWriter(fs_, names::kMasterBody, TextWriter::Mode::kCreate).Close();
-  TextWriter(fs_, names::kMasterIndex, TextWriter::Mode::kCreate).Close();
-  if (!direct_master_) return;
-  if (const std::optional<std::int64_t> front = DirectListing::LastFront(fs_, MasterParts())) {
-    master_.emplace(fs_, MasterParts(), *front);
+  // The parts go to temporaries of their own (thrown away however the run
+  // ends); the parts an older run left under their names are no use.
+  DeleteFile(fs_, names::kMasterBody);
+  DeleteFile(fs_, names::kMasterIndex);
+  master_index_.emplace(fs_, names::kMasterIndex, TextWriter::Mode::kScratch);
+  if (direct_master_) {
+    if (const std::optional<std::int64_t> front = DirectListing::LastFront(fs_, MasterParts())) {
+      master_.emplace(fs_, MasterParts(), *front);
+    }
+  }
+  if (!master_) {
+    master_body_.emplace(fs_, names::kMasterBody, TextWriter::Mode::kScratch,
+                         TextWriter::kBulkBufferSize);
   }
 }
 
@@ -28,21 +34,20 @@ ListingParts ListingSink::MasterParts() {
 
 void ListingSink::EndRun() {
   if (!config_.MakeAllFiles()) return;
-  TextWriter(fs_, names::kMasterBody, TextWriter::Mode::kAppend).Close();
   // ALLFILES.TXT is replaced by a rename, never deleted first: a caller
   // downloading it meanwhile gets the old or the new listing, whole.
   if (master_) {
-    master_direct_ = master_->Finish();
+    master_direct_ = master_->Finish(*master_index_);
     master_.reset();
   } else {
     JoinListing(fs_,
-                {std::string(names::kMasterHead), std::string(names::kMasterIndex),
-                 std::string(names::kMasterBody), std::string(names::kMasterTail)},
+                {std::string(names::kMasterHead), *master_index_, *master_body_,
+                 std::string(names::kMasterTail)},
                 names::kMasterListing);
   }
-  fs_.BeginWaitingSyncs();  // the master listing's sync while its parts are deleted
-  DeleteFile(fs_, names::kMasterIndex);
-  DeleteFile(fs_, names::kMasterBody);
+  fs_.BeginWaitingSyncs();  // the master listing's sync while its parts are thrown away
+  master_index_.reset();
+  master_body_.reset();
 }
 
 void ListingSink::BeginConference(const ConferenceStart& conference) {
@@ -51,28 +56,32 @@ void ListingSink::BeginConference(const ConferenceStart& conference) {
     if (master_) {
       body_ = &master_->body();
     } else {
-      body_ = &listing_out_.emplace(fs_, names::kMasterBody, TextWriter::Mode::kAppend,
-                                    TextWriter::kBulkBufferSize);
+      // Each "X" conference goes on where the body stands, as if it were
+      // opened anew for appending.
+      body_ = &*master_body_;
+      body_->ResumeAppend();
     }
     pages_.page_number = master_page_number_;
-    index_out_.emplace(fs_, names::kMasterIndex, TextWriter::Mode::kAppend);
+    index_ = &*master_index_;
+    index_->ResumeAppend();
     if (conference.number == 1) {
-      WriteMasterIndexHead(*index_out_);
+      WriteMasterIndexHead(*index_);
     } else {
-      WriteIndexConferenceLine(*index_out_, conference.name_field);
+      WriteIndexConferenceLine(*index_, conference.name_field);
     }
   } else {
-    body_ = &listing_out_.emplace(fs_, conference.listing_base, TextWriter::Mode::kCreate,
+    DeleteFile(fs_, conference.listing_base);  // as for the MasterListing's parts
+    DeleteFile(fs_, conference.listing_base + names::kOwnIndexExtension);
+    body_ = &listing_out_.emplace(fs_, conference.listing_base, TextWriter::Mode::kScratch,
                                   TextWriter::kBulkBufferSize);
-    index_out_.emplace(fs_, conference.listing_base + names::kOwnIndexExtension,
-                       TextWriter::Mode::kCreate);
-    WriteConferenceIndexHead(*index_out_);
+    index_ = &index_out_.emplace(fs_, conference.listing_base + names::kOwnIndexExtension,
+                                 TextWriter::Mode::kScratch);
+    WriteConferenceIndexHead(*index_);
   }
 }
 
 std::optional<float> ListingSink::IndexDirectory(const DirectoryOutcome& so_far) {
-  WriteIndexLine(index_out_ ? &*index_out_ : nullptr, so_far.description, pages_.page_number,
-                 config_.MakeAllFiles());
+  WriteIndexLine(index_, so_far.description, pages_.page_number, config_.MakeAllFiles());
   if (!config_.MakeAllFiles()) return std::nullopt;
   return IndexedPage();
 }
@@ -95,20 +104,20 @@ void ListingSink::EndDirectory(const DirectoryOutcome& /*outcome*/) {
 
 void ListingSink::EndConference(const ConferenceStart& conference) {
   if (conference.flag == 'X') master_page_number_ = pages_.page_number;
+  // The master body waits for the next "X" conference without its buffer.
+  if (conference.flag == 'X' && master_body_) master_body_->Park();
   pages_.page_number = 0;
-  if (listing_out_) listing_out_->Close();
-  if (index_out_) index_out_->Close();
+  body_ = nullptr;
+  index_ = nullptr;
+  if (conference.flag == 'Y' && config_.MakeAllFiles()) {
+    const std::string& base = conference.listing_base;
+    JoinListing(fs_,
+                {base + names::kOwnHeadExtension, *index_out_, *listing_out_,
+                 base + names::kOwnTailExtension},
+                base + names::kOwnListingExtension);
+  }
   listing_out_.reset();
   index_out_.reset();
-  body_ = nullptr;
-  if (conference.flag != 'Y' || !config_.MakeAllFiles()) return;
-  const std::string& base = conference.listing_base;
-  JoinListing(fs_,
-              {base + names::kOwnHeadExtension, base + names::kOwnIndexExtension, base,
-               base + names::kOwnTailExtension},
-              base + names::kOwnListingExtension);
-  DeleteFile(fs_, base);
-  DeleteFile(fs_, base + names::kOwnIndexExtension);
 }
 
 }  // namespace trelk

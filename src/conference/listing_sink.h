@@ -24,8 +24,9 @@ class ListingSink final : public OutputSink {
   ListingSink(const FileSystem& fs, const Configuration& config, bool direct_master = true)
       : fs_(fs), config_(config), direct_master_(direct_master) {}
 
-  // The MasterListing's body and index start empty; at the end they are
-  // joined into ALLFILES.TXT and deleted.
+  // The MasterListing's body and index start empty, as parts of the run's
+  // own that no other run sees; at the end they are joined into
+  // ALLFILES.TXT and thrown away.
   void BeginRun() override;
   void EndRun() override;
   void BeginConference(const ConferenceStart& conference) override;
@@ -34,7 +35,7 @@ class ListingSink final : public OutputSink {
   // The directory's banner (not for the private uploads), then its pages.
   CopiedLines* BeginCopy(const DirectoryOutcome& so_far) override;
   void EndDirectory(const DirectoryOutcome& outcome) override;
-  // A "Y" conference's listing is joined and its parts deleted.
+  // A "Y" conference's listing is joined and its parts thrown away.
   void EndConference(const ConferenceStart& conference) override;
 
   // The page number the index line of the directory being indexed names
@@ -51,9 +52,12 @@ class ListingSink final : public OutputSink {
   bool direct_master_;
   std::optional<DirectListing> master_;  // the MasterListing written in one pass
   bool master_direct_ = false;
-  std::optional<TextWriter> listing_out_;
-  TextWriter* body_ = nullptr;  // the body of the conference's listing
-  std::optional<TextWriter> index_out_;
+  std::optional<TextWriter> master_body_;   // the MasterListing's body, where not written so
+  std::optional<TextWriter> master_index_;  // and its index
+  std::optional<TextWriter> listing_out_;   // a "Y" conference's body
+  TextWriter* body_ = nullptr;              // the body of the conference's listing
+  TextWriter* index_ = nullptr;             // and its index
+  std::optional<TextWriter> index_out_;     // a "Y" conference's index
   ListingPages pages_;
   float master_page_number_ = 0;  // the MasterListing's between its conferences
 };

@@ -74,11 +74,8 @@ void RunRecordSink::BeginRun() {
         {"KeepBackups", config_.KeepBackups()}};
   }
   // The other sinks, before this one, have opened their files.
+  // (A listing's body and index are parts of the run's own, never outputs.)
   if (config_.MakeBulletin()) Wrote(config_.bulletin_path);
-  if (config_.MakeAllFiles()) {
-    Wrote(names::kMasterBody);
-    Wrote(names::kMasterIndex);
-  }
 }
 
 void RunRecordSink::EndRun() {
@@ -99,10 +96,6 @@ void RunRecordSink::BeginConference(const ConferenceStart& conference) {
     summary_->conferences.push_back(std::move(entry));
   }
   if (config_.MakeDirList()) Wrote(conference.dir_list_out_path);
-  if (config_.MakeAllFiles() && conference.flag == 'Y') {
-    Wrote(conference.listing_base);
-    Wrote(conference.listing_base + ".NDX");
-  }
 }
 
 CopiedLines* RunRecordSink::BeginCopy(const DirectoryOutcome& so_far) {

@@ -19,7 +19,7 @@ void WriteSummaryLine(std::optional<TextWriter>& out, const Configuration& confi
 
 void DirListSink::BeginConference(const ConferenceStart& conference) {
   if (!config_.MakeDirList()) return;
-  out_.emplace(fs_, conference.dir_list_out_path, TextWriter::Mode::kCreate);
+  out_.emplace(fs_, conference.dir_list_out_path, TextWriter::Mode::kReplace);
   WriteDirListHead(*out_, fs_, clock_, config_, conference.name_field);
 }
 
@@ -33,19 +33,19 @@ void DirListSink::ConferenceTotals(const ConferenceStart& conference, const Tall
 
 void DirListSink::EndConference(const ConferenceStart& /*conference*/) {
   if (!out_) return;
-  out_->Close();
+  out_->Commit();
   out_.reset();
 }
 
 void BulletinSink::BeginRun() {
   if (!config_.MakeBulletin()) return;
-  out_.emplace(fs_, config_.bulletin_path, TextWriter::Mode::kCreate);
+  out_.emplace(fs_, config_.bulletin_path, TextWriter::Mode::kReplace);
   WriteBulletinHead(*out_, clock_, config_);
 }
 
 void BulletinSink::EndRun() {
   if (!out_) return;
-  out_->Close();
+  out_->Commit();
   out_.reset();
 }
 

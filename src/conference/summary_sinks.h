@@ -1,6 +1,8 @@
 // The two outputs of one line per directory and a conference's totals: each
 // conference's DirectoryListFile (MakeDirList "Y") and the run's Bulletin
-// (MakeBulletin "Y"). A sink whose option is not "Y" writes nothing.
+// (MakeBulletin "Y"). A sink whose option is not "Y" writes nothing. Each
+// file is written to a temporary and put in place whole when it is
+// complete: a run that stops before leaves the file as it was.
 #pragma once
 
 #include <optional>

@@ -11,7 +11,8 @@ namespace trelk {
 FileInfo WriteHeaderFile(const HeaderFileTools& tools, std::string_view header_path,
                          const HeaderFileContent& content, HostFile* written,
                          const PlannedFile* include) {
-  TextWriter out(tools.fs, header_path, TextWriter::Mode::kCreate);
+  // Put in place whole: a HeaderFile is its last run's text or this one's.
+  TextWriter out(tools.fs, header_path, TextWriter::Mode::kReplace);
   tools.screen.MarkStep(StatusScreen::Mark::kUnchanged, StatusScreen::Mark::kMark,
                         StatusScreen::Mark::kUnchanged);
 
@@ -30,7 +31,7 @@ FileInfo WriteHeaderFile(const HeaderFileTools& tools, std::string_view header_p
   const std::string date = DateText(tools.clock.Now());
   const std::string time = TimeText(tools.clock.Now());
   WriteHeaderBox(out, tools.config, content, date, time);
-  out.Close();
+  out.Commit();
   if (written != nullptr) *written = HostFile{out.host_path(), out.bytes_written()};
   return out.opened();
 }

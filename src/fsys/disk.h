@@ -82,14 +82,21 @@ class Disk {
   // without waiting for it, so that a later Sync has less left to wait for.
   // Advice only: it cannot fail.
   virtual void StartWriteBack(int fd) = 0;
-  // Sync for each of several files, all at once and while the caller goes
-  // on: BeginSyncs starts them and returns (the waits overlap, and the disk
-  // can confirm several files together); EndSyncs waits for them, and
-  // (*errors)[i] is fds[i]'s result. One set at a time; the files are not to
-  // be used in between.
-  virtual void BeginSyncs(const std::vector<int>& fds) = 0;
+  // Sync for each of several files, and SyncDirectory for each of several
+  // directories, all at once and while the caller goes on: BeginSyncs
+  // starts them and returns (the waits overlap, and the disk can confirm
+  // several together); EndSyncs waits for them, and (*errors)[i] is
+  // fds[i]'s result, then (*errors)[fds.size() + j] directories[j]'s. One
+  // set at a time; the files are not to be used in between.
+  virtual void BeginSyncs(const std::vector<int>& fds,
+                          const std::vector<std::string>& directories) = 0;
+  void BeginSyncs(const std::vector<int>& fds) { BeginSyncs(fds, {}); }
   virtual void EndSyncs(std::vector<int>* errors) = 0;
   virtual int Close(int fd) = 0;
+  // Makes a directory's names durable: what was made, renamed into or out of
+  // it, or removed there since reaches the disk (a file's own bytes need
+  // Sync). A file system that cannot sync a directory gives 0.
+  virtual int SyncDirectory(const std::string& host_path) = 0;
 
   // Starts reporting the changes to a directory's names (ReadNameChanges).
   // ENOTSUP where the host cannot see every change, as on a network file
@@ -188,9 +195,12 @@ class PosixDisk : public Disk {
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
   void StartWriteBack(int fd) override;
-  void BeginSyncs(const std::vector<int>& fds) override;
+  using Disk::BeginSyncs;
+  void BeginSyncs(const std::vector<int>& fds,
+                  const std::vector<std::string>& directories) override;
   void EndSyncs(std::vector<int>* errors) override;
   int Close(int fd) override;
+  int SyncDirectory(const std::string& host_path) override;
   int WatchDirectory(const std::string& host_path, int* watch) override;
   void EndWatch(int watch) override;
   int ReadNameChanges(std::vector<NameChange>* changes) override;

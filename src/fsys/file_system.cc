@@ -287,9 +287,27 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
   return host_path;
 }
 
+std::string FileSystem::ClaimTemporary(const std::string& target_host_path) const {
+  const std::size_t slash = target_host_path.find_last_of('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const std::string base =
+      target_host_path.substr(0, name) + "." + target_host_path.substr(name) + ".trelk-tmp-new";
+  std::string temp = base;
+  for (int n = 2; claimed_temporaries_.count(temp) > 0 || pending_.Holds(temp); ++n) {
+    temp = base + std::to_string(n);
+  }
+  claimed_temporaries_.insert(temp);
+  return temp;
+}
+
+void FileSystem::ReleaseTemporary(const std::string& temp_path) const noexcept {
+  claimed_temporaries_.erase(temp_path);
+}
+
 void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
                                    const std::string& target_path,
                                    std::string_view dos_path) const {
+  ReleaseTemporary(temp_path);
   if (defer_replacements_) {
     pending_.Add({fd, temp_path, target_path, std::string(dos_path)});
     fd = -1;
@@ -302,6 +320,9 @@ void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
     fd = -1;
     disk_.Remove(temp_path);
     Fail(done.err, done.step, dos_path, target_path);
+  }
+  if (int err = disk_.SyncDirectory(HostParentOf(target_path)); err != 0) {
+    Fail(err, "sync", dos_path, target_path);
   }
 }
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "fsys/directory_index.h"
@@ -109,6 +110,15 @@ class FileSystem {
   // the Failure of a replacement that fails (its temporary removed).
   void FinishReplacement(int& fd, const std::string& temp_path, const std::string& target_path,
                          std::string_view dos_path) const;
+  // The temporary beside a target that a writer of this run creates:
+  // ".<name>.trelk-tmp-new", or that with a number behind it while another
+  // writer of this run, or a waiting replacement, holds that name. A
+  // temporary of that name found on the disk was left by a stopped run (the
+  // board's lock keeps a second run away) and is the writer's to clear. The
+  // name stays claimed until ReleaseTemporary, or until FinishReplacement
+  // takes it over.
+  std::string ClaimTemporary(const std::string& target_host_path) const;
+  void ReleaseTemporary(const std::string& temp_path) const noexcept;
   // Begins the syncs of the replacements waiting in the batch not yet full,
   // without waiting for them: for the end of a run, where no more listings
   // come to fill it and the last work can run while the disk writes them.
@@ -159,6 +169,7 @@ class FileSystem {
   mutable DirectoryIndex index_;
   mutable PendingReplacements pending_;
   mutable bool defer_replacements_ = false;
+  mutable std::unordered_set<std::string> claimed_temporaries_;
   mutable std::uint64_t lookups_ = 0;
   DriveMap drives_;
   std::string start_directory_;

@@ -4,7 +4,9 @@
 // rest of the work on a big board. When a batch is full, its syncs are begun
 // together (BeginSyncs) and run while the next batch is written; the next
 // full batch ends them and renames their files, in the order they came.
-// Until its rename a target keeps its old text, whole.
+// Until its rename a target keeps its old text, whole. The renames reach the
+// disk with their directories: each directory a batch renamed into is
+// synced once, along with the next batch's files (or at the end).
 #pragma once
 
 #include <cstddef>
@@ -41,7 +43,9 @@ class PendingReplacements {
 
   // Takes over the entry's descriptor.
   void Add(Entry entry);
-  bool empty() const { return entries_.empty() && syncing_.empty(); }
+  bool empty() const {
+    return entries_.empty() && syncing_.empty() && unsynced_.empty() && syncing_dirs_.empty();
+  }
   bool full() const { return entries_.size() >= kBatch; }
   // Whether host_path is the target or temporary of a waiting replacement.
   bool Holds(const std::string& host_path) const;
@@ -63,9 +67,20 @@ class PendingReplacements {
   std::optional<Failed> EndSyncing();
   void ForgetPath(const std::string& path);  // one of the paths held
 
+  // A directory whose renames are still to be made durable, and the first
+  // file renamed into it (to name in a failure).
+  struct Directory {
+    std::string host_path;
+    std::string target_path;
+    std::string dos_path;
+  };
+  void NoteRenamed(const Entry& entry);
+
   Disk& disk_;
-  std::vector<Entry> entries_;  // the batch being filled
-  std::vector<Entry> syncing_;  // the batch whose syncs are running
+  std::vector<Entry> entries_;           // the batch being filled
+  std::vector<Entry> syncing_;           // the batch whose syncs are running
+  std::vector<Directory> unsynced_;      // directories renamed into since the last syncs
+  std::vector<Directory> syncing_dirs_;  // those whose syncs are running
   bool syncs_begun_ = false;
   std::unordered_multiset<std::string> paths_;  // the entries' targets and temporaries
 };

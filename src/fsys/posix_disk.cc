@@ -76,16 +76,22 @@ constexpr std::uint32_t kNameEvents =
 // own thread.
 struct PosixDisk::Syncs {
   std::vector<int> fds;
+  std::vector<std::string> directories;
   std::vector<int> errors;
   std::thread thread;
 
   static constexpr std::size_t kThreads = 16;
 
+  std::size_t size() const { return fds.size() + directories.size(); }
+  int SyncOne(PosixDisk& disk, std::size_t i) const {
+    return i < fds.size() ? disk.Sync(fds[i]) : disk.SyncDirectory(directories[i - fds.size()]);
+  }
+
   void SyncAll(PosixDisk& disk) {
-    errors.assign(fds.size(), 0);
-    const std::size_t threads = std::min(kThreads, fds.size());
+    errors.assign(size(), 0);
+    const std::size_t threads = std::min(kThreads, size());
     const auto work = [&](std::size_t first) {
-      for (std::size_t i = first; i < fds.size(); i += threads) errors[i] = disk.Sync(fds[i]);
+      for (std::size_t i = first; i < size(); i += threads) errors[i] = SyncOne(disk, i);
     };
     std::vector<std::thread> helpers;
     try {
@@ -93,8 +99,8 @@ struct PosixDisk::Syncs {
     } catch (const std::system_error&) {
       // No more threads to be had: this one takes the rest.
     }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (i % threads == 0 || i % threads > helpers.size()) errors[i] = disk.Sync(fds[i]);
+    for (std::size_t i = 0; i < size(); ++i) {
+      if (i % threads == 0 || i % threads > helpers.size()) errors[i] = SyncOne(disk, i);
     }
     for (std::thread& helper : helpers) helper.join();
   }
@@ -327,14 +333,16 @@ int PosixDisk::Truncate(int fd, std::int64_t size) {
   return rc == 0 ? 0 : errno;
 }
 
-void PosixDisk::BeginSyncs(const std::vector<int>& fds) {
+void PosixDisk::BeginSyncs(const std::vector<int>& fds,
+                           const std::vector<std::string>& directories) {
   if (syncs_) {
     std::vector<int> unclaimed;
     EndSyncs(&unclaimed);
   }
   syncs_ = std::make_unique<Syncs>();
   syncs_->fds = fds;
-  if (fds.empty()) return;
+  syncs_->directories = directories;
+  if (syncs_->size() == 0) return;
   sigset_t all;
   sigset_t old;
   sigfillset(&all);
@@ -352,7 +360,7 @@ void PosixDisk::EndSyncs(std::vector<int>* errors) {
   if (!syncs_) return;
   if (syncs_->thread.joinable()) syncs_->thread.join();
   *errors = std::move(syncs_->errors);
-  errors->resize(syncs_->fds.size(), 0);
+  errors->resize(syncs_->size(), 0);
   syncs_.reset();
 }
 
@@ -364,6 +372,17 @@ int PosixDisk::Sync(int fd) {
   // Some file systems (pipes, special files) cannot sync; nothing is lost.
   if (rc != 0 && (errno == EINVAL || errno == EROFS)) return 0;
   return rc == 0 ? 0 : errno;
+}
+
+int PosixDisk::SyncDirectory(const std::string& host_path) {
+  int fd = -1;
+  do {
+    fd = ::open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && Retry(errno));
+  if (fd < 0) return errno;
+  const int err = Sync(fd);
+  ::close(fd);
+  return err;
 }
 
 void PosixDisk::StartWriteBack(int fd) {

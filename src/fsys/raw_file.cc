@@ -6,6 +6,7 @@
 
 #include "fsys/failure.h"
 #include "fsys/host_file.h"
+#include "fsys/host_path.h"
 #include "fsys/replacement.h"
 
 namespace trelk {
@@ -94,17 +95,20 @@ std::string ReadWholeFile(Disk& disk, const std::string& host_path, std::int64_t
   return bytes;
 }
 
-void ReplaceWholeFile(Disk& disk, const std::string& link_path, std::string_view bytes) {
-  WholeFileReplacement file(disk, link_path);
+void ReplaceWholeFile(Disk& disk, const std::string& link_path, std::string_view bytes,
+                      WholeFileReplacement::AtALink at_a_link) {
+  WholeFileReplacement file(disk, link_path, at_a_link);
   file.Write(bytes);
   file.Commit();
 }
 
-WholeFileReplacement::WholeFileReplacement(Disk& disk, const std::string& link_path)
-    : disk_(disk), host_path_(FollowLinks(disk, link_path)) {
-  if (int err = disk_.Stat(host_path_, &target_); err != 0) {
-    FailOnHostPath(disk_, err, "replace", host_path_);
-  }
+WholeFileReplacement::WholeFileReplacement(Disk& disk, const std::string& link_path,
+                                           AtALink at_a_link)
+    : disk_(disk),
+      host_path_(at_a_link == AtALink::kFollow ? FollowLinks(disk, link_path) : link_path) {
+  const int looked = at_a_link == AtALink::kFollow ? disk_.Stat(host_path_, &target_)
+                                                   : disk_.StatEntry(host_path_, &target_);
+  if (looked != 0) FailOnHostPath(disk_, looked, "replace", host_path_);
   if (target_.exists && target_.is_directory) {
     throw Failure(kPathFileAccessError, "replace (a directory)", {}, host_path_, EISDIR);
   }
@@ -153,8 +157,10 @@ void WholeFileReplacement::Write(std::string_view piece) {
 void WholeFileReplacement::Commit() {
   if (fd_ < 0) throw Failure(kBadFileMode, "replace a file already replaced", {}, host_path_);
   WriteBlock();
-  // A file that another user owns stays theirs, or is not replaced.
-  if (target_.exists && (made_.owner != target_.owner || made_.group != target_.group)) {
+  // A file that another user owns stays theirs, or is not replaced; a link,
+  // FIFO or other such thing replaced at its name passes nothing on.
+  if (target_.exists && target_.is_regular &&
+      (made_.owner != target_.owner || made_.group != target_.group)) {
     if (int err = disk_.SetOwner(temp_path_, target_.owner, target_.group); err != 0) {
       Fail(err, "keep the owner of");
     }
@@ -164,6 +170,10 @@ void WholeFileReplacement::Commit() {
     Fail(done.err, done.step);
   }
   temp_path_.clear();
+  // The new name reaches the disk too.
+  if (int err = disk_.SyncDirectory(HostParentOf(host_path_)); err != 0) {
+    FailOnHostPath(disk_, err, "sync", host_path_);
+  }
 }
 
 }  // namespace trelk

@@ -31,27 +31,25 @@ bool HostPathExists(Disk& disk, const std::string& host_path);
 std::string ReadWholeFile(Disk& disk, const std::string& host_path,
                           std::int64_t max_size = std::numeric_limits<std::int64_t>::max());
 
-// Replaces (or creates) the file at host_path with bytes: they go to a
-// temporary beside it, which is synced and renamed over the target, so the
-// target is either its old or its complete new self. An existing target's
-// permission bits, owner and group are kept (a target whose owner cannot be
-// kept is not replaced). A symbolic link is followed: the file it leads to is
-// replaced, beside itself, and the link stays a link. On failure the
-// temporary is removed and Failure thrown; the target is untouched.
-void ReplaceWholeFile(Disk& disk, const std::string& host_path, std::string_view bytes);
-
-// ReplaceWholeFile for bytes made piece by piece: they are gathered in a
+// A whole file's replacement for bytes made piece by piece: they are gathered in a
 // block of kBlockSize and written a block at a time to the temporary (the
 // host asked to start writing each to the disk), so that the whole text is
 // never held. The constructor creates the temporary
-// (and throws Failure as ReplaceWholeFile does); Commit() writes the rest and
+// (and throws Failure as ReplaceWholeFile does, below); Commit() writes the rest and
 // replaces the target. Destroyed without Commit() (a failure on the way), the
 // temporary is removed and the target stays as it was.
 class WholeFileReplacement {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // What a symbolic link at the name gets: the file it leads to replaced
+  // (the operator's own file named on the command line), or the link
+  // itself, so that nothing is written through it (a run's output). A FIFO
+  // or anything else that is no regular file or directory at the name is
+  // replaced itself either way, never opened.
+  enum class AtALink { kFollow, kReplace };
 
-  WholeFileReplacement(Disk& disk, const std::string& host_path);
+  WholeFileReplacement(Disk& disk, const std::string& host_path,
+                       AtALink at_a_link = AtALink::kFollow);
   ~WholeFileReplacement();
   WholeFileReplacement(const WholeFileReplacement&) = delete;
   WholeFileReplacement& operator=(const WholeFileReplacement&) = delete;
@@ -64,13 +62,25 @@ class WholeFileReplacement {
   void WriteBlock();
 
   Disk& disk_;
-  std::string host_path_;  // the file the target's links lead to
+  std::string host_path_;  // the file replaced (where its links lead, when followed)
   std::string temp_path_;
-  FileInfo target_;
+  FileInfo target_;  // what stands at host_path_ (a link's own entry when not followed)
   FileInfo made_;
   int fd_ = -1;
   std::vector<char> block_;
   std::size_t used_ = 0;
 };
+
+// Replaces (or creates) the file at host_path with bytes: they go to a
+// temporary beside it, which is synced and renamed over the target, so the
+// target is either its old or its complete new self. An existing target's
+// permission bits, owner and group are kept (a target whose owner cannot be
+// kept is not replaced). A symbolic link is followed: the file it leads to is
+// replaced, beside itself, and the link stays a link (unless at_a_link, as
+// for WholeFileReplacement, says otherwise). On failure the temporary is
+// removed and Failure thrown; the target is untouched.
+void ReplaceWholeFile(
+    Disk& disk, const std::string& host_path, std::string_view bytes,
+    WholeFileReplacement::AtALink at_a_link = WholeFileReplacement::AtALink::kFollow);
 
 }  // namespace trelk

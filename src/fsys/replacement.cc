@@ -5,7 +5,7 @@ namespace trelk {
 ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path) {
   FileInfo target;
   if (int err = disk.StatEntry(target_path, &target); err != 0) return {err, "replace"};
-  if (target.exists && !target.is_symlink) {
+  if (target.exists && target.is_regular) {
     if (int err = disk.Adopt(fd, target); err != 0) return {err, "replace"};
   }
   return {};

@@ -19,8 +19,9 @@ struct ReplacementResult {
 
 // The first step, once the temporary open as fd is fully written: it takes
 // the permission bits, owner and group of an existing target. A symbolic link
-// at the target's name is not followed: the new file replaces the link, and
-// keeps what it was made with.
+// at the target's name is not followed: the new file replaces the link (or
+// FIFO, or any other thing that is not a regular file), and keeps what it
+// was made with.
 ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path);
 
 // The rest: fd (the open temporary) is synced and closed (and set to -1 once

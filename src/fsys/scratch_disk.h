@@ -70,9 +70,21 @@ class ScratchDisk : public Disk {
   int Truncate(int fd, std::int64_t size) override { return real_.Truncate(fd, size); }
   int Sync(int fd) override { return real_.Sync(fd); }
   void StartWriteBack(int fd) override { real_.StartWriteBack(fd); }
-  void BeginSyncs(const std::vector<int>& fds) override { real_.BeginSyncs(fds); }
-  void EndSyncs(std::vector<int>* errors) override { real_.EndSyncs(errors); }
+  // The files' syncs go on; a directory's names are merged, not on the disk
+  // as such, and have nothing to sync (their results are 0).
+  using Disk::BeginSyncs;
+  void BeginSyncs(const std::vector<int>& fds,
+                  const std::vector<std::string>& directories) override {
+    real_.BeginSyncs(fds);
+    directories_ = directories.size();
+  }
+  void EndSyncs(std::vector<int>* errors) override {
+    real_.EndSyncs(errors);
+    errors->resize(errors->size() + directories_, 0);
+    directories_ = 0;
+  }
   int Close(int fd) override { return real_.Close(fd); }
+  int SyncDirectory(const std::string&) override { return 0; }
   // No change notices: the scratch folder's changes are not the real
   // folders', so every look-up reads the merged folder anew.
   int WatchDirectory(const std::string&, int* watch) override;
@@ -114,6 +126,8 @@ class ScratchDisk : public Disk {
   int SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) override;
 
  private:
+  std::size_t directories_ = 0;  // the directories of the syncs begun
+
   enum class Kind {
     kGone,       // removed or renamed away
     kFile,       // its content is the file at `file` (a scratch file or a real one)

@@ -38,6 +38,7 @@ TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mod
       OpenForAppend();
       break;
     case Mode::kReplace:
+    case Mode::kScratch:
       OpenTemporary();
       break;
   }
@@ -46,61 +47,117 @@ TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mod
 
 TextWriter::~TextWriter() { CloseQuietly(); }
 
+namespace {
+
+// Where appending to a file of size bytes starts (see kCtrlZWindow), read
+// through read_fd; an errno on failure.
+int AppendStart(Disk& disk, int read_fd, std::int64_t size, std::int64_t* start) {
+  *start = size;
+  if (size == 0) return 0;
+  const std::int64_t tail_start = size - std::min(size, kCtrlZWindow);
+  std::string tail(static_cast<std::size_t>(size - tail_start), '\0');
+  if (int err = disk.Seek(read_fd, tail_start); err != 0) return err;
+  std::size_t have = 0;
+  while (have < tail.size()) {
+    std::size_t got = 0;
+    if (int err = disk.Read(read_fd, tail.data() + have, tail.size() - have, &got); err != 0) {
+      return err;
+    }
+    if (got == 0) break;
+    have += got;
+  }
+  const std::size_t mark = tail.find(kCtrlZ);
+  if (mark != std::string::npos && mark < have) {
+    *start = tail_start + static_cast<std::int64_t>(mark);
+  }
+  return 0;
+}
+
+// The file open as fd (size bytes) cut at start, and fd placed there.
+int PlaceAt(Disk& disk, int fd, std::int64_t size, std::int64_t start) {
+  if (start < size) {
+    if (int err = disk.Truncate(fd, start); err != 0) return err;
+  }
+  return disk.Seek(fd, start);
+}
+
+}  // namespace
+
 void TextWriter::OpenForAppend() {
   Disk& disk = fs_.disk();
   int fd = -1;
   if (int err = disk.Open(host_path_, OpenMode::kReadWrite, &fd, &opened_); err != 0) {
     fs_.Fail(err, "open for appending", dos_path_, host_path_);
   }
-  const auto fail = [&](int err) {
+  std::int64_t start = 0;
+  int err = AppendStart(disk, fd, opened_.size, &start);
+  if (err == 0) err = PlaceAt(disk, fd, opened_.size, start);
+  if (err != 0) {
     disk.Close(fd);
     fs_.Fail(err, "open for appending", dos_path_, host_path_);
-  };
-  const std::int64_t size = opened_.size;
-  std::int64_t start = size;
-  if (size > 0) {
-    const std::int64_t tail_start = size - std::min(size, kCtrlZWindow);
-    std::string tail(static_cast<std::size_t>(size - tail_start), '\0');
-    if (int err = disk.Seek(fd, tail_start); err != 0) fail(err);
-    std::size_t have = 0;
-    while (have < tail.size()) {
-      std::size_t got = 0;
-      if (int err = disk.Read(fd, tail.data() + have, tail.size() - have, &got); err != 0) {
-        fail(err);
-      }
-      if (got == 0) break;
-      have += got;
-    }
-    const std::size_t mark = tail.find(kCtrlZ);
-    if (mark != std::string::npos && mark < have) {
-      start = tail_start + static_cast<std::int64_t>(mark);
-      if (int err = disk.Truncate(fd, start); err != 0) fail(err);
+  }
+  fd_ = fd;
+}
+
+void TextWriter::Park() {
+  if (fd_ < 0) return;
+  FlushBuffer();
+  std::string().swap(buffer_);
+}
+
+void TextWriter::ResumeAppend() {
+  if (fd_ < 0) throw Failure(kBadFileNameOrNumber, "write to a closed file", dos_path_, host_path_);
+  FlushBuffer();
+  buffer_.reserve(buffer_size_);
+  Disk& disk = fs_.disk();
+  std::int64_t size = 0;
+  std::int64_t start = 0;
+  int err = disk.FileSize(fd_, &size);
+  if (err == 0 && size > 0) {
+    // A temporary is open for writing only: its end is read apart.
+    const std::string& path = temporary() ? temp_path_ : host_path_;
+    int read_fd = -1;
+    err = disk.Open(path, OpenMode::kRead, &read_fd);
+    if (err == 0) {
+      err = AppendStart(disk, read_fd, size, &start);
+      disk.Close(read_fd);
     }
   }
-  if (int err = disk.Seek(fd, start); err != 0) fail(err);
-  fd_ = fd;
+  if (err == 0) err = PlaceAt(disk, fd_, size, start);
+  if (err != 0) fs_.Fail(err, "open for appending", dos_path_, host_path_);
+  bytes_written_ = start;
 }
 
 void TextWriter::OpenTemporary() {
   Disk& disk = fs_.disk();
-  const std::size_t slash = host_path_.find_last_of('/');
-  const std::string directory = host_path_.substr(0, slash + 1);
-  const std::string name = host_path_.substr(slash + 1);
-  // One name per target: the board's lock keeps a second run away, so a
-  // temporary found here was left by a run that was killed, and the run that
-  // next replaces the target clears it.
-  temp_path_ = directory + "." + name + ".trelk-tmp-new";
+  if (mode_ == Mode::kReplace) {
+    // A directory at the name is never replaced; said before anything is
+    // written, as the file's creation would say it.
+    FileInfo target;
+    if (disk.StatEntry(host_path_, &target) == 0 && target.exists && target.is_directory) {
+      fs_.Fail(EISDIR, "create", dos_path_, host_path_);
+    }
+  }
+  temp_path_ = fs_.ClaimTemporary(host_path_);
   int err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_, &opened_);
   if (err == EEXIST) {
+    // Left by a run that was stopped: this run's writers never share a name.
     disk.Remove(temp_path_);
     err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_, &opened_);
   }
   if (err != 0) {
     fd_ = -1;
-    std::string temp = std::move(temp_path_);
+    fs_.ReleaseTemporary(temp_path_);
     temp_path_.clear();
-    fs_.Fail(err, "create a temporary for", dos_path_, temp);
+    fs_.Fail(err, "create", dos_path_, host_path_);
   }
+}
+
+void TextWriter::DropTemporary() noexcept {
+  if (temp_path_.empty()) return;
+  fs_.disk().Remove(temp_path_);
+  fs_.ReleaseTemporary(temp_path_);
+  temp_path_.clear();
 }
 
 void TextWriter::Write(std::string_view piece) {
@@ -127,7 +184,15 @@ void TextWriter::SeekTo(std::int64_t offset) {
 }
 
 void TextWriter::CopyWrittenTo(std::int64_t offset, TextWriter& out) {
-  if (mode_ != Mode::kReplace || fd_ < 0) {
+  ReadWritten(offset, [&out](std::string_view block) {
+    out.Write(block);
+    return true;
+  });
+}
+
+void TextWriter::ReadWritten(std::int64_t offset,
+                             const std::function<bool(std::string_view)>& take) {
+  if (!temporary() || fd_ < 0) {
     throw Failure(kBadFileMode, "copy of a file not being replaced", dos_path_, host_path_);
   }
   FlushBuffer();
@@ -142,15 +207,18 @@ void TextWriter::CopyWrittenTo(std::int64_t offset, TextWriter& out) {
     ~Closer() { disk.Close(fd); }
   } closer{disk, fd};
   if (int err = disk.Seek(fd, offset); err != 0) fs_.Fail(err, "read", dos_path_, temp_path_);
-  const std::size_t block = std::max(buffer_size_, kBufferSize);
-  auto buffer = std::make_unique_for_overwrite<char[]>(block);
+  // The writer's own buffer, empty now, takes the blocks: no second one.
+  struct Emptied {
+    std::string& buffer;
+    ~Emptied() { buffer.clear(); }
+  } emptied{buffer_};
+  buffer_.resize(std::max(buffer_size_, kBufferSize));
   for (;;) {
     std::size_t got = 0;
-    if (int err = disk.Read(fd, buffer.get(), block, &got); err != 0) {
+    if (int err = disk.Read(fd, buffer_.data(), buffer_.size(), &got); err != 0) {
       fs_.Fail(err, "read", dos_path_, temp_path_);
     }
-    if (got == 0) return;
-    out.Write({buffer.get(), got});
+    if (got == 0 || !take({buffer_.data(), got})) return;
   }
 }
 
@@ -201,7 +269,7 @@ int TextWriter::WriteBuffered() noexcept {
 }
 
 void TextWriter::Close() {
-  if (mode_ == Mode::kReplace) {
+  if (temporary()) {
     Abandon();
     return;
   }
@@ -240,25 +308,24 @@ void TextWriter::Commit() {
   if (int err = disk.StatOpen(fd_, &committed_); err != 0) fail(err, "replace");
   // The file system finishes the replacement, now or with a later batch; the
   // temporary is no longer this writer's to remove.
-  const std::string temp = std::move(temp_path_);
+  std::string temp = std::move(temp_path_);
   temp_path_.clear();
   fs_.FinishReplacement(fd_, temp, host_path_, dos_path_);
 }
 
 void TextWriter::Abandon() noexcept {
-  if (mode_ != Mode::kReplace) {
+  if (!temporary()) {
     CloseQuietly();
     return;
   }
   buffer_.clear();
   if (fd_ >= 0) fs_.disk().Close(fd_);
   fd_ = -1;
-  if (!temp_path_.empty()) fs_.disk().Remove(temp_path_);
-  temp_path_.clear();
+  DropTemporary();
 }
 
 void TextWriter::CloseQuietly() noexcept {
-  if (mode_ == Mode::kReplace) {
+  if (temporary()) {
     Abandon();
     return;
   }

@@ -1,7 +1,7 @@
 // Writing text files: pieces and CR LF lines, buffered in large blocks.
 // No Ctrl-Z is ever written by the system.
 //
-// Three ways to open:
+// Four ways to open:
 //  - Create: an existing file is emptied first, a missing one created.
 //  - Append: a missing file is created; in an existing file writing starts at
 //    its end, or at the first Ctrl-Z within its last 128 bytes.
@@ -10,10 +10,17 @@
 //    next run replaces the same target); Commit()
 //    flushes it to disk and renames it over the target (keeping the target's
 //    permission bits), so the target is always either its old or its complete
-//    new self. Destroyed without Commit(), the temporary is removed.
+//    new self. Destroyed without Commit(), the temporary is removed. Two
+//    writers at one target in one run each get a temporary of their own
+//    (".<name>.trelk-tmp-new2" and on).
+//  - Scratch: a part the run writes, reads back and throws away (a listing's
+//    body and index before they are joined): a temporary as for Replace,
+//    beside the name the part is known by, and never put in place. Closed or
+//    destroyed, it is removed, so that no part outlives the run that wrote it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,7 +31,7 @@ namespace trelk {
 
 class TextWriter {
  public:
-  enum class Mode { kCreate, kAppend, kReplace };
+  enum class Mode { kCreate, kAppend, kReplace, kScratch };
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
   // For the bulk streams (rewritten listings, the listing bodies, the
@@ -55,14 +62,27 @@ class TextWriter {
   // part at its first one).
   void WatchForCtrlZ() { watch_ctrl_z_ = true; }
   bool wrote_ctrl_z() const;
-  // Replace only: flushes, then writes the temporary's bytes from offset on
-  // to out.
+  // Replace and Scratch: flushes, then writes the temporary's bytes from
+  // offset on to out.
   void CopyWrittenTo(std::int64_t offset, TextWriter& out);
-  // Create/Append: flushes and closes. Replace: the same as Abandon().
+  // Replace and Scratch: flushes, then hands the temporary's bytes from
+  // offset on to take, a block at a time (in the writer's own buffer: take
+  // writes elsewhere), until it returns false.
+  void ReadWritten(std::int64_t offset, const std::function<bool(std::string_view)>& take);
+  // Goes on at the end of what was written as an Append writer opened now
+  // would: at the first Ctrl-Z within the last 128 bytes, which is cut off
+  // (a part appended to across the run, reopened as it were).
+  void ResumeAppend();
+  // Flushes and gives the buffer's memory back until ResumeAppend (a part
+  // that waits, open, while other files are written).
+  void Park();
+  // Create/Append: flushes and closes. Replace and Scratch: the same as
+  // Abandon().
   void Close();
   // Replace only: flush, sync, close and rename over the target.
   void Commit();
-  // Replace: close and remove the temporary; the target stays as it was.
+  // Replace and Scratch: close and remove the temporary; the target stays
+  // as it was.
   // Create/Append: the same as CloseQuietly().
   void Abandon() noexcept;
   // Flushes and closes without throwing (the run's end after a failure).
@@ -79,22 +99,25 @@ class TextWriter {
     return bytes_written_ + static_cast<std::int64_t>(buffer_.size());
   }
   // Create and Append: what the file was when opened (its identity stays);
-  // Replace: the temporary, whose identity the target takes at Commit().
+  // Replace: the temporary, whose identity the target takes at Commit();
+  // Scratch: the temporary.
   const FileInfo& opened() const { return opened_; }
   // Replace: the new file as Commit() put it in place (its identity, size
   // and date), or nothing (exists is false) before.
   const FileInfo& committed() const { return committed_; }
 
  private:
+  bool temporary() const { return mode_ == Mode::kReplace || mode_ == Mode::kScratch; }
   void OpenForAppend();
   void OpenTemporary();
-  void FlushBuffer();            // writes, then checks for an interrupt; throws on failure
-  int WriteBuffered() noexcept;  // errno; the buffer is empty afterwards
+  void DropTemporary() noexcept;  // removes it and gives its name back
+  void FlushBuffer();             // writes, then checks for an interrupt; throws on failure
+  int WriteBuffered() noexcept;   // errno; the buffer is empty afterwards
 
   const FileSystem& fs_;
   std::string dos_path_;
   std::string host_path_;
-  std::string temp_path_;  // Replace mode
+  std::string temp_path_;  // Replace and Scratch modes
   Mode mode_;
   int fd_ = -1;
   FileInfo opened_;

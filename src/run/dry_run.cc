@@ -149,8 +149,10 @@ DryRunOutcome DryRunBoard(const RunOptions& options, Disk& disk, Clock& clock, S
   }
   outcome.changes = std::move(folded);
 
-  if (summary_text)
-    ReplaceWholeFile(disk, options.summary_path, WithChanges(*summary_text, outcome.changes));
+  if (summary_text) {
+    ReplaceWholeFile(disk, options.summary_path, WithChanges(*summary_text, outcome.changes),
+                     WholeFileReplacement::AtALink::kReplace);
+  }
   return outcome;
 }
 

@@ -27,6 +27,7 @@
 #include "run/dry_run.h"
 #include "run/root_tree_check.h"
 #include "run/run.h"
+#include "run/summary_file.h"
 #include "run/version_text.h"
 #include "screen/colour_choice.h"
 #include "screen/screen_output.h"
@@ -110,6 +111,17 @@ int main(int argc, char** argv) {
     return FinishStandardStreams("trelk", problems.empty() ? kExitCompleted : kExitAborted,
                                  kExitOutputFailed);
   }
+  // A summary that could not be put in place would be known only after the
+  // whole run: its folder is tried first, as the board's user.
+  if (!options.summary_path.empty()) {
+    try {
+      CheckRunSummaryPlace(disk, options.summary_path);
+    } catch (const Failure& failure) {
+      std::fprintf(stderr, "trelk: the summary %s cannot be written: %s; nothing was touched\n",
+                   options.summary_path.c_str(), FailureReason(failure).c_str());
+      return kExitUsage;
+    }
+  }
   if (line.audit) {
     BoardAudit audit;
     try {
@@ -135,7 +147,8 @@ int main(int argc, char** argv) {
       std::fputs(AuditRecordJson(audit.directories, status).c_str(), stdout);
     } else if (!options.summary_path.empty()) {
       try {
-        ReplaceWholeFile(disk, options.summary_path, AuditRecordJson(audit.directories, status));
+        ReplaceWholeFile(disk, options.summary_path, AuditRecordJson(audit.directories, status),
+                         WholeFileReplacement::AtALink::kReplace);
       } catch (const Failure& failure) {
         std::fprintf(stderr, "trelk: the summary %s could not be written: %s\n",
                      options.summary_path.c_str(), FailureReason(failure).c_str());

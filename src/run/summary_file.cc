@@ -123,10 +123,15 @@ void WriteRunSummaryTo(Disk& disk, int fd, const std::string& what, const RunSum
 }
 
 void WriteRunSummary(Disk& disk, const std::string& host_path, const RunSummary& summary) {
-  WholeFileReplacement file(disk, host_path);
+  WholeFileReplacement file(disk, host_path, WholeFileReplacement::AtALink::kReplace);
   ReplacementText text(file);
   WriteRunSummaryJson(summary, text);
   file.Commit();
+}
+
+void CheckRunSummaryPlace(Disk& disk, const std::string& host_path) {
+  // Destroyed uncommitted: the temporary goes, the old summary stays.
+  WholeFileReplacement trial(disk, host_path, WholeFileReplacement::AtALink::kReplace);
 }
 
 }  // namespace trelk

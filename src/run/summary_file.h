@@ -32,8 +32,16 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
 
 // Writes the summary's JSON to host_path through a temporary beside it, a
 // block at a time, synced and renamed over it. Throws Failure when it cannot
-// (the temporary removed, the old file as it was).
+// (the temporary removed, the old file as it was). Like every output of the
+// run it is never written through a link: a link, FIFO or the like at the
+// name is replaced by the file.
 void WriteRunSummary(Disk& disk, const std::string& host_path, const RunSummary& summary);
+
+// Whether the summary can be put at host_path, tried before the run begins:
+// the temporary it goes to is made beside it and removed again. Throws the
+// Failure of a folder that is missing or cannot be written, or of a
+// directory at the name.
+void CheckRunSummaryPlace(Disk& disk, const std::string& host_path);
 
 // Writes the summary's JSON to an open descriptor (standard output, for
 // "--summary -") in blocks of 64 KiB; what, names the descriptor in the

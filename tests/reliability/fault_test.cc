@@ -62,6 +62,7 @@ bool AnsweredThroughResult(DiskOp op) {
     case DiskOp::kWrite:
     case DiskOp::kRename:
     case DiskOp::kSync:
+    case DiskOp::kSyncDirectory:
     case DiskOp::kTruncate:
     case DiskOp::kSeek:
     case DiskOp::kSetMode:

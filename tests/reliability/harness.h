@@ -148,7 +148,8 @@ struct BoardFiles {
   std::set<std::string> listings;  // the board's ListingFiles (relative to the root)
   // The listings a run assembles (ALLFILES.TXT, B.TXT) and their end files.
   std::vector<std::pair<std::string, std::string>> assembled;
-  // Parts that a stopped run leaves for the next one (ALLFILES, TEMP.NDX, B, B.NDX).
+  // The parts a listing is joined from (ALLFILES, TEMP.NDX, B, B.NDX), which
+  // never stand under their names.
   std::set<std::string> parts;
 };
 
@@ -238,6 +239,29 @@ inline std::string JoinedPart(const Tree& tree, const std::string& rel) {
   return text;
 }
 
+// Dates (MM-DD-YYYY) and times (HH:MM:SS) as the generated files write
+// them, masked.
+inline std::string MaskDates(std::string text) {
+  const auto digits = [&](std::size_t at, std::string_view form) {
+    if (at + form.size() > text.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+      const char c = text[at + i];
+      if (form[i] == '9' ? (c < '0' || c > '9') : c != form[i]) return false;
+    }
+    return true;
+  };
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (digits(at, "99-99-9999")) {
+      text.replace(at, 10, "MM-DD-YYYY");
+      at += 9;
+    } else if (digits(at, "99:99:99")) {
+      text.replace(at, 8, "HH:MM:SS");
+      at += 7;
+    }
+  }
+  return text;
+}
+
 // What may be left after a run stopped at any point (or completed despite a
 // failed operation). Each message names one file that breaks the rules.
 inline std::vector<std::string> CheckStoppedRun(const RunExpectation& e, const Tree& after,
@@ -296,11 +320,32 @@ inline std::vector<std::string> CheckStoppedRun(const RunExpectation& e, const T
       problems.push_back(rel + ": board file changed");
     }
   }
+  // Every other file the run writes (the Bulletin, the directory lists, the
+  // header files) is its old or its complete new self: one the run was
+  // still writing when it stopped stays as it was.
+  const auto assembled = [&](const std::string& rel) {
+    return std::any_of(e.files.assembled.begin(), e.files.assembled.end(),
+                       [&](const auto& listing) { return listing.first == rel; });
+  };
+  for (const auto& [rel, bytes] : after) {
+    if (how.completed || IsTemporary(rel) || e.files.listings.count(rel) > 0 ||
+        IsListingBackup(e.files, rel) || assembled(rel) || !has(e.clean, rel)) {
+      continue;
+    }
+    // (A run on the real clock dates its files apart from the clean one.)
+    const std::string masked = MaskDates(bytes);
+    if (masked != MaskDates(e.clean.at(rel)) &&
+        !(has(e.before, rel) && bytes == e.before.at(rel))) {
+      problems.push_back(rel + ": output neither old nor complete new (" +
+                         std::to_string(bytes.size()) + " bytes)");
+    }
+  }
   for (const auto& [rel, bytes] : after) {
     if (IsTemporary(rel)) {
       if (rel != how.allowed_temporary) problems.push_back(rel + ": temporary left behind");
-    } else if (!has(e.before, rel) && !has(e.clean, rel) && e.files.parts.count(rel) == 0 &&
-               !IsListingBackup(e.files, rel)) {
+    } else if (e.files.parts.count(rel) > 0 && !has(e.before, rel)) {
+      problems.push_back(rel + ": part of a listing left behind");
+    } else if (!has(e.before, rel) && !has(e.clean, rel) && !IsListingBackup(e.files, rel)) {
       problems.push_back(rel + ": unexpected file");
     }
   }
@@ -322,29 +367,6 @@ inline int ReportedCode(const std::string& line) {
   if (!number.empty() && number.front() == ' ') number.erase(0, 1);
   if (number.empty() || number.find_first_not_of("-0123456789") != std::string::npos) return -1;
   return std::stoi(number);
-}
-
-// Dates (MM-DD-YYYY) and times (HH:MM:SS) as the generated files write
-// them, masked.
-inline std::string MaskDates(std::string text) {
-  const auto digits = [&](std::size_t at, std::string_view form) {
-    if (at + form.size() > text.size()) return false;
-    for (std::size_t i = 0; i < form.size(); ++i) {
-      const char c = text[at + i];
-      if (form[i] == '9' ? (c < '0' || c > '9') : c != form[i]) return false;
-    }
-    return true;
-  };
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (digits(at, "99-99-9999")) {
-      text.replace(at, 10, "MM-DD-YYYY");
-      at += 9;
-    } else if (digits(at, "99:99:99")) {
-      text.replace(at, 8, "HH:MM:SS");
-      at += 7;
-    }
-  }
-  return text;
 }
 
 }  // namespace trelk::testing

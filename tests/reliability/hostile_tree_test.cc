@@ -140,6 +140,7 @@ struct Row {
   int exit_status;                            // of both runs
   const char* report;                         // text the abort report holds ("" for a complete run)
   std::function<void(const TempDir&)> check;  // what the row's outcome is
+  std::vector<std::string> options = {};      // the run's, before the drive
 };
 
 // Conference 1's listings are one of: as they were, or rewritten with the
@@ -272,6 +273,17 @@ std::vector<Row> Rows() {
        },
        own_listing_on_listing, 1, "Error  64",
        [](const TempDir& dir) { EXPECT_EQ(dir.Read("BBS/A.TXT"), kListingA); }},
+      {"the summary's name a symbolic link to a file outside",
+       [](const TempDir& dir) { Link(dir, "OUTSIDE/V1", "BBS/RUN.JSON"); },
+       {},
+       0,
+       "",
+       [completes](const TempDir& dir) {
+         completes(dir);
+         EXPECT_FALSE(IsLink(dir, "BBS/RUN.JSON"));
+         EXPECT_EQ(dir.Read("BBS/RUN.JSON").rfind("{", 0), 0u);
+       },
+       {"--summary", "RUN.JSON"}},
   };
 }
 
@@ -289,8 +301,9 @@ TEST_P(HostileTree, NothingOutsideChangesAndNothingOfTheBoardIsLost) {
     GiveBoardAway(dir);
     const auto outside = Snapshot(dir.Path("OUTSIDE"));
 
-    std::vector<std::string> args = {
-        "-s", "KILL", "20", testing::BuiltProgram("trelk"), "--drive", "C:=" + dir.path()};
+    std::vector<std::string> args = {"-s", "KILL", "20", testing::BuiltProgram("trelk")};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    args.insert(args.end(), {"--drive", "C:=" + dir.path()});
     if (stay_root) args.insert(args.end(), {"--user", "root"});
     const auto began = std::chrono::steady_clock::now();
     const auto result = testing::RunProgram("/usr/bin/timeout", args, dir.Path("BBS"));

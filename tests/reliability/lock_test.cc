@@ -37,7 +37,9 @@ bool LockHeld(const std::string& lock_path) {
 // itself could turn the run away.
 bool WaitUntilWorking(const TempDir& dir) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!dir.Exists("BBS/BULLETIN.TXT")) {
+  // The Bulletin is written from the run's start to its end, into a
+  // temporary that replaces it at the end.
+  while (!dir.Exists("BBS/.BULLETIN.TXT.trelk-tmp-new")) {
     if (std::chrono::steady_clock::now() > give_up) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }

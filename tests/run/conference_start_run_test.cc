@@ -172,9 +172,12 @@ TEST(ConferenceStartRun, FilesThatCannotBeOpenedStopTheConferenceBeforeItWrites)
     EXPECT_EQ(Names(left), Names(expected)) << c.what;
     EXPECT_EQ(left, expected) << c.what;
     // Not a comparison of two empty boards: the earlier conference's
-    // output is there.
+    // output is there (its directory list; the master listing's parts go
+    // with the stopped run).
     if (c.conference == 2) {
-      EXPECT_NE(left.at("TEMP.NDX").find("Utilities"), std::string::npos) << c.what;
+      ASSERT_EQ(left.count("DIRS1.TXT"), 1u) << c.what;
+      EXPECT_NE(left.at("DIRS1.TXT").find("Utilities"), std::string::npos) << c.what;
+      EXPECT_EQ(left.count("TEMP.NDX"), 0u) << c.what;
     }
     EXPECT_EQ(stopped.Read("SALES.TXT"), "last night's listing\r\n") << c.what;
   }
@@ -229,12 +232,14 @@ TEST(ConferenceStartRun, ListingBaseNamesDifferingInCaseAreOneListing) {
       if (upper.rfind("MAIN", 0) == 0 && upper != "MAIN.TKL") main_files.push_back(name);
     }
     std::sort(main_files.begin(), main_files.end());
-    // The listing and its parts keep the spelling of the first conference
-    // that made them; a stopped run leaves the parts it was writing.
-    const std::vector<std::string> expected =
-        c.stop_in_last ? std::vector<std::string>{"MAIN", "MAIN.NDX", "MAIN.TXT"}
-                       : std::vector<std::string>{"MAIN.TXT"};
-    EXPECT_EQ(main_files, expected) << c.what;
+    // The listing keeps the spelling of the first conference that made it;
+    // a stopped run leaves none of the parts it was writing, nor their
+    // temporaries.
+    EXPECT_EQ(main_files, std::vector<std::string>{"MAIN.TXT"}) << c.what;
+    for (const auto& entry : stdfs::directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().find("trelk-tmp"), std::string::npos)
+          << c.what << ": " << entry.path();
+    }
     const std::string listing = dir.Read("MAIN.TXT");
     // The last conference that finished holds it, the stopped one nothing.
     const std::size_t holder = c.names.size() + (c.stop_in_last ? 0 : 1);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "support/board.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -102,9 +104,16 @@ TEST(Program, AbortHalfWayReportsOnStderrAndKeepsWhatWasDone) {
 
   const std::string listing = dir.Read("FILES/DIR1.TXT");
   EXPECT_EQ(listing.rfind("%C:\\FILES\\TRELK\\DIR1.TXT.TKL\r\n", 0), 0u) << listing;
-  // The MasterListing's parts stay for the next run; nothing was joined.
-  EXPECT_TRUE(dir.Exists("BBS/ALLFILES"));
+  // Nothing was joined, and the MasterListing's parts and the Bulletin the
+  // run was writing went with it: no part or temporary stays behind.
+  EXPECT_FALSE(dir.Exists("BBS/ALLFILES"));
+  EXPECT_FALSE(dir.Exists("BBS/TEMP.NDX"));
   EXPECT_FALSE(dir.Exists("BBS/ALLFILES.TXT"));
+  EXPECT_FALSE(dir.Exists("BBS/BULLETIN.TXT"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path("BBS"))) {
+    EXPECT_EQ(entry.path().filename().string().find("trelk-tmp"), std::string::npos)
+        << entry.path();
+  }
 }
 
 // With stderr a file (a journal, a cron mail) the abort report is followed

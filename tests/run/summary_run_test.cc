@@ -3,10 +3,12 @@
 // --stats' line; and that neither changes anything else the run writes.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -316,11 +318,12 @@ TEST(SummaryRun, ARunThatStops) {
   EXPECT_EQ(done[0]["deleted"], (Json{{"files", 1}, {"bytes", 2000}}));
   EXPECT_EQ(done[1]["state"], "missing");
   EXPECT_EQ(done[1]["listing_host"], dir.Path("FILES/GONE.TXT"));
-  // The master listing's parts stay behind and are named; nothing was joined.
+  // Nothing was joined; the master listing's parts went with the run.
   std::set<std::string> hosts;
   for (const Json& output : summary["outputs"])
     hosts.insert(output["host_path"].get<std::string>());
-  EXPECT_EQ(hosts.count(dir.Path("BBS/ALLFILES")), 1u);
+  EXPECT_EQ(hosts.count(dir.Path("BBS/ALLFILES")), 0u);
+  EXPECT_FALSE(dir.Exists("BBS/ALLFILES"));
   EXPECT_EQ(hosts.count(dir.Path("BBS/ALLFILES.TXT")), 0u);
   EXPECT_EQ(hosts.count(dir.Path("FILES/DIR1.TXT")), 1u);
 
@@ -435,7 +438,7 @@ TEST(SummaryRun, DashWithTheDryRunAndTheAudit) {
     std::string key;      // a key of the record
     std::string listing;  // the start of what is listed
   } cases[] = {
-      {"--dry-run", "changes", "create   C:\\BBS\\BULLETIN.TXT"},
+      {"--dry-run", "changes", "create   C:\\FILES\\GAMES\\TRELK\\FILES.LST.TKL"},
       {"--audit", "audit", "conference 1 (MAIN BOARD)"},
   };
   for (const auto& c : cases) {
@@ -452,24 +455,88 @@ TEST(SummaryRun, DashWithTheDryRunAndTheAudit) {
   }
 }
 
-// A summary that cannot be written is a failure of the run; after the
-// abort report, one line on stderr says that it could not be written.
+// A summary that cannot be put in place is known before the run: a usage
+// error, one line on stderr, and the board and the folder untouched.
 TEST(SummaryRun, ASummaryThatCannotBeWritten) {
-  TempDir dir, caller;
-  CopySampleBoard(dir);
-  const std::string path = caller.Path("missing/run.json");
-  const auto result =
-      testing::RunProgram(testing::BuiltProgram("trelk"),
-                          {"--drive", "C:=" + dir.path(), "--summary", path}, dir.Path("BBS"));
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("I had also opened this file :" + path), std::string::npos)
-      << result.err;
-  EXPECT_NE(result.err.find("Error  76  occured\n"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("\ntrelk: the summary " + path + " could not be written: "),
-            std::string::npos)
-      << result.err;
-  EXPECT_FALSE(caller.Exists("missing"));
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    std::string path;  // under the caller's folder
+    std::function<void(const TempDir&)> prepare;
+    const char* reason;
+  } cases[] = {
+      {"a missing folder", "missing/run.json", [](const TempDir&) {}, "No such file"},
+      {"a folder that cannot be written", "closed/run.json",
+       [](const TempDir& caller) {
+         caller.MakeDir("closed");
+         ::chmod(caller.Path("closed").c_str(), 0555);
+       },
+       "Permission denied"},
+      {"a directory at the name", "run.json",
+       [](const TempDir& caller) { caller.MakeDir("run.json"); }, "directory"},
+  };
+  for (const auto& c : cases) {
+    if (root && std::string(c.reason) == "Permission denied") continue;  // root writes anyway
+    TempDir dir, caller;
+    CopySampleBoard(dir);
+    c.prepare(caller);
+    const Tree board = SnapshotTree(dir.path());
+    const std::string path = caller.Path(c.path);
+    const auto result =
+        testing::RunProgram(testing::BuiltProgram("trelk"),
+                            {"--drive", "C:=" + dir.path(), "--summary", path}, dir.Path("BBS"));
+    EXPECT_EQ(result.exit_status, kExitUsage) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(result.err.rfind("trelk: the summary " + path + " cannot be written: ", 0), 0u)
+        << c.name << ": " << result.err;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.name;
+    EXPECT_EQ(SnapshotTree(dir.path()), board) << c.name;
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(caller.path())) {
+      EXPECT_TRUE(entry.is_directory()) << c.name << ": " << entry.path();
+      ++entries;
+    }
+    EXPECT_LE(entries, 1u) << c.name;
+    ::chmod(caller.Path("closed").c_str(), 0755);
+  }
+}
+
+// Whatever stands at the summary's name, a link or a FIFO, is replaced by
+// the summary itself: nothing is written through it, nothing waits on it.
+TEST(SummaryRun, ALinkOrFifoAtTheNameIsReplaced) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir& caller, const std::string& path)> plant;
+  } cases[] = {
+      {"a link to a file",
+       [](const TempDir& caller, const std::string& path) {
+         caller.Write("victim", "keep me\n");
+         ASSERT_EQ(::symlink(caller.Path("victim").c_str(), path.c_str()), 0);
+       }},
+      {"a dangling link",
+       [](const TempDir& caller, const std::string& path) {
+         ASSERT_EQ(::symlink(caller.Path("nowhere").c_str(), path.c_str()), 0);
+       }},
+      {"a FIFO",
+       [](const TempDir&, const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir, caller;
+    CopySampleBoard(dir);
+    const std::string path = caller.Path("run.json");
+    c.plant(caller, path);
+    const auto result =
+        testing::RunProgram(testing::BuiltProgram("trelk"),
+                            {"--drive", "C:=" + dir.path(), "--summary", path}, dir.Path("BBS"));
+    ASSERT_EQ(result.exit_status, 0) << c.name << ": " << result.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) << c.name;
+    EXPECT_EQ(ReadSummary(path)["exit_status"], 0) << c.name;
+    if (caller.Exists("victim")) {
+      EXPECT_EQ(caller.Read("victim"), "keep me\n") << c.name;
+    }
+    EXPECT_FALSE(caller.Exists("nowhere")) << c.name;
+  }
 }
 
 // The user the run worked as: the program's own when it starts as anyone

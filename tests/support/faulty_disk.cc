@@ -22,7 +22,8 @@ const char* DiskOpName(DiskOp op) noexcept {
                                                        "LockFile",
                                                        "Link",
                                                        "WatchDirectory",
-                                                       "ReadNameChanges"};
+                                                       "ReadNameChanges",
+                                                       "SyncDirectory"};
   const auto i = static_cast<std::size_t>(op);
   return i < kDiskOpCount ? kNames[i] : "?";
 }
@@ -107,8 +108,9 @@ int FaultyDisk::Truncate(int fd, std::int64_t size) {
   return inner_.Truncate(fd, size);
 }
 
-void FaultyDisk::BeginSyncs(const std::vector<int>& fds) {
-  sync_errors_.assign(fds.size(), 0);
+void FaultyDisk::BeginSyncs(const std::vector<int>& fds,
+                            const std::vector<std::string>& directories) {
+  sync_errors_.assign(fds.size() + directories.size(), 0);
   sync_passed_.clear();
   std::vector<int> passed;
   for (std::size_t i = 0; i < fds.size(); ++i) {
@@ -119,7 +121,16 @@ void FaultyDisk::BeginSyncs(const std::vector<int>& fds) {
       sync_passed_.push_back(i);
     }
   }
-  inner_.BeginSyncs(passed);
+  std::vector<std::string> passed_directories;
+  for (std::size_t j = 0; j < directories.size(); ++j) {
+    if (int err = Count(DiskOp::kSyncDirectory, directories[j])) {
+      sync_errors_[fds.size() + j] = err;
+    } else {
+      passed_directories.push_back(directories[j]);
+      sync_passed_.push_back(fds.size() + j);
+    }
+  }
+  inner_.BeginSyncs(passed, passed_directories);
 }
 
 void FaultyDisk::EndSyncs(std::vector<int>* errors) {
@@ -136,6 +147,11 @@ void FaultyDisk::EndSyncs(std::vector<int>* errors) {
 int FaultyDisk::Sync(int fd) {
   if (int err = Count(DiskOp::kSync, fd)) return err;
   return inner_.Sync(fd);
+}
+
+int FaultyDisk::SyncDirectory(const std::string& host_path) {
+  if (int err = Count(DiskOp::kSyncDirectory, host_path)) return err;
+  return inner_.SyncDirectory(host_path);
 }
 
 int FaultyDisk::Close(int fd) {

@@ -35,8 +35,9 @@ enum class DiskOp {
   kLink,
   kWatchDirectory,
   kReadNameChanges,
+  kSyncDirectory,
 };
-inline constexpr std::size_t kDiskOpCount = 20;
+inline constexpr std::size_t kDiskOpCount = 21;
 
 // The operation's name ("Open", "Write"), for test reports.
 const char* DiskOpName(DiskOp op) noexcept;
@@ -82,10 +83,14 @@ class FaultyDisk : public Disk {
   int Truncate(int fd, std::int64_t size) override;
   int Sync(int fd) override;
   void StartWriteBack(int fd) override;  // not counted: advice cannot fail
-  // Each file's sync counts as one Sync, in the order given, when begun.
-  void BeginSyncs(const std::vector<int>& fds) override;
+  // Each file's sync counts as one Sync, each directory's as one
+  // SyncDirectory, in the order given, when begun.
+  using Disk::BeginSyncs;
+  void BeginSyncs(const std::vector<int>& fds,
+                  const std::vector<std::string>& directories) override;
   void EndSyncs(std::vector<int>* errors) override;
   int Close(int fd) override;
+  int SyncDirectory(const std::string& host_path) override;
   int WatchDirectory(const std::string& host_path, int* watch) override;
   void EndWatch(int watch) override;
   int ReadNameChanges(std::vector<NameChange>* changes) override;
@@ -121,7 +126,7 @@ class FaultyDisk : public Disk {
 
   Disk& inner_;
   std::vector<int> sync_errors_;          // the syncs begun: injected failures, else 0
-  std::vector<std::size_t> sync_passed_;  // which of them went on to inner_
+  std::vector<std::size_t> sync_passed_;  // which of them went on to inner_, files first
   int total_ = 0;
   std::array<int, kDiskOpCount> per_op_{};
   bool armed_ = false;
