@@ -33,14 +33,17 @@ echo "-- cmake --install into a scratch prefix"
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/trelk bin/trelk-config bin/trelk-view \
-         share/man/man1/trelk.1 share/man/man1/trelk-config.1 share/man/man1/trelk-view.1 \
+         share/man/man1/trelk.1.gz share/man/man1/trelk-config.1.gz share/man/man1/trelk-view.1.gz \
+         share/doc/trelk/changelog.gz \
          share/bash-completion/completions/trelk share/doc/trelk/README.md \
          share/doc/trelk/LICENSE share/doc/trelk/examples/board/BBS/TRELK.CNF \
          share/doc/trelk/examples/systemd/trelk@.service share/doc/trelk/examples/systemd/trelk@.timer; do
   [ -e "$prefix/$f" ] || fail "cmake --install did not install $f"
 done
-grep -q "^ExecStart=$prefix/bin/trelk " "$prefix/share/doc/trelk/examples/systemd/trelk@.service" ||
-  fail "the installed service does not run the installed trelk"
+unit="$prefix/share/doc/trelk/examples/systemd/trelk@.service"
+grep -q "  $prefix/bin/trelk --quiet " "$unit" && grep -q " exec $prefix/bin/trelk-view " "$unit" &&
+  ! grep -q /usr/bin/ "$unit" || fail "the installed service does not run the installed programs"
+[ -e "$prefix/share/doc/trelk/examples/systemd/trelk.conf" ] || fail "cmake --install did not install trelk.conf"
 MANPATH="$prefix/share/man" man -w trelk-config >/dev/null || fail "man does not find the installed page"
 run_installed "$prefix/bin" "$prefix/share/doc/trelk"
 bash -c ". '$prefix/share/bash-completion/completions/trelk' 2>/dev/null; complete -p trelk-view" \
@@ -61,6 +64,11 @@ echo "-- cpack -G DEB, dpkg -i"
 (cd "$build" && cpack -G DEB -B "$scratch/package" >/dev/null)
 deb=$(ls "$scratch"/package/trelk_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q libstdc++ || fail "the package declares no dependencies"
+# The package as Debian's own checker sees it: no error, no warning.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds errors or warnings in $deb"
+  echo "lintian: the package passes"
+fi
 # Docker-style images may leave manual pages out of every package; not this one.
 dpkg -i --path-include='/usr/share/man/man1/trelk*' "$deb" >/dev/null
 trap 'dpkg -r trelk >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT

@@ -211,7 +211,9 @@ std::string UsageText() {
          "\n"
          "Exit status: 0 after a complete run, 1 after the abort report, 2 for a\n"
          "usage error or a board directory that cannot be entered, 3 when another\n"
-         "run holds the board's lock. See trelk(1).\n";
+         "run holds the board's lock, 4 when the run completed but its closing line\n"
+         "could not be written. With --check: 0 when every path resolves, 1 when it\n"
+         "finds problems. See trelk(1).\n";
 }
 
 }  // namespace trelk

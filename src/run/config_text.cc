@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "base/config.h"
 #include "base/cp437.h"
@@ -369,6 +370,66 @@ bool ApplyValue(const Setting& s, LineParser& parser, std::string& record, std::
   return false;
 }
 
+const Setting* FindSetting(std::string_view name) {
+  const auto it = std::find_if(kSettings.begin(), kSettings.end(), [&](const Setting& s) {
+    return SameIgnoringAsciiCase(s.name, name);
+  });
+  return it == kSettings.end() ? nullptr : &*it;
+}
+
+// The edits (a letter added, dropped, changed, or two neighbours swapped)
+// that turn a into b, ignoring letter case.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const bool same = AsciiLower(a[i - 1]) == AsciiLower(b[j - 1]);
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && AsciiLower(a[i - 1]) == AsciiLower(b[j - 2]) &&
+          AsciiLower(a[i - 2]) == AsciiLower(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The setting a misspelt name most likely meant: the one closest to it, when
+// no other is as close and it is one or two edits away (one for the short
+// names). Nullptr when none stands out ("Colour9" is as near to Colour1 as
+// to Colour19) or only the number is wrong.
+const Setting* NearestSetting(std::string_view name) {
+  constexpr std::size_t kLongest = 16;  // two edits past the longest name
+  if (name.size() > kLongest) return nullptr;
+  const Setting* best = nullptr;
+  std::size_t best_distance = 0;
+  bool tie = false;
+  for (const Setting& s : kSettings) {
+    const std::size_t distance = EditDistance(name, s.name);
+    if (best == nullptr || distance < best_distance) {
+      best = &s;
+      best_distance = distance;
+      tie = false;
+    } else if (distance == best_distance) {
+      tie = true;
+    }
+  }
+  const std::size_t allowed = best != nullptr && best->name.size() >= 8 ? 2 : 1;
+  if (best == nullptr || tie || best_distance > allowed) return nullptr;
+  // "Colour20" names a colour that is not there; the nearest number is no
+  // better a guess than any other.
+  const auto letters = [](std::string_view word) {
+    while (!word.empty() && word.back() >= '0' && word.back() <= '9') word.remove_suffix(1);
+    return word;
+  };
+  if (letters(name).size() < name.size() &&
+      SameIgnoringAsciiCase(letters(name), letters(best->name)))
+    return nullptr;
+  return best;
+}
+
 }  // namespace
 
 std::string ConfigRecordText(std::string_view stored) {
@@ -452,7 +513,8 @@ std::string ShownText(std::string_view bytes) {
 }
 
 bool ApplyConfigText(std::string_view text, std::string_view base, std::string* out,
-                     ConfigTextError* error) {
+                     std::vector<ConfigTextError>* errors) {
+  errors->clear();
   std::string record = FullRecord(base);
   // Editors that save UTF-8 may put a byte-order mark first; it is no text.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -467,35 +529,69 @@ bool ApplyConfigText(std::string_view text, std::string_view base, std::string* 
     ++line_number;
     if (line.empty() || line[0] == '#') continue;
 
+    // A bad line is noted and the next one read, so that one pass tells
+    // every line to mend.
     const auto fail = [&](std::string message) {
-      *error = ConfigTextError{line_number, ShownText(message)};
-      return false;
+      errors->push_back(ConfigTextError{line_number, ShownText(message)});
     };
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      return fail("no \"=\": a setting is a name, \"=\" and its value");
+      fail("no \"=\": a setting is a name, \"=\" and its value");
+      continue;
     }
     const std::string_view name = TrimBlanks(line.substr(0, equals));
-    const auto setting = std::find_if(kSettings.begin(), kSettings.end(), [&](const Setting& s) {
-      return SameIgnoringAsciiCase(s.name, name);
-    });
-    if (setting == kSettings.end()) {
-      return fail("unknown setting \"" + std::string(name) + "\"");
+    const Setting* setting = FindSetting(name);
+    if (setting == nullptr) {
+      std::string message = "unknown setting \"" + std::string(name) + "\"";
+      if (const Setting* near = NearestSetting(name)) {
+        message += " (did you mean " + std::string(near->name) + "?)";
+      }
+      fail(message);
+      continue;
     }
     if (const auto [it, fresh] = seen.emplace(setting->name, line_number); !fresh) {
-      return fail(std::string(setting->name) + " is set twice (first on line " +
-                  std::to_string(it->second) + ")");
+      fail(std::string(setting->name) + " is set twice (first on line " +
+           std::to_string(it->second) + ")");
+      continue;
     }
     LineParser parser(line.substr(equals + 1));
     std::string message;
-    if (!ApplyValue(*setting, parser, record, &message)) return fail(message);
+    if (!ApplyValue(*setting, parser, record, &message)) {
+      fail(message);
+      continue;
+    }
     parser.SkipBlanks();
     if (!parser.AtEnd() && parser.Peek() != '#') {
-      return fail("unexpected text after the value: " + std::string(parser.Rest()));
+      fail("unexpected text after the value: " + std::string(parser.Rest()));
     }
   }
+  if (!errors->empty()) return false;
   *out = std::move(record);
   return true;
+}
+
+bool ApplyConfigText(std::string_view text, std::string_view base, std::string* out,
+                     ConfigTextError* error) {
+  std::vector<ConfigTextError> errors;
+  if (ApplyConfigText(text, base, out, &errors)) return true;
+  *error = errors.front();
+  return false;
+}
+
+bool LooksLikeConfigText(std::string_view bytes) {
+  if (bytes.find('\0') != std::string_view::npos) return false;
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find('\n', pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = TrimBlanks(bytes.substr(pos, end - pos));
+    pos = end + 1;
+    const std::size_t equals = line.find('=');
+    if (line.empty() || line[0] == '#' || equals == std::string_view::npos) continue;
+    if (FindSetting(TrimBlanks(line.substr(0, equals))) != nullptr) return true;
+  }
+  return false;
 }
 
 std::string InitialConfigRecord() {

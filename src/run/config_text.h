@@ -19,6 +19,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trelk {
 
@@ -41,6 +42,18 @@ struct ConfigTextError {
 // byte that is not well-formed UTF-8 text as {NN}.
 bool ApplyConfigText(std::string_view text, std::string_view base, std::string* record,
                      ConfigTextError* error);
+
+// The same, telling every line that cannot be stored, in the text's order
+// (*errors is emptied first): one pass shows the operator all there is to
+// mend. An unknown setting that is one or two letters off a known one says
+// which ("did you mean KeepBackups?").
+bool ApplyConfigText(std::string_view text, std::string_view base, std::string* record,
+                     std::vector<ConfigTextError>* errors);
+
+// Whether bytes read as a text of settings (as show writes and write reads)
+// rather than a record: no NUL byte, and a line that sets a known setting. A
+// record holds NUL bytes in its colour words.
+bool LooksLikeConfigText(std::string_view bytes);
 
 // Text as it may be shown on a terminal: well-formed UTF-8 stays, every other
 // byte (a control code, a byte of a broken sequence) becomes {NN}.

@@ -168,6 +168,73 @@ TEST(ConfigText, RefusesTextThatCannotBeStored) {
   }
 }
 
+// Every bad line of a text is told at once, in order, each with its line;
+// the good lines between them change nothing while any line is bad.
+TEST(ConfigText, TellsEveryBadLineInOnePass) {
+  const std::string text =
+      "BoardTitle = \"FINE\"\n"
+      "KeepBackup = N\n"
+      "# a comment\n"
+      "Colour3 = 70000 1\n"
+      "MakeBulletin Y\n"
+      "BoardTitle = \"AGAIN\"\n"
+      "makebuletin = N\n"
+      "Colour9 = 7 1\n";
+  std::string record = "untouched";
+  std::vector<ConfigTextError> errors = {{99, "stale"}};
+  ASSERT_FALSE(ApplyConfigText(text, InitialConfigRecord(), &record, &errors));
+  std::vector<std::pair<int, std::string>> told;
+  for (const ConfigTextError& e : errors) told.emplace_back(e.line, e.message);
+  EXPECT_EQ(told, (std::vector<std::pair<int, std::string>>{
+                      {2, "unknown setting \"KeepBackup\" (did you mean KeepBackups?)"},
+                      {4, "colour 70000 is outside the 16-bit range (0 to 65535, or -32768 to -1)"},
+                      {5, "no \"=\": a setting is a name, \"=\" and its value"},
+                      {6, "BoardTitle is set twice (first on line 1)"},
+                      {7, "unknown setting \"makebuletin\" (did you mean MakeBulletin?)"},
+                      {8, "unknown setting \"Colour9\""},
+                  }));
+  EXPECT_EQ(record, "untouched");
+  // A good text clears the list.
+  ASSERT_TRUE(ApplyConfigText("KeepBackups = N", InitialConfigRecord(), &record, &errors));
+  EXPECT_TRUE(errors.empty());
+  // The one-error form gives the first.
+  ConfigTextError first;
+  ASSERT_FALSE(ApplyConfigText(text, InitialConfigRecord(), &record, &first));
+  EXPECT_EQ(first.line, 2);
+}
+
+// A misspelt name gets the setting it is nearest to, when one stands out.
+TEST(ConfigText, SuggestsTheSettingAMisspeltNameMeant) {
+  struct Case {
+    const char* name;
+    const char* meant;  // "" for no suggestion
+  } const cases[] = {
+      {"KeepBackup", "KeepBackups"},
+      {"keepbakcups", "KeepBackups"},
+      {"BoardTitel", "BoardTitle"},
+      {"BuletinPath", "BulletinPath"},
+      {"PrivateUplaods", "PrivateUploads"},
+      {"MakeAllFile", "MakeAllFiles"},
+      {"Colur1", "Colour1"},
+      {"Color14", "Colour14"},
+      {"Colour9", ""},
+      {"Colour20", ""},
+      {"Title", ""},
+      {"Backups", ""},
+      {"KeepAllFiles", ""},
+      {"BoardTitleBoardTitle", ""},
+  };
+  for (const Case& c : cases) {
+    std::string record;
+    ConfigTextError error;
+    ASSERT_FALSE(
+        ApplyConfigText(std::string(c.name) + " = Y", InitialConfigRecord(), &record, &error));
+    const std::string expected = std::string("unknown setting \"") + c.name + "\"" +
+                                 (*c.meant ? std::string(" (did you mean ") + c.meant + "?)" : "");
+    EXPECT_EQ(error.message, expected);
+  }
+}
+
 // Colours may be given by the names that show writes in its comments, in any
 // case, with "on" between them; numbers and names mix.
 TEST(ConfigText, ColourNamesAsShowWritesThem) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -81,6 +82,38 @@ TEST(SampleBoardSource, IsWhatTheScriptMakes) {
   EXPECT_EQ(Contents(std::string(TRELK_SOURCE_DIR) + "/examples/board"),
             Contents(out.Path("board")))
       << "run python3 examples/make_board.py to rebuild examples/board";
+}
+
+// The board's own text shows on a caller's 80-column screen: no line is
+// wider once its @X colour codes are taken out (the sources are UTF-8: a
+// character is a byte that does not continue a sequence).
+TEST(SampleBoardSource, TextLinesFitEightyColumns) {
+  const fs::path source = fs::path(TRELK_SOURCE_DIR) / "examples" / "board-src";
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(source)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string text = testing::ReadHostFile(entry.path().string());
+    int line_number = 0;
+    for (std::size_t pos = 0, end; pos < text.size(); pos = end + 1) {
+      end = std::min(text.find('\n', pos), text.size());
+      ++line_number;
+      const std::string line = text.substr(pos, end - pos);
+      int columns = 0;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 2, "@X") == 0 && i + 4 <= line.size() &&
+            std::isxdigit(static_cast<unsigned char>(line[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(line[i + 3]))) {
+          i += 3;
+        } else if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) {
+          ++columns;
+        }
+      }
+      EXPECT_LE(columns, 80) << fs::relative(entry.path(), source).string() << " line "
+                             << line_number;
+    }
+  }
+  EXPECT_GE(files, 10);
 }
 
 TEST_F(SampleBoard, QuietRunPrintsNothingAndMakesEveryOutput) {

@@ -51,6 +51,12 @@ TEST(ToolConventions, VersionHelpAndUsageErrors) {
   const auto help = testing::RunProgram(testing::BuiltProgram("trelk"), {"--help"}, dir.path());
   EXPECT_NE(help.out.find("-q, --quiet"), std::string::npos);
   EXPECT_NE(help.out.find("--board DIR"), std::string::npos);
+  // Every exit status the run has, 4 too, and what --check's mean.
+  for (const char* status :
+       {"0 after a complete run", "1 after the abort report", "2 for a", "3 when another",
+        "4 when the run completed", "With --check: 0 when every path resolves, 1 when it"}) {
+    EXPECT_NE(help.out.find(status), std::string::npos) << status;
+  }
 }
 
 TEST(ParseCommandLine, BoardDirectory) {
