@@ -1,5 +1,7 @@
 #include "base/calendar.h"
 
+#include <cstdio>
+
 namespace trelk {
 
 namespace {
@@ -49,6 +51,13 @@ CalendarDate DateOfDayNumber(std::int64_t day_number) {
       static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
   date.year = static_cast<int>(year_of_era + era * 400 + (date.month <= 2 ? 1 : 0));
   return date;
+}
+
+std::string IsoDateText(const CalendarDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year % 10000, date.month % 100,
+                date.day % 100);
+  return text;
 }
 
 }  // namespace trelk

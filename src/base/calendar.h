@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace trelk {
 
@@ -16,5 +17,8 @@ bool IsValidDate(const CalendarDate& date);
 // Days since 01-01-1970 (negative before it); the date must be valid.
 std::int64_t DayNumber(const CalendarDate& date);
 CalendarDate DateOfDayNumber(std::int64_t day_number);
+
+// YYYY-MM-DD (ISO 8601), for records and feeds read by other programs.
+std::string IsoDateText(const CalendarDate& date);
 
 }  // namespace trelk

@@ -24,14 +24,7 @@ void TallyListing(TextReader& reader, StatusScreen& screen, Tallies& tallies) {
     std::string line;
     do {
       reader.ReadTextLine(line);
-      const FileStatus status = FileLineStatus(line);
-      if (status == FileStatus::kNotAFile) continue;
-      TallyEntry& entry = tallies.For(status);
-      entry.file_count += 1;
-      // Each size is added in floating point and the sum stored rounded, ties
-      // to even, so that fractional sizes add up as the board's totals did.
-      entry.byte_sum = RoundHalfEven64(static_cast<double>(entry.byte_sum) +
-                                       FieldValue(LineColumns(line, 15, 7)));
+      CountFileLine(line, tallies);
     } while (!reader.AtTextEnd());
   }
   screen.MarkStep(Mark::kBlank, Mark::kUnchanged, Mark::kUnchanged);

@@ -8,20 +8,11 @@
 #include <cerrno>
 #include <functional>
 
+#include "fsys/host_path.h"
+
 namespace trelk {
 
 namespace {
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -65,7 +56,7 @@ std::optional<ScratchDisk::Entry> ScratchDisk::Find(const std::string& host_path
   if (const auto it = overlay_.find(host_path); it != overlay_.end()) return it->second;
   // Under a folder that the run removed, or made, nothing of the real disk is.
   for (std::string up = host_path; up != "/" && up != ".";) {
-    up = ParentOf(up);
+    up = HostParentOf(up);
     if (const auto it = overlay_.find(up); it != overlay_.end()) {
       if (it->second.kind == Kind::kGone || it->second.kind == Kind::kDirectory) {
         return Entry{Kind::kGone, {}};
@@ -79,11 +70,11 @@ std::optional<ScratchDisk::Entry> ScratchDisk::Find(const std::string& host_path
 void ScratchDisk::Put(const std::string& host_path, Entry entry) {
   if (overlay_.find(host_path) == overlay_.end()) order_.push_back(host_path);
   overlay_[host_path] = std::move(entry);
-  names_in_[ParentOf(host_path)].insert(NameOf(host_path));
+  names_in_[HostParentOf(host_path)].insert(HostNameOf(host_path));
 }
 
 int ScratchDisk::CanChangeIn(const std::string& host_path) const {
-  const std::string parent = ParentOf(host_path);
+  const std::string parent = HostParentOf(host_path);
   const std::optional<Entry> folder = Find(parent);
   if (folder->kind == Kind::kDirectory) return 0;
   if (folder->kind == Kind::kGone) return ENOENT;
@@ -270,7 +261,7 @@ int ScratchDisk::MakeDirectory(const std::string& host_path) {
   FileInfo info, parent;
   StatEntry(host_path, &info);
   if (info.exists) return EEXIST;
-  Stat(ParentOf(host_path), &parent);
+  Stat(HostParentOf(host_path), &parent);
   if (!parent.exists) return ENOENT;
   if (!parent.is_directory) return ENOTDIR;
   if (const int err = CanChangeIn(host_path); err != 0) return err;

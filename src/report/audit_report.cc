@@ -19,13 +19,6 @@ std::string DateText(const CalendarDate& date) {
   return text;
 }
 
-std::string IsoDate(const CalendarDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year % 10000, date.month % 100,
-                date.day % 100);
-  return text;
-}
-
 std::string Bytes(std::int64_t size) {
   std::string text = std::string(Trim(PictureField(size, "###############,")));
   return text + (size == 1 ? " byte" : " bytes");
@@ -141,8 +134,8 @@ std::string AuditRecordJson(const std::vector<AuditDirectory>& directories, int 
     }
     for (const AuditDifference& f : d.date_differs) {
       dates.push_back({{"name", Utf8(f.name)},
-                       {"listed", IsoDate(f.listed_date)},
-                       {"on_disk", IsoDate(f.disk_date)}});
+                       {"listed", IsoDateText(f.listed_date)},
+                       {"on_disk", IsoDateText(f.disk_date)}});
     }
     for (const AuditDuplicate& f : d.listed_elsewhere) {
       elsewhere.push_back({{"name", Utf8(f.name)},

@@ -246,4 +246,14 @@ bool IsFirstFileLine(std::string_view line) {
   return line.substr(0, 2) != "@X";
 }
 
+bool CountFileLine(std::string_view line, Tallies& tallies) {
+  const FileStatus status = FileLineStatus(line);
+  if (status == FileStatus::kNotAFile) return false;
+  TallyEntry& entry = tallies.For(status);
+  entry.file_count += 1;
+  entry.byte_sum =
+      RoundHalfEven64(static_cast<double>(entry.byte_sum) + FieldValue(LineColumns(line, 15, 7)));
+  return true;
+}
+
 }  // namespace trelk

@@ -32,6 +32,12 @@ double FieldValue(std::string_view field);
 // The tally's test: kNotAFile, or the status of the file the line describes.
 FileStatus FileLineStatus(std::string_view line);
 
+// The tally's count of one line: a file line adds one file and its size
+// (columns 15 to 21, added in floating point and the sum stored rounded,
+// ties to even, so that fractional sizes add up as the board's totals did)
+// to the entry of its status. False for a line that is no file line.
+bool CountFileLine(std::string_view line, Tallies& tallies);
+
 // The listing copy's test for the first file line.
 bool IsFirstFileLine(std::string_view line);
 

@@ -20,6 +20,7 @@
 #include "fsys/file_system.h"
 #include "fsys/folder_files.h"
 #include "fsys/helpers.h"
+#include "fsys/host_path.h"
 #include "fsys/raw_file.h"
 #include "fsys/record_file.h"
 #include "fsys/text_reader.h"
@@ -42,17 +43,6 @@ struct Planned {
   const PlannedFile* listing = nullptr;  // as the plan looked it up
 };
 
-std::string ParentOf(const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : host_path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of('/');
-  return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-}
-
 std::optional<std::string> HostOf(const FileSystem& fs, std::string_view dos_path) {
   if (Trim(dos_path).empty()) return std::nullopt;
   try {
@@ -71,7 +61,7 @@ std::vector<Planned> PlanAudit(
   const Configuration& config = plan.config;
   // The board's own files, by folder: never files "not listed".
   const auto own_host = [&](const std::string& host) {
-    board_files[ParentOf(host)].insert(UpperAscii(NameOf(host)));
+    board_files[HostParentOf(host)].insert(UpperAscii(HostNameOf(host)));
   };
   const auto own = [&](const PlannedFile& file) {
     if (file.resolved()) own_host(file.host_path);
@@ -230,7 +220,7 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
     if (p.listing_host.empty()) continue;
     const auto it = named.find(p.listing_host);
     p.entry.folders =
-        it != named.end() ? it->second : std::vector<std::string>{ParentOf(p.listing_host)};
+        it != named.end() ? it->second : std::vector<std::string>{HostParentOf(p.listing_host)};
     for (const std::string& folder : p.entry.folders) {
       if (uses[folder]++ == 0) reading_order.push_back(folder);
     }

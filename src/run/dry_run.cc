@@ -8,6 +8,7 @@
 #include "fsys/dos_text.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
+#include "fsys/host_path.h"
 #include "fsys/raw_file.h"
 #include "fsys/scratch_disk.h"
 #include "run/command_line.h"
@@ -52,16 +53,6 @@ class DosNames {
  private:
   std::vector<std::pair<std::string, char>> roots_;
 };
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool BackupsKept(Disk& disk, const RunOptions& options) {
   std::string start;
@@ -137,8 +128,9 @@ DryRunOutcome DryRunBoard(const RunOptions& options, Disk& disk, Clock& clock, S
     for (std::size_t j = 0; j < outcome.changes.size(); ++j) {
       const PlannedChange& b = outcome.changes[j];
       if (j == i || taken[j] || (b.verb != "create" && b.verb != "replace")) continue;
-      if (FolderOf(b.host_path) == FolderOf(c.host_path) && UpperAscii(b.host_path) == backup) {
-        c.backup = NameOf(b.host_path);
+      if (HostParentOf(b.host_path) == HostParentOf(c.host_path) &&
+          UpperAscii(b.host_path) == backup) {
+        c.backup = HostNameOf(b.host_path);
         taken[j] = true;
         break;
       }

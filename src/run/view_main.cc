@@ -12,6 +12,7 @@
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
+#include "fsys/host_path.h"
 #include "fsys/raw_file.h"
 #include "fsys/run_user.h"
 #include "fsys/standard_descriptors.h"
@@ -68,13 +69,6 @@ constexpr const char* kUsageText =
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "trelk-view: %s (see trelk-view --help)\n%s", problem.c_str(), kUsageLine);
   return kUsage;
-}
-
-// A host path's last component: pages show file names, never where the
-// files are on this machine.
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Whether an include note is of a file that is not there (the code of a
@@ -315,10 +309,10 @@ int Main(int argc, char** argv, trelk::StreamErrors& errors) {
 
   if (html) {
     std::string title = "trelk-view:";
-    for (const std::string& file : files) title += " " + FileNameOf(file);
+    for (const std::string& file : files) title += " " + HostNameOf(file);
     HtmlPageSink sink(write_out, title);
     for (const std::string& file : files) {
-      render(sink, file, [&] { sink.BeginFile(FileNameOf(file)); });
+      render(sink, file, [&] { sink.BeginFile(HostNameOf(file)); });
     }
     sink.Finish();
   } else if (UseColours(

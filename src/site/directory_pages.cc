@@ -222,13 +222,7 @@ int WriteDirectoryPages(
   if (auto reader = OpenListing(fs, directory)) {
     while (!reader->AtTextEnd()) {
       reader->ReadTextLine(line);
-      const FileStatus status = FileLineStatus(line);
-      if (status == FileStatus::kNotAFile) continue;
-      TallyEntry& entry = tallies.For(status);
-      entry.file_count += 1;
-      entry.byte_sum = RoundHalfEven64(static_cast<double>(entry.byte_sum) +
-                                       FieldValue(LineColumns(line, 15, 7)));
-      ++files;
+      if (CountFileLine(line, tallies)) ++files;
     }
     reader->Close();
   }

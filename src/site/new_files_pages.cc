@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/calendar.h"
+#include "base/text_rules.h"
 #include "fsys/host_file.h"
 #include "report/html_text.h"
 #include "site/site_page.h"
@@ -10,20 +12,6 @@
 namespace trelk {
 
 namespace {
-
-std::string IsoDate(const CalendarDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year % 10000, date.month % 100,
-                date.day % 100);
-  return text;
-}
-
-std::string MmDdYyyy(const CalendarDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month % 100, date.day % 100,
-                date.year % 10000);
-  return text;
-}
 
 // RFC 3339, in local time with its offset.
 std::string AtomMoment(const ClockReading& when) {
@@ -73,7 +61,9 @@ void WritePage(Disk& disk, const std::string& folder, const NewFilesHeading& hea
       "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New files\" href=\"" +
           std::string(kNewFilesFeed) + "\">\n");
   html += SiteLinks(heading.site_title, true);
-  html += "<div class=\"names\">\n<h1>Files new since " + MmDdYyyy(heading.since) + "</h1>\n<p>";
+  html += "<div class=\"names\">\n<h1>Files new since " +
+          DateText(ClockReading{heading.since.year, heading.since.month, heading.since.day}) +
+          "</h1>\n<p>";
   html += GroupedNumber(static_cast<std::int64_t>(files.size()));
   html += files.size() == 1 ? " file" : " files";
   html += " of the last " + std::to_string(heading.days) + (heading.days == 1 ? " day" : " days") +
@@ -121,7 +111,7 @@ void WriteFeed(Disk& disk, const std::string& folder, const NewFilesHeading& hea
   for (const NewFile& file : files) {
     xml = "<entry>\n<title>";
     AppendXml(xml, file.file.name);
-    xml += "</title>\n<id>" + NewFileId(file) + "</id>\n<updated>" + IsoDate(*file.file.date) +
+    xml += "</title>\n<id>" + NewFileId(file) + "</id>\n<updated>" + IsoDateText(*file.file.date) +
            "T00:00:00Z</updated>\n<link rel=\"alternate\" type=\"text/html\" href=\"" + file.href +
            "\"/>\n<category term=\"";
     AppendXml(xml, file.directory);
@@ -144,7 +134,7 @@ void WriteFeed(Disk& disk, const std::string& folder, const NewFilesHeading& hea
 
 std::string NewFileId(const NewFile& file) {
   return "urn:trelk:file:" + file.key + ":" + PercentEncoded(file.file.name) + ":" +
-         IsoDate(*file.file.date);
+         IsoDateText(*file.file.date);
 }
 
 void WriteNewFilesPages(Disk& disk, const std::string& folder, const NewFilesHeading& heading,
