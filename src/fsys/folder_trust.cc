@@ -9,6 +9,8 @@
 #include <deque>
 #include <vector>
 
+#include "fsys/host_path.h"
+
 namespace trelk {
 
 namespace {
@@ -84,18 +86,7 @@ FolderTrust OwnFault(const std::string& folder, const struct stat& st) {
 FolderTrust ExamineFolderForRoot(const std::string& folder, FolderTrustCache* cache) {
   // The parts still to walk, front first; a link's target goes in front.
   std::deque<std::string> parts;
-  const auto push_front = [&parts](const std::string& text) {
-    std::vector<std::string> split;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-      std::size_t end = text.find('/', begin);
-      if (end == std::string::npos) end = text.size();
-      if (end > begin) split.push_back(text.substr(begin, end - begin));
-      begin = end + 1;
-    }
-    parts.insert(parts.begin(), split.begin(), split.end());
-  };
-  push_front(folder);
+  PushFrontParts(parts, folder);
 
   std::string here;  // the folder reached, no link in its path; "" is /
   struct stat here_st {};
@@ -146,7 +137,7 @@ FolderTrust ExamineFolderForRoot(const std::string& folder, FolderTrustCache* ca
         here.clear();
         if (::lstat("/", &here_st) != 0) return NotExamined("/", errno);
       }
-      push_front(text);
+      PushFrontParts(parts, text);
       continue;
     }
     // A file where a folder is to be: nothing can be made past it, and the

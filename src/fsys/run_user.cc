@@ -12,6 +12,8 @@
 #include <deque>
 #include <vector>
 
+#include "fsys/host_path.h"
+
 namespace trelk {
 
 namespace {
@@ -98,18 +100,7 @@ bool FindFolderOwner(const std::string& path, FolderOwner* owner) {
   if (absolute.empty()) return false;
   // The parts still to walk, front first; a link's target goes in front.
   std::deque<std::string> parts;
-  const auto push_front = [&parts](const std::string& text) {
-    std::vector<std::string> split;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-      std::size_t end = text.find('/', begin);
-      if (end == std::string::npos) end = text.size();
-      if (end > begin) split.push_back(text.substr(begin, end - begin));
-      begin = end + 1;
-    }
-    parts.insert(parts.begin(), split.begin(), split.end());
-  };
-  push_front(absolute);
+  PushFrontParts(parts, absolute);
   std::string here;  // the walk so far, no link in it; "" is /
   struct stat st {};
   int links = 0;
@@ -140,7 +131,7 @@ bool FindFolderOwner(const std::string& path, FolderOwner* owner) {
     if (size < 0 || static_cast<std::size_t>(size) >= target.size()) return false;
     const std::string text(target.data(), static_cast<std::size_t>(size));
     if (!text.empty() && text.front() == '/') here.clear();
-    push_front(text);
+    PushFrontParts(parts, text);
   }
   if (::lstat(here.empty() ? "/" : here.c_str(), &st) != 0) return false;
   owner->found = true;
