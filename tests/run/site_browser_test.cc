@@ -27,6 +27,24 @@ std::string Chromium() {
   return "";
 }
 
+// Opens dir/probe.html in headless Chromium (reading the site from file://
+// beside it) and gives the DOM it printed; extra flags go before the page.
+testing::ProgramResult ShowProbe(const std::string& chromium, const TempDir& dir,
+                                 const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> args = {"120",
+                                   chromium,
+                                   "--headless",
+                                   "--no-sandbox",
+                                   "--disable-gpu",
+                                   "--no-first-run",
+                                   "--allow-file-access-from-files",
+                                   "--user-data-dir=" + dir.Path("profile")};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.insert(args.end(),
+              {"--virtual-time-budget=20000", "--dump-dom", "file://" + dir.Path("probe.html")});
+  return testing::RunProgram("/usr/bin/timeout", args, dir.path());
+}
+
 // Loads index.html, follows its link to the master listing, clicks the
 // "Utilities" index line there, and reports the page it lands on; then
 // reads the computed colours of the directory list head's first frame cell.
@@ -74,12 +92,7 @@ TEST(SiteBrowser, AnIndexLineLeadsToItsDirectorysPageAndFramesKeepTheirColours) 
   ASSERT_EQ(site.exit_status, 0) << site.err;
   dir.Write("probe.html", kProbe);
 
-  const auto shown = testing::RunProgram(
-      "/usr/bin/timeout",
-      {"120", chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-       "--allow-file-access-from-files", "--user-data-dir=" + dir.Path("profile"),
-       "--virtual-time-budget=20000", "--dump-dom", "file://" + dir.Path("probe.html")},
-      dir.path());
+  const auto shown = ShowProbe(chromium, dir);
   ASSERT_EQ(shown.exit_status, 0) << shown.err;
   const std::string& dom = shown.out;
   ASSERT_NE(dom.find("done"), std::string::npos) << dom;
@@ -155,13 +168,7 @@ TEST(SiteBrowser, TheSearchFindsAFileByAWordOfItsDescriptionAndPagesFitAPhone) {
   const auto site = testing::BuildSampleSite(dir);
   ASSERT_EQ(site.exit_status, 0) << site.err;
   dir.Write("probe.html", kSearchProbe);
-  const auto shown = testing::RunProgram(
-      "/usr/bin/timeout",
-      {"120", chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-       "--allow-file-access-from-files", "--user-data-dir=" + dir.Path("profile"),
-       "--hide-scrollbars", "--virtual-time-budget=20000", "--dump-dom",
-       "file://" + dir.Path("probe.html")},
-      dir.path());
+  const auto shown = ShowProbe(chromium, dir, {"--hide-scrollbars"});
   ASSERT_EQ(shown.exit_status, 0) << shown.err;
   const std::string& dom = shown.out;
   ASSERT_NE(dom.find("done"), std::string::npos) << dom;
@@ -243,12 +250,7 @@ TEST(SiteBrowser, TheSearchFindsAFileFarPastItsFirstChunk) {
   ASSERT_TRUE(dir.Exists("site/search-f14.js"));  // 30001 files, 2048 a chunk
   ASSERT_TRUE(dir.Exists("site/d1-1-2.html"));
   dir.Write("probe.html", kFarProbe);
-  const auto shown = testing::RunProgram(
-      "/usr/bin/timeout",
-      {"120", chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-       "--allow-file-access-from-files", "--user-data-dir=" + dir.Path("profile"),
-       "--virtual-time-budget=20000", "--dump-dom", "file://" + dir.Path("probe.html")},
-      dir.path());
+  const auto shown = ShowProbe(chromium, dir);
   ASSERT_EQ(shown.exit_status, 0) << shown.err;
   const std::string& dom = shown.out;
   ASSERT_NE(dom.find("done"), std::string::npos) << dom;
