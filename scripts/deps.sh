@@ -7,6 +7,9 @@ ensure_build_deps() {
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)  # --summary's JSON
   command -v scdoc >/dev/null || need+=(scdoc)  # the manual pages
+  # Tests: the site's Atom feed read by a strict XML parser, a closed pipe,
+  # the sample board's generator.
+  [ -x /usr/bin/python3 ] || need+=(python3)
   if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
       echo "Installing: ${need[*]}" >&2
