@@ -17,28 +17,59 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "plan/directory_kind.h"
+#include "plan/packed_files.h"
 #include "plan/planned_file.h"
 #include "plan/records.h"
 
 namespace trelk {
 
-// One directory of a conference as the run will pass it.
-struct DirectoryPlan {
+// One directory of a conference as the run will pass it. Its files are
+// derived from its record's listing field and held in a few bytes each
+// (PackedFiles); each is given whole, as a PlannedFile, when asked for.
+class DirectoryPlan {
+ public:
   DirectoryKind kind = DirectoryKind::kListed;
+  int conference_number = 0;
   int number = 0;  // 1 up, 1000 or 1001
+  // Where the plan's paths lie (the plan's own); none for a plan made by
+  // hand, whose files are then held whole.
+  const PlanPlace* place = nullptr;
+
   // The record's fields as stored (trailing blanks included); for the
   // uploads the conference record's listing path, no description.
-  std::string listing_field;
-  std::string description_field;
-  PlannedFile listing;
-  PlannedFile header;         // the HeaderFile as its kind places it
-  PlannedFile header_folder;  // the TRELK subdirectory (listed directories only)
-  PlannedFile backup;
-  PlannedFile include;  // the numbered include file under DisplayPath
+  std::string listing_field() const;
+  std::string description_field() const;
+  void SetFields(std::string_view listing_field, std::string_view description_field);
+
+  PlannedFile listing() const;
+  PlannedFile header() const;         // the HeaderFile as its kind places it
+  PlannedFile header_folder() const;  // the TRELK subdirectory (listed directories only)
+  PlannedFile backup() const;
+  PlannedFile include() const;  // the numbered include file under DisplayPath
+
+  void SetListing(const PlannedFile& file) { Set(kListing, file); }
+  void SetHeader(const PlannedFile& file) { Set(kHeader, file); }
+  void SetHeaderFolder(const PlannedFile& file) { Set(kFolder, file); }
+  void SetBackup(const PlannedFile& file) { Set(kBackup, file); }
+  void SetInclude(const PlannedFile& file) { Set(kInclude, file); }
+  // All five at once (as the planner finds them).
+  void SetFiles(const PlannedFile& listing, const PlannedFile& header_folder,
+                const PlannedFile& header, const PlannedFile& backup, const PlannedFile& include);
+
+ private:
+  enum Slot : std::size_t { kListing, kFolder, kHeader, kBackup, kInclude, kFileSlots };
+  DerivedPath Derive(Slot slot, const std::string& base_host) const;
+  PlannedFile Get(Slot slot) const;
+  void Set(Slot slot, const PlannedFile& file);
+
+  // The fields' widths as stored; the text holds them without trailing blanks.
+  std::uint8_t listing_width_ = 0, description_width_ = 0, listing_length_ = 0;
+  PackedFiles files_;
 };
 
 // One record of the conference table (and the flag the selection file gives it).
-struct ConferencePlan {
+class ConferencePlan {
+ public:
   int number = 0;
   char selected = ' ';  // the selection file's byte; blank past its end
   // The flag the run passes it with: "X" or "Y" (conference 1 runs as "X"
@@ -50,17 +81,10 @@ struct ConferencePlan {
   // first spelt it: a later "Y" conference whose name gives the same base in
   // other letter case writes the earlier one's files.
   std::string listing_base;
-  PlannedFile dir_list_file;
   bool dir_list_present = false;  // FileExists: it opens for reading
   // A directory list file that is a FIFO, a socket or a device: the pass
   // stops there (it is no file of records).
   std::shared_ptr<const Failure> not_a_file;
-  PlannedFile dir_list_out;
-  PlannedFile upload_listing, private_listing;
-  // The files of its own listing ("Y" with MakeAllFiles, after the first,
-  // with a directory list file and a base name): the body, the index, the
-  // joined listing, then its head and end files.
-  std::vector<PlannedFile> own;
   // Its directories: those of the directory list file (when present), then
   // the recent and the private uploads as the configuration has them.
   // (Reserved whole before it is filled: its elements stay where they are
@@ -69,9 +93,34 @@ struct ConferencePlan {
   // Reading the directory list file failed after the directories above:
   // the pass meets this once it has passed them.
   std::shared_ptr<const Failure> list_failure;
+  const PlanPlace* place = nullptr;  // as DirectoryPlan's
+
+  // The files its record names (the directory list file with its size and date).
+  PlannedFile dir_list_file() const;
+  PlannedFile dir_list_out() const;
+  PlannedFile upload_listing() const;
+  PlannedFile private_listing() const;
+  // The files of its own listing ("Y" with MakeAllFiles, after the first,
+  // with a directory list file and a base name): the body, the index, the
+  // joined listing, then its head and end files; none for the others.
+  std::vector<PlannedFile> own() const;
+
+  void SetDirListFile(const PlannedFile& file);
+  void SetDirListOut(const PlannedFile& file);
+  void SetUploadListing(const PlannedFile& file);
+  void SetPrivateListing(const PlannedFile& file);
+  void SetOwn(const std::vector<PlannedFile>& files);
 
   bool passed() const { return flag == 'X' || flag == 'Y'; }
-  bool own_listing() const { return !own.empty(); }
+  bool own_listing() const { return own_count_ > 0; }
+  // Lets go of its directories and files, once the run has passed it.
+  void Release();
+
+ private:
+  enum Slot : std::size_t { kDirList, kDirListOut, kUpload, kPrivate, kOwn };
+  DerivedPath Derive(std::size_t slot) const;
+  std::uint8_t own_count_ = 0;
+  PackedFiles files_;
 };
 
 struct PlanInputs {
@@ -98,6 +147,8 @@ struct BoardPlan {
   PlannedFile new_files, new_files_head, new_files_tail;
   PlannedFile title_include, dir_head_include;
   PlannedFile summary;  // --summary's file, by its host path
+  // Where its paths lie, for its conferences and directories.
+  std::shared_ptr<const PlanPlace> place;
   // Every record of the table, in order; the run passes those whose flag is
   // "X" or "Y" (a conference selected past the table's end names no
   // directory list file and is passed over).

@@ -57,21 +57,21 @@ TEST_F(BoardPlanTest, EachRecordItsFlagAndDirectoriesAndASharedListingLookedUpOn
   const ConferencePlan& too = plan.conferences[2];
   EXPECT_EQ(main.flag, 'X');  // conference 1 runs as X with MakeAllFiles
   EXPECT_EQ(games.flag, 'Y');
-  EXPECT_TRUE(main.own.empty());
-  ASSERT_EQ(games.own.size(), 5u);
-  EXPECT_EQ(games.own[2].dos_path, "Games.TXT");
+  EXPECT_TRUE(main.own().empty());
+  ASSERT_EQ(games.own().size(), 5u);
+  EXPECT_EQ(games.own()[2].dos_path, "Games.TXT");
   // A later base name in other letters writes the earlier one's files.
   EXPECT_EQ(too.listing_base, "Games");
   ASSERT_EQ(games.directories.size(), 2u);
   const DirectoryPlan& two = games.directories[1];
   EXPECT_EQ(two.number, 2);
-  EXPECT_TRUE(two.listing.exists());
-  EXPECT_EQ(two.listing.host_path, dir.Path("FILES/TWO"));
-  EXPECT_EQ(two.header.dos_path, "files\\TRELK\\two.TKL");
-  EXPECT_TRUE(two.header.missing);
-  EXPECT_EQ(two.backup.dos_path, "files\\two.BAK");
+  EXPECT_TRUE(two.listing().exists());
+  EXPECT_EQ(two.listing().host_path, dir.Path("FILES/TWO"));
+  EXPECT_EQ(two.header().dos_path, "files\\TRELK\\two.TKL");
+  EXPECT_TRUE(two.header().missing);
+  EXPECT_EQ(two.backup().dos_path, "files\\two.BAK");
   // FILES\ONE, its folder, HeaderFile, backup: once for three directories.
-  EXPECT_TRUE(main.directories[0].listing.SameIdentity(too.directories[0].listing.info));
+  EXPECT_TRUE(main.directories[0].listing().SameIdentity(too.directories[0].listing().info));
 
   // One board of one directory per conference for comparison: the shared
   // listing's files cost the lookups of one directory, not three.

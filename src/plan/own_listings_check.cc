@@ -13,7 +13,7 @@ namespace trelk {
 namespace {
 
 struct Named {
-  const PlannedFile* file;
+  std::string dos_path;
   std::string what;  // what the board keeps there, for the report
 };
 
@@ -36,7 +36,7 @@ struct ConferenceCheck {
   bool own = false;
   bool named = true;
   std::optional<Failure> own_failure;
-  std::vector<const PlannedFile*> made;
+  std::vector<PlannedFile> made;
   std::vector<std::optional<Named>> replaces;  // for each made file, the first kept one it is
   std::optional<Failure> stop_after;
 };
@@ -53,8 +53,8 @@ class Checks {
     for (ConferenceCheck& check : conferences) {
       if (&check == maker) continue;
       for (std::size_t i = 0; i < check.made.size(); ++i) {
-        if (!check.replaces[i] && SameFile(*check.made[i], kept)) {
-          check.replaces[i] = Named{&kept, what};
+        if (!check.replaces[i] && SameFile(check.made[i], kept)) {
+          check.replaces[i] = Named{kept.dos_path, what};
         }
       }
     }
@@ -91,10 +91,10 @@ class Checks {
     if (check.own_failure) throw *check.own_failure;
     for (std::size_t i = 0; i < check.made.size(); ++i) {
       if (!check.replaces[i]) continue;
-      const PlannedFile& file = *check.made[i];
+      const PlannedFile& file = check.made[i];
       const Named& other = *check.replaces[i];
       throw Failure(kBadFileName,
-                    check.what + " would replace " + other.what + " " + other.file->dos_path,
+                    check.what + " would replace " + other.what + " " + other.dos_path,
                     file.dos_path, file.host_path);
     }
   }
@@ -120,7 +120,7 @@ void CheckOwnListings(const BoardPlan& plan) {
     ConferenceCheck list;
     list.what = "the list of new files";
     list.own = any_own = true;
-    list.made.push_back(&Examined(plan.new_files));
+    list.made.push_back(Examined(plan.new_files));
     list.replaces.resize(1);
     checks.conferences.push_back(std::move(list));
   }
@@ -129,7 +129,7 @@ void CheckOwnListings(const BoardPlan& plan) {
     if (!conference.passed()) continue;
     ConferenceCheck check;
     check.conference = &conference;
-    const PlannedFile& list = conference.dir_list_file;
+    const PlannedFile list = conference.dir_list_file();
     if (list.failure && list.failure->code() == kDeviceUnavailable)
       check.stop_before = *list.failure;
     if (conference.dir_list_present && conference.selected == 'Y' && conference.number > 1 &&
@@ -138,12 +138,13 @@ void CheckOwnListings(const BoardPlan& plan) {
       check.named = !conference.listing_base.empty();
       check.what = "the own listing of conference " + std::to_string(conference.number);
       // The body, the index and the joined listing.
-      for (std::size_t i = 0; i < 3 && i < conference.own.size(); ++i) {
-        if (conference.own[i].failure) {
-          check.own_failure = *conference.own[i].failure;
+      const std::vector<PlannedFile> own = conference.own();
+      for (std::size_t i = 0; i < 3 && i < own.size(); ++i) {
+        if (own[i].failure) {
+          check.own_failure = *own[i].failure;
           break;
         }
-        check.made.push_back(&conference.own[i]);
+        check.made.push_back(own[i]);
       }
       check.replaces.resize(check.made.size());
     }
@@ -180,17 +181,17 @@ void CheckOwnListings(const BoardPlan& plan) {
       if (failure && !stop_after) stop_after = std::move(failure);
     };
     if (conference.dir_list_present) {
-      checks.KeepNamed(conference.dir_list_file, "the directory list file" + of, false);
+      checks.KeepNamed(conference.dir_list_file(), "the directory list file" + of, false);
       for (const DirectoryPlan& directory : conference.directories) {
         if (directory.kind != DirectoryKind::kListed) continue;
-        note(checks.KeepNamed(directory.listing,
+        note(checks.KeepNamed(directory.listing(),
                               "the listing of directory " + std::to_string(directory.number) + of,
                               used));
       }
     }
-    note(checks.KeepNamed(conference.upload_listing, "the upload listing" + of,
+    note(checks.KeepNamed(conference.upload_listing(), "the upload listing" + of,
                           used && config.RecentUploads()));
-    note(checks.KeepNamed(conference.private_listing, "the private upload listing" + of,
+    note(checks.KeepNamed(conference.private_listing(), "the private upload listing" + of,
                           used && config.PrivateUploads()));
     if (passed != nullptr) passed->stop_after = std::move(stop_after);
   }

@@ -23,6 +23,7 @@
 #include "plan/records.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
+#include "run/root_tree_check.h"
 #include "run/summary_file.h"
 #include "screen/status_screen.h"
 
@@ -99,9 +100,44 @@ void AddNotice(std::string* notice, const std::string& line) {
   *notice += line;
 }
 
-// Steps 6 to 13 of a run whose configuration file is present.
+// What the plan of this run is read from.
+PlanInputs InputsOf(const RunContext& ctx, const std::string& summary_path) {
+  PlanInputs inputs;
+  inputs.config_file_name = ctx.config_file_name;
+  inputs.selection_file_name = ctx.selection_file_name;
+  inputs.new_files_list = ctx.new_files_days > 0;
+  inputs.summary_host_path = summary_path;
+  return inputs;
+}
+
+// Whether a file is still what the plan saw there: the same file, size and
+// date, or still missing.
+bool AsPlanned(const FileSystem& fs, const PlannedFile& file) {
+  if (!file.resolved()) return true;
+  const FileInfo now = fs.Stat(file.host_path);
+  if (!file.exists() || !now.exists) return file.exists() == now.exists;
+  return file.SameIdentity(now) && now.size == file.info.size &&
+         now.mtime_seconds == file.info.mtime_seconds &&
+         now.mtime_nanoseconds == file.info.mtime_nanoseconds;
+}
+
+// A plan read before the board's lock was taken (a run that stays root
+// examines its tree first) still holds once the lock is: the record files
+// and the outputs that every run replaces are as it saw them. Else another
+// run finished in between, and the plan is read again.
+bool PlanStillHolds(const FileSystem& fs, const BoardPlan& plan) {
+  for (const PlannedFile* file : {&plan.config_file, &plan.table, &plan.selection,
+                                  &plan.master_listing, &plan.bulletin, &plan.new_files}) {
+    if (!AsPlanned(fs, *file)) return false;
+  }
+  return true;
+}
+
+// Steps 6 to 13 of a run whose configuration file is present. early: the
+// plan read before the lock, when it still holds.
 void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& record,
-                            const std::string& summary_path, std::string* notice) {
+                            const std::string& summary_path, std::string* notice,
+                            std::optional<BoardPlan> early) {
   const FileSystem& fs = ctx.fs;
   output.Begin();
   ctx.screen.ShowTitleScreen();
@@ -116,12 +152,9 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
   const bool new_files = ctx.new_files_days > 0;
   // The board read once; what it says would fail or overwrite a file the
   // run reads stops the run here, before anything is written.
-  PlanInputs inputs;
-  inputs.config_file_name = ctx.config_file_name;
-  inputs.selection_file_name = ctx.selection_file_name;
-  inputs.new_files_list = new_files;
-  inputs.summary_host_path = summary_path;
-  const BoardPlan plan = ReadBoardPlan(fs, config, std::move(inputs));
+  BoardPlan plan =
+      early ? std::move(*early) : ReadBoardPlan(fs, config, InputsOf(ctx, summary_path));
+  plan.config.boxes = config.boxes;
   CheckRecordsRead(plan);
   CheckOwnListings(plan);
   if (std::optional<OutputCollision> collision = FindOutputOverInput(plan)) {
@@ -164,9 +197,12 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
     RecordFile conference_table = open(plan.table, names::kConferenceTable, kConferenceRecordSize);
     RecordFile selection_file = open(plan.selection, ctx.selection_file_name, 1);
     if (plan.tables_failure) throw *plan.tables_failure;
-    for (const ConferencePlan& conference : plan.conferences) {
+    // A conference's plan is let go of once it is passed: the run's own
+    // state grows as the plan shrinks.
+    for (ConferencePlan& conference : plan.conferences) {
       if (conference.number > plan.selected) break;
       if (conference.passed()) RunConferencePass(ctx, sinks, conference);
+      conference.Release();
     }
     conference_table.Close();
     selection_file.Close();
@@ -192,7 +228,8 @@ Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_fi
 int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& output,
              std::string* notice) {
   std::string start_directory;
-  if (int err = disk.CurrentDirectory(&start_directory); err != 0) start_directory = ".";
+  const int directory_error = disk.CurrentDirectory(&start_directory);
+  if (directory_error != 0) start_directory = ".";
   FileSystem fs(disk, options.drives, start_directory);
   StatusScreen screen(&output);
   RunContext ctx(fs, clock, screen);
@@ -272,6 +309,27 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     ctx.selection_file_name = names.selection_file_name;
     record.summary.configuration = ctx.config_file_name;
 
+    // A run that stays root reads its plan first and examines the tree it
+    // names, before it takes the lock (which makes a file) or shows a thing.
+    std::optional<BoardPlan> early;
+    if (options.check_tree_for_root) {
+      try {
+        if (ProbeFile(fs, ctx.config_file_name) == FileProbe::kWithContent) {
+          Configuration config = ReadConfiguration(fs, ctx.config_file_name);
+          config.boxes = ctx.boxes;
+          early = ReadBoardPlan(fs, config, InputsOf(ctx, options.summary_path));
+        }
+      } catch (const Failure&) {
+        // The run meets the same failure where it reads the configuration.
+      }
+      if (const std::string problem = CheckTreeForRoot(
+              early ? &*early : nullptr, options.summary_path, start_directory, directory_error);
+          !problem.empty()) {
+        AddNotice(notice, "trelk: " + problem);
+        return kExitAborted;
+      }
+    }
+
     if (ProbeFile(fs, ctx.config_file_name) != FileProbe::kWithContent) {
       if (std::string host; IsSpecialFile(fs, ctx.config_file_name, &host)) {
         throw Failure(kPathFileAccessError, "open for reading", ctx.config_file_name, host,
@@ -287,7 +345,8 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
       }
       return kExitLocked;
     }
-    RunSelectedConferences(ctx, output, record, options.summary_path, notice);
+    if (early && !PlanStillHolds(fs, *early)) early.reset();
+    RunSelectedConferences(ctx, output, record, options.summary_path, notice, std::move(early));
     finish_record(kExitCompleted, false, kNoFailure, nullptr);
     std::vector<std::string> after;
     if (record.figures_kept) after.push_back(RunFiguresLine(record.figures));

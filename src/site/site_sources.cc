@@ -96,8 +96,8 @@ void AddDirectories(const FileSystem& fs, const ConferencePlan& planned,
     directory.conference = conference.number;
     directory.number = listed.number;
     directory.summary_number = directory.number;
-    directory.description = std::string(TrimRight(listed.description_field));
-    directory.listing_path = std::string(TrimField(listed.listing_field));
+    directory.description = std::string(TrimRight(listed.description_field()));
+    directory.listing_path = std::string(TrimField(listed.listing_field()));
     AddDirectory(fs, std::move(directory), directories);
   }
   if (!config.RecentUploads()) return;
