@@ -222,6 +222,9 @@ RecordFile OpenRecords(const FileSystem& fs, const PlannedFile& file, std::size_
   return RecordFile(fs, file.dos_path, file.host_path, record_size, false);
 }
 
+// The listings the planner keeps for a later record that names one again.
+constexpr std::size_t kSharedListingsLimit = 8192;
+
 class Planner {
  public:
   Planner(const FileSystem& fs, BoardPlan& plan) : fs_(fs), plan_(plan) {}
@@ -239,6 +242,9 @@ class Planner {
     if (directory.kind != DirectoryKind::kListed) return;
     const std::string path = AsPlanned(directory.listing_field());
     if (path.empty()) return;
+    // Bounded: a listing named again far from its first record is looked up
+    // once more, as the plan of a board of any size stays small.
+    if (shared_.size() >= kSharedListingsLimit) shared_.clear();
     shared_.try_emplace(std::hash<std::string>{}(path), &directory);
   }
 

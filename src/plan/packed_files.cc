@@ -84,7 +84,8 @@ std::optional<std::string> SpeltHostPath(const PlanPlace& place, std::string_vie
   return host;
 }
 
-PackedFiles::PackedFiles(const PackedFiles& other) : bytes_(other.bytes_), marks_(other.marks_) {
+PackedFiles::PackedFiles(const PackedFiles& other) : marks_(other.marks_) {
+  SetBytes(other.bytes());
   if (other.whole_)
     whole_ = std::make_unique<std::vector<std::pair<std::size_t, PlannedFile>>>(*other.whole_);
 }
@@ -94,23 +95,28 @@ PackedFiles& PackedFiles::operator=(const PackedFiles& other) {
   return *this;
 }
 
+void PackedFiles::SetBytes(std::string_view bytes) {
+  size_ = static_cast<std::uint32_t>(bytes.size());
+  bytes_.reset();
+  if (bytes.empty()) return;
+  bytes_ = std::make_unique_for_overwrite<char[]>(bytes.size());
+  std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+}
+
 std::string_view PackedFiles::text() const {
-  if (bytes_.empty()) return {};
+  if (size_ == 0) return {};
   std::size_t at = 0;
-  const auto length = Take<std::uint16_t>(bytes_, at);
-  return std::string_view(bytes_).substr(at, length);
+  const auto length = Take<std::uint16_t>(bytes(), at);
+  return bytes().substr(at, length);
 }
 
 void PackedFiles::SetText(std::string_view text) {
-  const std::size_t old = bytes_.empty() ? 0 : 2 + this->text().size();
-  std::string head;
-  Append(head, static_cast<std::uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF)));
-  head.append(text.substr(0, 0xFFFF));
-  if (bytes_.empty()) {
-    bytes_ = std::move(head);
-  } else {
-    bytes_.replace(0, old, head);
-  }
+  const std::size_t old = size_ == 0 ? 0 : 2 + this->text().size();
+  std::string all;
+  Append(all, static_cast<std::uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF)));
+  all.append(text.substr(0, 0xFFFF));
+  all.append(bytes().substr(old));
+  SetBytes(all);
 }
 
 std::size_t PackedFiles::LengthAt(std::size_t k, std::size_t offset) const {
@@ -118,7 +124,7 @@ std::size_t PackedFiles::LengthAt(std::size_t k, std::size_t offset) const {
   std::size_t length = 0;
   if ((mark & kHostHeld) != 0) {
     std::size_t at = offset;
-    length += 2 + Take<std::uint16_t>(bytes_, at);
+    length += 2 + Take<std::uint16_t>(bytes(), at);
   }
   if ((mark & kStateBits) == kThere) {
     length += kIdentityBytes;
@@ -128,16 +134,17 @@ std::size_t PackedFiles::LengthAt(std::size_t k, std::size_t offset) const {
 }
 
 std::size_t PackedFiles::OffsetOf(std::size_t k) const {
-  std::size_t offset = bytes_.empty() ? 0 : 2 + text().size();
+  std::size_t offset = size_ == 0 ? 0 : 2 + text().size();
   for (std::size_t j = 0; j < k; ++j) offset += LengthAt(j, offset);
   return offset;
 }
 
 void PackedFiles::Put(std::size_t k, const PlannedFile& file, const DerivedPath& derived,
                       bool times) {
-  if (bytes_.empty()) SetText({});
+  if (size_ == 0) SetText({});
   const std::size_t offset = OffsetOf(k);
-  bytes_.erase(offset, LengthAt(k, offset));
+  std::string all(bytes());
+  all.erase(offset, LengthAt(k, offset));
   if (whole_) {
     whole_->erase(std::remove_if(whole_->begin(), whole_->end(),
                                  [&](const auto& kept) { return kept.first == k; }),
@@ -146,10 +153,12 @@ void PackedFiles::Put(std::size_t k, const PlannedFile& file, const DerivedPath&
   const FileInfo& info = file.info;
   std::uint8_t mark = kWhole;
   std::string held;
-  if (!file.failure && file.ambiguous.empty() && file.dos_path == derived.dos_path) {
-    if (file.blank()) {
-      if (file.host_path.empty() && !file.missing && !info.exists) mark = kBlank;
-    } else if (file.host_path.size() <= 0xFFFF && !(file.missing && info.exists)) {
+  if (file.failure || !file.ambiguous.empty()) {
+    // kept whole
+  } else if (file.blank()) {
+    if (file.host_path.empty() && !file.missing && !info.exists) mark = kBlank;
+  } else if (file.dos_path == derived.dos_path) {
+    if (file.host_path.size() <= 0xFFFF && !(file.missing && info.exists)) {
       mark = file.missing ? kMissing : info.exists ? kThere : kAbsent;
       if (!derived.host_path || *derived.host_path != file.host_path) {
         mark |= kHostHeld;
@@ -174,9 +183,10 @@ void PackedFiles::Put(std::size_t k, const PlannedFile& file, const DerivedPath&
   if ((mark & kStateBits) == kWhole) {
     if (!whole_) whole_ = std::make_unique<std::vector<std::pair<std::size_t, PlannedFile>>>();
     whole_->emplace_back(k, file);
-    return;
+  } else {
+    all.insert(offset, held);
   }
-  bytes_.insert(offset, held);
+  SetBytes(all);
 }
 
 PlannedFile PackedFiles::Get(std::size_t k, const DerivedPath& derived) const {
@@ -192,8 +202,8 @@ PlannedFile PackedFiles::Get(std::size_t k, const DerivedPath& derived) const {
   file.dos_path = derived.dos_path;
   std::size_t at = OffsetOf(k);
   if ((mark & kHostHeld) != 0) {
-    const auto length = Take<std::uint16_t>(bytes_, at);
-    file.host_path = bytes_.substr(at, length);
+    const auto length = Take<std::uint16_t>(bytes(), at);
+    file.host_path = bytes().substr(at, length);
     at += length;
   } else if (derived.host_path) {
     file.host_path = *derived.host_path;
@@ -203,19 +213,19 @@ PlannedFile PackedFiles::Get(std::size_t k, const DerivedPath& derived) const {
     file.info.exists = true;
     file.info.is_directory = (mark & kDirectory) != 0;
     file.info.is_regular = (mark & kRegular) != 0;
-    file.info.device = Take<std::uint64_t>(bytes_, at);
-    file.info.inode = Take<std::uint64_t>(bytes_, at);
+    file.info.device = Take<std::uint64_t>(bytes(), at);
+    file.info.inode = Take<std::uint64_t>(bytes(), at);
     if ((mark & kTimes) != 0) {
-      file.info.size = Take<std::int64_t>(bytes_, at);
-      file.info.mtime_seconds = Take<std::int64_t>(bytes_, at);
-      file.info.mtime_nanoseconds = Take<std::int64_t>(bytes_, at);
+      file.info.size = Take<std::int64_t>(bytes(), at);
+      file.info.mtime_seconds = Take<std::int64_t>(bytes(), at);
+      file.info.mtime_nanoseconds = Take<std::int64_t>(bytes(), at);
     }
   }
   return file;
 }
 
 void PackedFiles::Clear() {
-  std::string().swap(bytes_);
+  SetBytes({});
   marks_.fill(0);
   whole_.reset();
 }

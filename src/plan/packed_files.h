@@ -70,8 +70,13 @@ class PackedFiles {
  private:
   std::size_t OffsetOf(std::size_t k) const;
   std::size_t LengthAt(std::size_t k, std::size_t offset) const;
+  std::string_view bytes() const { return {bytes_.get(), size_}; }
+  void SetBytes(std::string_view bytes);
 
-  std::string bytes_;  // the text (16-bit length first), then each slot's bytes
+  // The text (16-bit length first), then each slot's bytes: exactly as
+  // long as they are (a string would keep room to grow, and its own size).
+  std::unique_ptr<char[]> bytes_;
+  std::uint32_t size_ = 0;
   std::array<std::uint8_t, kSlots> marks_{};
   // The files kept whole, by slot.
   std::unique_ptr<std::vector<std::pair<std::size_t, PlannedFile>>> whole_;

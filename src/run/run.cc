@@ -15,6 +15,7 @@
 #include "directory/header_placement.h"
 #include "directory/output_sink.h"
 #include "fsys/failure.h"
+#include "fsys/heap_settings.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
 #include "plan/board_plan.h"
@@ -67,6 +68,10 @@ Failure WhyNoConfiguration(const FileSystem& fs, const std::string& name) {
   const int err = OpenForReadingError(fs, name, &info, &host);
   return Failure(kNoFailure, err != 0 ? "" : "is empty", name, host, err);
 }
+
+// How many directories' plans are let go of between two returns of the
+// heap's free pages to the host (each return walks the heap once).
+constexpr std::size_t kReleasedBetweenReturns = 2048;
 
 // Where "--summary -" writes, as messages name it.
 constexpr char kSummaryStream[] = "standard output";
@@ -197,12 +202,19 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& re
     RecordFile conference_table = open(plan.table, names::kConferenceTable, kConferenceRecordSize);
     RecordFile selection_file = open(plan.selection, ctx.selection_file_name, 1);
     if (plan.tables_failure) throw *plan.tables_failure;
-    // A conference's plan is let go of once it is passed: the run's own
-    // state grows as the plan shrinks.
+    // A conference's plan is let go of once it is passed, and the pages it
+    // held given back now and then: the run's own state grows as the plan
+    // shrinks, in blocks of other sizes, which the plan's would not serve.
+    std::size_t released = 0;
     for (ConferencePlan& conference : plan.conferences) {
       if (conference.number > plan.selected) break;
       if (conference.passed()) RunConferencePass(ctx, sinks, conference);
+      released += conference.directories.size() + 1;
       conference.Release();
+      if (released >= kReleasedBetweenReturns) {
+        ReturnFreePages();
+        released = 0;
+      }
     }
     conference_table.Close();
     selection_file.Close();
