@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "harness.h"
+#include "support/reliability_harness.h"
 #include "support/faulty_disk.h"
 
 namespace trelk {

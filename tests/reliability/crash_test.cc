@@ -17,8 +17,8 @@
 #include <map>
 #include <sstream>
 
-#include "harness.h"
-#include "large_board.h"
+#include "support/reliability_harness.h"
+#include "support/large_board.h"
 #include "support/crash_disk.h"
 
 namespace trelk {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <random>
 
-#include "harness.h"
-#include "large_board.h"
+#include "support/reliability_harness.h"
+#include "support/large_board.h"
 #include "support/process.h"
 
 namespace trelk {

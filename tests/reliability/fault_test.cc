@@ -18,7 +18,7 @@
 #include <map>
 #include <sstream>
 
-#include "harness.h"
+#include "support/reliability_harness.h"
 #include "support/faulty_disk.h"
 
 namespace trelk {

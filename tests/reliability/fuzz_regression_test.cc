@@ -14,7 +14,7 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "report/listing_line.h"
-#include "run/board_run.h"
+#include "support/board_run.h"
 #include "support/board.h"
 #include "support/temp_dir.h"
 

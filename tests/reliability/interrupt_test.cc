@@ -13,8 +13,8 @@
 #include <iostream>
 #include <thread>
 
-#include "harness.h"
-#include "large_board.h"
+#include "support/reliability_harness.h"
+#include "support/large_board.h"
 
 namespace trelk {
 namespace {

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <thread>
 
-#include "harness.h"
-#include "large_board.h"
+#include "support/reliability_harness.h"
+#include "support/large_board.h"
 #include "run/run.h"
 
 namespace trelk {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "support/reliability_harness.h"
 
 namespace trelk {
 namespace {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "screen/pty_io.h"
+#include "support/pty_io.h"
 #include "support/board.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

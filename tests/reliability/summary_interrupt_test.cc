@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "large_board.h"
+#include "support/large_board.h"
 
 namespace trelk {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "board_run.h"
+#include "support/board_run.h"
 #include "support/board.h"
 #include "support/temp_dir.h"
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "board_run.h"
+#include "support/board_run.h"
 #include "fsys/disk.h"
 #include "support/board.h"
 #include "support/temp_dir.h"

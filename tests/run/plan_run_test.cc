@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "board_run.h"
+#include "support/board_run.h"
 #include "support/board.h"
 #include "support/temp_dir.h"
 

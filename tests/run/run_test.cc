@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "board_run.h"
+#include "support/board_run.h"
 #include "support/board.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

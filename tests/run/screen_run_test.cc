@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "screen/pty_io.h"
-#include "screen/vt_screen.h"
+#include "support/pty_io.h"
+#include "support/vt_screen.h"
 #include "support/board.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "site/sample_site.h"
+#include "support/sample_site.h"
 #include "support/board.h"
 
 namespace trelk {

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "board_run.h"
+#include "support/board_run.h"
 #include "run/command_line.h"
 #include "support/board.h"
 #include "support/process.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/pty_io.h"
+#include "support/pty_io.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

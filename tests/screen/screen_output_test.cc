@@ -21,9 +21,9 @@
 
 #include "base/cp437.h"
 #include "fsys/interrupt.h"
-#include "screen/pty_io.h"
+#include "support/pty_io.h"
 #include "screen/status_screen.h"
-#include "screen/vt_screen.h"
+#include "support/vt_screen.h"
 #include "support/temp_dir.h"
 
 namespace trelk {

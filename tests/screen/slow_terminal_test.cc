@@ -18,10 +18,10 @@
 
 #include "base/cp437.h"
 #include "fsys/clock.h"
-#include "screen/pty_io.h"
+#include "support/pty_io.h"
 #include "screen/screen_output.h"
 #include "screen/status_screen.h"
-#include "screen/vt_screen.h"
+#include "support/vt_screen.h"
 
 namespace trelk {
 namespace {

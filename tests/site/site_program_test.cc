@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "site/sample_site.h"
+#include "support/sample_site.h"
 #include "support/board.h"
 
 namespace trelk {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "site/sample_site.h"
+#include "support/sample_site.h"
 
 namespace trelk {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fsys/failure.h"
-#include "report/report_fixture.h"
+#include "support/report_fixture.h"
 #include "screen/status_screen.h"
 
 namespace trelk {

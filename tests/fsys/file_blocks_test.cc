@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fsys/test_board.h"
+#include "support/fsys_board.h"
 
 namespace trelk {
 namespace {

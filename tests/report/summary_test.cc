@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fsys/text_writer.h"
-#include "report/report_fixture.h"
+#include "support/report_fixture.h"
 
 namespace trelk {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "directory/header_placement.h"
-#include "directory/test_board.h"
+#include "support/directory_board.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "screen/screen_output.h"

@@ -8,7 +8,7 @@
 #include "fsys/failure.h"
 #include "site/page_set_parts.h"
 #include "site/page_set_plan.h"
-#include "site/sample_site.h"
+#include "support/sample_site.h"
 #include "support/faulty_disk.h"
 
 namespace trelk {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "support/reliability_harness.h"
 #include "support/process.h"
 
 namespace trelk::testing {

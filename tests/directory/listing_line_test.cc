@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "directory/test_board.h"
+#include "support/directory_board.h"
 
 namespace trelk {
 namespace {

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "directory/test_board.h"
+#include "support/directory_board.h"
 #include "fsys/failure.h"
 #include "fsys/text_writer.h"
 #include "plan/planned_file.h"

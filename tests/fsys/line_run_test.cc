@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fsys/failure.h"
-#include "fsys/test_board.h"
+#include "support/fsys_board.h"
 #include "fsys/text_reader.h"
 
 namespace trelk {

@@ -6,7 +6,7 @@
 #include <csignal>
 
 #include "fsys/interrupt.h"
-#include "fsys/test_board.h"
+#include "support/fsys_board.h"
 #include "fsys/text_writer.h"
 
 namespace trelk {

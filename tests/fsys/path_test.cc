@@ -6,7 +6,7 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/helpers.h"
-#include "fsys/test_board.h"
+#include "support/fsys_board.h"
 #include "fsys/text_reader.h"
 #include "fsys/text_writer.h"
 

@@ -19,7 +19,7 @@
 #include "fsys/file_system.h"
 #include "fsys/record_file.h"
 #include "plan/records.h"
-#include "run/board_run.h"
+#include "support/board_run.h"
 #include "support/board.h"
 #include "support/temp_dir.h"
 

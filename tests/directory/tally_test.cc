@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "directory/test_board.h"
+#include "support/directory_board.h"
 #include "fsys/failure.h"
 
 namespace trelk {

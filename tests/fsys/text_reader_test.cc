@@ -10,7 +10,7 @@
 
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"
-#include "fsys/test_board.h"
+#include "support/fsys_board.h"
 
 namespace trelk {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fsys/failure.h"
-#include "fsys/test_board.h"
+#include "support/fsys_board.h"
 
 namespace trelk {
 namespace {

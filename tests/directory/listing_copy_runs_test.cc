@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "directory/listing_copy.h"
-#include "directory/test_board.h"
+#include "support/directory_board.h"
 #include "fsys/failure.h"
 #include "screen/screen_output.h"
 
