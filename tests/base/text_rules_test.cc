@@ -14,7 +14,7 @@
 namespace trelk {
 namespace {
 
-using testing::Escaped;
+using test_support::Escaped;
 
 // The failure code the call throws, or -1 when it returns normally.
 int FailureCodeOf(const std::function<void()>& call) {

@@ -22,8 +22,8 @@
 namespace trelk {
 namespace {
 
-using testing::Escaped;
-using testing::TempDir;
+using test_support::Escaped;
+using test_support::TempDir;
 
 struct PlannedDirectory {
   DirectoryOutcome outcome;

@@ -11,7 +11,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 class ListingJoinTest : public ::testing::Test {
  protected:

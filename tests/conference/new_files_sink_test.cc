@@ -14,10 +14,10 @@
 namespace trelk {
 namespace {
 
-using testing::CrLf;
-using testing::Escaped;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::CrLf;
+using test_support::Escaped;
+using test_support::ListingLine;
+using test_support::TempDir;
 
 std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 std::string R(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
@@ -68,7 +68,7 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 
 class NewFilesSinkTest : public ::testing::Test {
  protected:
-  NewFilesSinkTest() : config(DecodeConfigRecord(testing::ConfigRecordBytes({}))) {}
+  NewFilesSinkTest() : config(DecodeConfigRecord(test_support::ConfigRecordBytes({}))) {}
 
   // 12-18-2026 at 03:30:05.
   static ClockReading Moment(int year = 2026, int month = 12, int day = 18) {

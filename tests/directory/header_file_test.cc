@@ -8,24 +8,24 @@
 #include <vector>
 
 #include "fsys/failure.h"
-#include "support/report_fixture.h"
 #include "screen/status_screen.h"
+#include "support/report_fixture.h"
 
 namespace trelk {
 
-namespace testing {
+namespace test_support {
 // The writers' board with the status screen the HeaderFile's step marks.
 struct ScreenBoard : TestBoard {
   StatusScreen screen{nullptr};
 };
-}  // namespace testing
+}  // namespace test_support
 
 namespace {
 
-using testing::Blanks;
-using testing::C;
-using testing::Escaped;
-using testing::Rep;
+using test_support::Blanks;
+using test_support::C;
+using test_support::Escaped;
+using test_support::Rep;
 
 constexpr char kBar = '\xBA';
 constexpr const char* kHeaderDos = "C:\\DIR1\\TRELK\\DIR1.HDR";
@@ -47,11 +47,11 @@ class HeaderFileTest : public ::testing::Test {
   std::vector<std::string> Write(std::string_view description, int conference, int directory) {
     WriteHeaderFile({board.fs, board.clock, board.screen, config}, kHeaderDos,
                     {description, conference, directory, tallies});
-    return testing::SplitLines(board.dir.Read(kHeaderHost));
+    return test_support::SplitLines(board.dir.Read(kHeaderHost));
   }
 
-  testing::ScreenBoard board;
-  Configuration config = testing::TestConfig();
+  test_support::ScreenBoard board;
+  Configuration config = test_support::TestConfig();
   Tallies tallies;
 };
 
@@ -75,7 +75,8 @@ TEST_F(HeaderFileTest, WritesBothIncludeLinesAndTheWholeBox) {
       SingleRule(),
       C(1) + kBar + Rep(32, 196) + C(3) + "Utility Files" + C(1) + Rep(32, 196) + kBar,
       SingleRule(),
-      C(1) + kBar + Blanks(18) + C(4) + std::string(testing::kUpdated) + Blanks(20) + C(1) + kBar,
+      C(1) + kBar + Blanks(18) + C(4) + std::string(test_support::kUpdated) + Blanks(20) + C(1) +
+          kBar,
       SingleRule(),
       C(1) + kBar + Blanks(20) + C(5) + "ONLINE" + Blanks(13) + "OFF-LINE" + Blanks(14) +
           "DELETED" + C(1) + Blanks(9) + kBar,
@@ -93,15 +94,15 @@ TEST_F(HeaderFileTest, WritesBothIncludeLinesAndTheWholeBox) {
           Rep(1, 202) + Rep(46, 205) + Rep(1, 188),
   };
   const std::string text = board.dir.Read(kHeaderHost);
-  EXPECT_EQ(Escaped(text), Escaped(testing::JoinLines(expected)));
+  EXPECT_EQ(Escaped(text), Escaped(test_support::JoinLines(expected)));
 
-  const std::vector<std::string> lines = testing::SplitLines(text);
-  testing::ExpectBoxWidths(lines, 2, 13);
+  const std::vector<std::string> lines = test_support::SplitLines(text);
+  test_support::ExpectBoxWidths(lines, 2, 13);
   ASSERT_EQ(lines.size(), 15u);
   // Column layout: the bars of line 12 stand under the branches of 11 and 13.
-  const std::string heads = testing::StripCodes(lines[13]);
-  const std::string branches = testing::StripCodes(lines[12]);
-  const std::string bottom = testing::StripCodes(lines[14]);
+  const std::string heads = test_support::StripCodes(lines[13]);
+  const std::string branches = test_support::StripCodes(lines[12]);
+  const std::string bottom = test_support::StripCodes(lines[14]);
   for (std::size_t column : {1u, 13u, 22u, 32u, 79u}) {
     EXPECT_EQ(heads[column - 1], kBar) << column;
   }
@@ -110,8 +111,8 @@ TEST_F(HeaderFileTest, WritesBothIncludeLinesAndTheWholeBox) {
     EXPECT_EQ(bottom[column - 1], '\xCA') << column;
   }
   // "DELETED" ends where the third number ends: column 69.
-  EXPECT_EQ(testing::StripCodes(lines[9]).find("DELETED") + 7, 69u);
-  EXPECT_EQ(testing::StripCodes(lines[10]).find_last_of('3') + 1, 69u);
+  EXPECT_EQ(test_support::StripCodes(lines[9]).find("DELETED") + 7, 69u);
+  EXPECT_EQ(test_support::StripCodes(lines[10]).find_last_of('3') + 1, 69u);
 }
 
 TEST_F(HeaderFileTest, IncludeLinesDependOnTitleIncludeAndTheNumberedFile) {
@@ -130,13 +131,13 @@ TEST_F(HeaderFileTest, IncludeLinesDependOnTitleIncludeAndTheNumberedFile) {
       {'y', 1, 3, nullptr, {}},  // only an upper-case Y (decoding upper-cases)
   };
   for (const auto& c : cases) {
-    testing::ScreenBoard fresh;
+    test_support::ScreenBoard fresh;
     fresh.dir.MakeDir("DIR1/TRELK");
     if (c.existing != nullptr) fresh.dir.Write(c.existing, "x");
     config.title_include = c.title_include;
     WriteHeaderFile({fresh.fs, fresh.clock, fresh.screen, config}, kHeaderDos,
                     {"Files", c.conference, c.directory, tallies});
-    const std::vector<std::string> lines = testing::SplitLines(fresh.dir.Read(kHeaderHost));
+    const std::vector<std::string> lines = test_support::SplitLines(fresh.dir.Read(kHeaderHost));
     SCOPED_TRACE(std::string(1, c.title_include) + " " + std::to_string(c.conference) + "." +
                  std::to_string(c.directory));
     ASSERT_EQ(lines.size(), c.includes.size() + 13);
@@ -167,7 +168,7 @@ TEST_F(HeaderFileTest, EmptyDescriptionAndTitleWidths) {
                                          C(1) + Blanks(c.title_right) + kBar));
     EXPECT_EQ(Escaped(lines[3]), Escaped(C(1) + kBar + Rep(c.desc_left, 196) + C(3) + c.shown +
                                          C(1) + Rep(c.desc_right, 196) + kBar));
-    testing::ExpectBoxWidths(lines, 0, 13);
+    test_support::ExpectBoxWidths(lines, 0, 13);
   }
 }
 
@@ -187,7 +188,7 @@ TEST_F(HeaderFileTest, CountsZeroAndTooWide) {
   ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[9], C(1) + kBar + C(6) + " Total Bytes:" + C(7) + "%1,234,567,890,123" +
                           Blanks(8) + Field("0") + Field("0") + C(1) + " " + kBar);
-  EXPECT_EQ(testing::StripCodes(lines[9]).size(), 84u);
+  EXPECT_EQ(test_support::StripCodes(lines[9]).size(), 84u);
   EXPECT_EQ(lines[8], C(1) + kBar + C(6) + " Total Files:" + C(7) + Field("1") +
                           Field("1,234,567") + Field("0") + C(1) + " " + kBar);
 }
@@ -220,7 +221,7 @@ TEST_F(HeaderFileTest, DateAndTimeAreSeparateReadings) {
   SteppingClock clock(
       {ClockReading{2023, 12, 31, 23, 59, 59, 0}, ClockReading{2024, 1, 1, 0, 0, 1, 0}});
   WriteHeaderFile({board.fs, clock, board.screen, config}, kHeaderDos, {"Files", 1, 1, tallies});
-  const std::vector<std::string> lines = testing::SplitLines(board.dir.Read(kHeaderHost));
+  const std::vector<std::string> lines = test_support::SplitLines(board.dir.Read(kHeaderHost));
   ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[5], C(1) + kBar + Blanks(18) + C(4) + "Last Updated on: 12-31-2023 at 00:00:01" +
                           Blanks(20) + C(1) + kBar);

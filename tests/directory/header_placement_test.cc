@@ -9,15 +9,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "support/directory_board.h"
 #include "fsys/failure.h"
 #include "fsys/text_writer.h"
 #include "plan/planned_file.h"
+#include "support/directory_board.h"
 
 namespace trelk {
 namespace {
 
-using testing::ScreenShows;
+using test_support::ScreenShows;
 
 constexpr std::string_view kNotCreated = "Subdirectory could not be created";
 
@@ -38,7 +38,7 @@ TEST(HeaderFilePath, PutsTheHeaderInTrelkBesideTheListing) {
   for (const Case& c : cases) EXPECT_EQ(HeaderFilePath(c.listing), c.header) << c.listing;
 }
 
-class HeaderPlacementTest : public testing::BoardTest {};
+class HeaderPlacementTest : public test_support::BoardTest {};
 
 TEST_F(HeaderPlacementTest, CreatesTheSubdirectoryInTheDeepestDirectory) {
   dir_.MakeDir("A/B");
@@ -88,7 +88,7 @@ TEST_F(HeaderPlacementTest, ProbeTellsMissingEmptyAndContent) {
   EXPECT_EQ(ProbeFile(fs_, "SUB"), FileProbe::kMissing);  // a directory cannot be opened as a file
 }
 
-class FreshnessTest : public testing::BoardTest {
+class FreshnessTest : public test_support::BoardTest {
  protected:
   // Writes a HeaderFile as the header writer does, and remembers it.
   void WriteHeader(std::string_view path, std::string_view text) {
@@ -137,7 +137,7 @@ TEST_F(FreshnessTest, HeaderReplacedByAnotherFileIsNotFresh) {
 // The steps given what the plan found: a path the plan found is used as it
 // found it, and what changed since (a listing replaced, a folder made by this
 // run) is seen.
-class PlannedPlacementTest : public testing::BoardTest {};
+class PlannedPlacementTest : public test_support::BoardTest {};
 
 TEST_F(PlannedPlacementTest, AListingReplacedAfterThePlanIsOpenedAsItIsNow) {
   dir_.Write("FILES/DIR1", "planned\r\n");

@@ -7,7 +7,7 @@
 namespace trelk {
 namespace {
 
-using testing::ListingLine;
+using test_support::ListingLine;
 
 // Noon of 03-07-1994, local time: its date, a day earlier, the next day.
 constexpr std::int64_t kNoon = 763041600;

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "directory/listing_copy.h"
-#include "support/directory_board.h"
 #include "fsys/failure.h"
 #include "screen/screen_output.h"
+#include "support/directory_board.h"
 
 namespace trelk {
 namespace {
 
-using testing::Escaped;
-using testing::FileLine;
+using test_support::Escaped;
+using test_support::FileLine;
 
 constexpr std::string_view kHeader = "TRELK\\DIR1.TKL";
 
@@ -154,7 +154,7 @@ struct CopyRecord {
   std::string listing, backup, pages, lines, screen;
 };
 
-class ListingCopyRunsTest : public testing::BoardTest {
+class ListingCopyRunsTest : public test_support::BoardTest {
  protected:
   CopyRecord Copy(const std::string& listing, bool runs, bool listed, float page_line_count,
                   bool two_sinks) {

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "directory/header_placement.h"
-#include "support/directory_board.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "screen/screen_output.h"
+#include "support/directory_board.h"
 
 namespace trelk {
 namespace {
 
-using testing::Escaped;
-using testing::FileLine;
-using testing::ScreenShows;
+using test_support::Escaped;
+using test_support::FileLine;
+using test_support::ScreenShows;
 
 const std::string kSeparator(78, '\xCD');
 const std::string kFormFeed = "\x0C";
@@ -63,7 +63,7 @@ TEST(FooterLine, NamesTheCompletedPage) {
   EXPECT_EQ(FooterLine(" TRELK v:3.55 ", 12), Footer("12"));
 }
 
-class ListingCopyTest : public testing::BoardTest {
+class ListingCopyTest : public test_support::BoardTest {
  protected:
   ListingCopyTest() { ctx_.config.make_all_files = 'N'; }
 

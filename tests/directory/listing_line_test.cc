@@ -11,7 +11,7 @@
 namespace trelk {
 namespace {
 
-using testing::FileLine;
+using test_support::FileLine;
 
 TEST(LineColumns, CutsAtTheLineEnd) {
   EXPECT_EQ(LineColumns("ABCDEFGH", 3, 4), "CDEF");
@@ -81,7 +81,7 @@ TEST(FileLineStatus, ClassifiesTallyLines) {
       {"", FileStatus::kNotAFile},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FileLineStatus(c.line), c.status) << '"' << testing::Escaped(c.line) << '"';
+    EXPECT_EQ(FileLineStatus(c.line), c.status) << '"' << test_support::Escaped(c.line) << '"';
   }
 }
 
@@ -110,7 +110,7 @@ TEST(IsFirstFileLine, DiffersFromTheTallyTest) {
       {"", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsFirstFileLine(c.line), c.first) << '"' << testing::Escaped(c.line) << '"';
+    EXPECT_EQ(IsFirstFileLine(c.line), c.first) << '"' << test_support::Escaped(c.line) << '"';
   }
 }
 

@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "support/directory_board.h"
 #include "fsys/failure.h"
+#include "support/directory_board.h"
 
 namespace trelk {
 namespace {
 
-using testing::FileLine;
+using test_support::FileLine;
 using Mark = StatusScreen::Mark;
 
 constexpr unsigned char kMark = 254;
 
-class TallyListingTest : public testing::BoardTest {
+class TallyListingTest : public test_support::BoardTest {
  protected:
   void Tally(std::string_view bytes) {
     dir_.Write("DIR1", bytes);

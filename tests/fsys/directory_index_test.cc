@@ -13,7 +13,7 @@
 namespace trelk {
 namespace {
 
-using testing::TestBoard;
+using test_support::TestBoard;
 
 // Whether the host reports the changes of the board's directories; where it
 // cannot, every lookup lists the directory and only the answers are tested.

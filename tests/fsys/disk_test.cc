@@ -11,7 +11,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(PosixDisk, RefusesToOpenADirectoryForReading) {
   TempDir temp;

@@ -11,8 +11,8 @@
 namespace trelk {
 namespace {
 
-using testing::FailureCodeOf;
-using testing::TestBoard;
+using test_support::FailureCodeOf;
+using test_support::TestBoard;
 
 // The blocks ReadFileBlocks passes for dos_path with a buffer of size bytes.
 std::vector<std::string> Blocks(const FileSystem& fs, std::string_view dos_path, std::size_t size,

@@ -16,7 +16,7 @@ std::vector<std::string> Names(const std::vector<FolderFile>& files) {
 }
 
 TEST(FolderFiles, TheRegularFilesOfAFolderInByteOrder) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.Write("F/b.zip", "12345");
   dir.Write("F/A.ZIP", "1");
   dir.Write("F/SUB/INNER.ZIP", "x");
@@ -33,7 +33,7 @@ TEST(FolderFiles, TheRegularFilesOfAFolderInByteOrder) {
 }
 
 TEST(FolderFiles, ReadAheadGivesEachFolderInTheOrderAsked) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   std::vector<std::string> folders;
   for (int i = 0; i < 3 * static_cast<int>(FolderFilesAhead::kAhead); ++i) {
     dir.Write("F" + std::to_string(i) + "/FILE" + std::to_string(i), "x");

@@ -14,8 +14,8 @@
 namespace trelk {
 namespace {
 
-using testing::FailureCodeOf;
-using testing::TestBoard;
+using test_support::FailureCodeOf;
+using test_support::TestBoard;
 
 // Seconds since the epoch of a local date and time.
 std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {

@@ -19,7 +19,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 namespace stdfs = std::filesystem;
 
 int FailureCodeOf(const std::function<void()>& action) {

@@ -13,7 +13,7 @@
 namespace trelk {
 namespace {
 
-using testing::FailureOf;
+using test_support::FailureOf;
 
 TEST(Interrupt, FirstSignalAsksTheRunToStop) {
   InstallInterruptHandlers();

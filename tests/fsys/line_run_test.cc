@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "fsys/failure.h"
-#include "support/fsys_board.h"
 #include "fsys/text_reader.h"
+#include "support/fsys_board.h"
 
 namespace trelk {
 namespace {
 
-using testing::Escaped;
-using testing::TestBoard;
+using test_support::Escaped;
+using test_support::TestBoard;
 
 // The lines of the file, and the code of the failure that ended the reading
 // (0 when none). With runs, ReadLineRun takes up to a random number of lines

@@ -6,17 +6,17 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/helpers.h"
-#include "support/fsys_board.h"
 #include "fsys/text_reader.h"
 #include "fsys/text_writer.h"
+#include "support/fsys_board.h"
 
 namespace trelk {
 namespace {
 
-using testing::FailureCodeOf;
-using testing::FailureOf;
-using testing::TempDir;
-using testing::TestBoard;
+using test_support::FailureCodeOf;
+using test_support::FailureOf;
+using test_support::TempDir;
+using test_support::TestBoard;
 
 TEST(DriveMap, TakesLettersOfEitherCaseOnly) {
   DriveMap drives;

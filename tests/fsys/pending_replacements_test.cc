@@ -8,15 +8,15 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "fsys/helpers.h"
-#include "support/fsys_board.h"
 #include "fsys/text_reader.h"
 #include "fsys/text_writer.h"
+#include "support/fsys_board.h"
 
 namespace trelk {
 namespace {
 
-using testing::FailureOf;
-using testing::TestBoard;
+using test_support::FailureOf;
+using test_support::TestBoard;
 
 void Replace(const FileSystem& fs, const std::string& name, const std::string& line) {
   TextWriter out(fs, name, TextWriter::Mode::kReplace);

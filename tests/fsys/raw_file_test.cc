@@ -15,7 +15,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 int FailureCodeOf(const std::function<void()>& action) {
   try {

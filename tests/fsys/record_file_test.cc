@@ -11,9 +11,9 @@
 namespace trelk {
 namespace {
 
-using testing::Escaped;
-using testing::FailureCodeOf;
-using testing::TestBoard;
+using test_support::Escaped;
+using test_support::FailureCodeOf;
+using test_support::TestBoard;
 
 TEST(RecordFile, ReadsRecordsByNumberWithZerosBeyondTheEnd) {
   using namespace std::string_literals;

@@ -20,7 +20,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 namespace stdfs = std::filesystem;
 
 int OutsideFiles(const TempDir& dir) {

@@ -15,9 +15,9 @@
 namespace trelk {
 namespace {
 
-using testing::Escaped;
-using testing::FailureCodeOf;
-using testing::TestBoard;
+using test_support::Escaped;
+using test_support::FailureCodeOf;
+using test_support::TestBoard;
 
 std::vector<std::string> ReadAll(const FileSystem& fs, std::string_view dos_path) {
   TextReader in(fs, dos_path);

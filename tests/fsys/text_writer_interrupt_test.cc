@@ -6,15 +6,15 @@
 #include <csignal>
 
 #include "fsys/interrupt.h"
-#include "support/fsys_board.h"
 #include "fsys/text_writer.h"
+#include "support/fsys_board.h"
 
 namespace trelk {
 namespace {
 
 using Mode = TextWriter::Mode;
-using testing::FailureCodeOf;
-using testing::TestBoard;
+using test_support::FailureCodeOf;
+using test_support::TestBoard;
 
 TEST(TextWriterInterrupted, CloseWritesWhatItHoldsThenStops) {
   for (const Mode mode : {Mode::kCreate, Mode::kAppend}) {

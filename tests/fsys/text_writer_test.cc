@@ -14,9 +14,9 @@
 namespace trelk {
 namespace {
 
-using testing::Escaped;
-using testing::FailureCodeOf;
-using testing::TestBoard;
+using test_support::Escaped;
+using test_support::FailureCodeOf;
+using test_support::TestBoard;
 using Mode = TextWriter::Mode;
 
 // The names in the start directory other than the given ones.

@@ -16,7 +16,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 class BoardPlanTest : public ::testing::Test {
  protected:
@@ -38,13 +38,13 @@ TEST_F(BoardPlanTest, EachRecordItsFlagAndDirectoriesAndASharedListingLookedUpOn
   config.make_all_files = 'Y';
   config.recent_uploads = config.private_uploads = 'N';
   dir.Write("CNAMES.TKL",
-            testing::ConferenceRecordBytes({"MAIN", "", "", "MAIN.TXT", "MAIN.LST"}) +
-                testing::ConferenceRecordBytes({"Games", "", "", "GAMES.TXT", "GAMES.LST"}) +
-                testing::ConferenceRecordBytes({"GAMES TOO", "", "", "TOO.TXT", "TOO.LST"}));
-  dir.Write("MAIN.LST", testing::DirListFileBytes({{"FILES\\ONE", "One"}}));
+            test_support::ConferenceRecordBytes({"MAIN", "", "", "MAIN.TXT", "MAIN.LST"}) +
+                test_support::ConferenceRecordBytes({"Games", "", "", "GAMES.TXT", "GAMES.LST"}) +
+                test_support::ConferenceRecordBytes({"GAMES TOO", "", "", "TOO.TXT", "TOO.LST"}));
+  dir.Write("MAIN.LST", test_support::DirListFileBytes({{"FILES\\ONE", "One"}}));
   dir.Write("GAMES.LST",
-            testing::DirListFileBytes({{"FILES\\ONE", "One again"}, {"files\\two", "Two"}}));
-  dir.Write("TOO.LST", testing::DirListFileBytes({{"FILES\\ONE", "One once more"}}));
+            test_support::DirListFileBytes({{"FILES\\ONE", "One again"}, {"files\\two", "Two"}}));
+  dir.Write("TOO.LST", test_support::DirListFileBytes({{"FILES\\ONE", "One once more"}}));
   dir.Write("FILES/ONE", "listing\r\n");
   dir.Write("FILES/TWO", "listing\r\n");
 
@@ -75,8 +75,8 @@ TEST_F(BoardPlanTest, EachRecordItsFlagAndDirectoriesAndASharedListingLookedUpOn
 
   // One board of one directory per conference for comparison: the shared
   // listing's files cost the lookups of one directory, not three.
-  dir.Write("GAMES.LST", testing::DirListFileBytes({{"files\\two", "Two"}}));
-  dir.Write("TOO.LST", testing::DirListFileBytes({}));
+  dir.Write("GAMES.LST", test_support::DirListFileBytes({{"files\\two", "Two"}}));
+  dir.Write("TOO.LST", test_support::DirListFileBytes({}));
   const std::uint64_t again = fs.lookups();
   Read("YYY");
   const std::uint64_t fewer = fs.lookups() - again;
@@ -87,8 +87,9 @@ TEST_F(BoardPlanTest, EachRecordItsFlagAndDirectoriesAndASharedListingLookedUpOn
 
 TEST_F(BoardPlanTest, ALongSelectionFileHoldsNothingPastTheTable) {
   config.recent_uploads = config.private_uploads = 'N';
-  dir.Write("CNAMES.TKL", testing::ConferenceRecordBytes({"MAIN", "", "", "MAIN.TXT", "M.LST"}));
-  dir.Write("M.LST", testing::DirListFileBytes({{"ONE", "One"}}));
+  dir.Write("CNAMES.TKL",
+            test_support::ConferenceRecordBytes({"MAIN", "", "", "MAIN.TXT", "M.LST"}));
+  dir.Write("M.LST", test_support::DirListFileBytes({{"ONE", "One"}}));
   const BoardPlan plan = Read("X" + std::string(100000, 'X'));
   EXPECT_EQ(plan.selected, 100001);
   EXPECT_EQ(plan.table_records, 1);

@@ -10,7 +10,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 class RecordsTest : public ::testing::Test {
  protected:
@@ -29,9 +29,9 @@ TEST_F(RecordsTest, DirectoryCountIgnoresAShortTail) {
 }
 
 TEST_F(RecordsTest, FieldsAndRecordsPastTheEndReadAsZeroBytes) {
-  testing::ConferenceValues v{"MAIN BOARD", "UP\\UPLOADS", "UP\\PRIVATE", "MAINDIRS.TXT",
-                              "MAIN.LST"};
-  dir.Write("CNAMES.TKL", testing::ConferenceRecordBytes(v) + "SHORT");
+  test_support::ConferenceValues v{"MAIN BOARD", "UP\\UPLOADS", "UP\\PRIVATE", "MAINDIRS.TXT",
+                                   "MAIN.LST"};
+  dir.Write("CNAMES.TKL", test_support::ConferenceRecordBytes(v) + "SHORT");
   RecordFile table(fs, "CNAMES.TKL", kConferenceRecordSize, false);
   const ConferenceRecord first = ReadConferenceRecord(table, 1);
   EXPECT_EQ(first.name(), "MAIN BOARD");

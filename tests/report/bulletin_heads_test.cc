@@ -11,10 +11,10 @@
 namespace trelk {
 namespace {
 
-using testing::Blanks;
-using testing::C;
-using testing::Escaped;
-using testing::Rep;
+using test_support::Blanks;
+using test_support::C;
+using test_support::Escaped;
+using test_support::Rep;
 
 constexpr char kBar = '\xBA';
 
@@ -22,8 +22,8 @@ std::string Top() { return C(13) + Rep(1, 201) + Rep(77, 205) + Rep(1, 187); }
 std::string Rule() { return C(13) + Rep(1, 199) + Rep(77, 196) + Rep(1, 182); }
 std::string Bottom() { return C(13) + Rep(1, 200) + Rep(77, 205) + Rep(1, 188); }
 std::string Updated() {
-  return C(13) + kBar + Blanks(18) + C(16) + std::string(testing::kUpdated) + Blanks(20) + C(13) +
-         kBar;
+  return C(13) + kBar + Blanks(18) + C(16) + std::string(test_support::kUpdated) + Blanks(20) +
+         C(13) + kBar;
 }
 
 class BulletinHeadsTest : public ::testing::Test {
@@ -35,11 +35,11 @@ class BulletinHeadsTest : public ::testing::Test {
       write(out);
       out.Close();
     }
-    return testing::SplitLines(board.dir.Read("OUT.TXT"));
+    return test_support::SplitLines(board.dir.Read("OUT.TXT"));
   }
 
-  testing::TestBoard board;
-  Configuration config = testing::TestConfig();
+  test_support::TestBoard board;
+  Configuration config = test_support::TestConfig();
 };
 
 TEST_F(BulletinHeadsTest, BulletinHead) {
@@ -58,8 +58,8 @@ TEST_F(BulletinHeadsTest, BulletinHead) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(Escaped(lines[i]), Escaped(expected[i])) << "line " << i + 1;
   }
-  testing::ExpectBoxWidths(lines, 0, 5);
-  const std::string columns = testing::StripCodes(lines[6]);
+  test_support::ExpectBoxWidths(lines, 0, 5);
+  const std::string columns = test_support::StripCodes(lines[6]);
   EXPECT_EQ(columns.find("Total Files"), 45u);   // column 46
   EXPECT_EQ(columns.find("Total KBytes"), 62u);  // column 63
 }
@@ -124,8 +124,8 @@ TEST_F(BulletinHeadsTest, DirListHeadWithoutDirhead) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(Escaped(lines[i]), Escaped(expected[i])) << "line " << i + 1;
   }
-  testing::ExpectBoxWidths(lines, 0, 9);
-  const std::string columns = testing::StripCodes(lines[7]);
+  test_support::ExpectBoxWidths(lines, 0, 9);
+  const std::string columns = test_support::StripCodes(lines[7]);
   EXPECT_EQ(columns.find("Directory Descriptions"), 6u);  // column 7
   EXPECT_EQ(columns.find("Active Files"), 45u);           // column 46
   EXPECT_EQ(columns.find("Total Bytes"), 65u);            // column 66
@@ -144,7 +144,7 @@ TEST_F(BulletinHeadsTest, DirListHeadWithDirheadAndALongName) {
   ASSERT_EQ(conference_line.size(), 28u);
   EXPECT_EQ(Escaped(lines[4]), Escaped(C(13) + kBar + Rep(24, 196) + C(15) + conference_line +
                                        C(13) + Rep(25, 196) + kBar));
-  testing::ExpectBoxWidths(lines, 1, 9);
+  test_support::ExpectBoxWidths(lines, 1, 9);
   EXPECT_EQ(lines[10], " ");
 }
 

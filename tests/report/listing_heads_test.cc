@@ -12,9 +12,9 @@
 namespace trelk {
 namespace {
 
-using testing::Blanks;
-using testing::Escaped;
-using testing::Rep;
+using test_support::Blanks;
+using test_support::Escaped;
+using test_support::Rep;
 
 constexpr char kBar = '\xBA';
 
@@ -32,10 +32,10 @@ class ListingHeadsTest : public ::testing::Test {
       write(out);
       out.Close();
     }
-    return testing::SplitLines(board.dir.Read("ALLFILES"));
+    return test_support::SplitLines(board.dir.Read("ALLFILES"));
   }
 
-  testing::TestBoard board;
+  test_support::TestBoard board;
   Tallies tallies;
   float page_line_count = 57;
 };

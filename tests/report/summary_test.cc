@@ -12,9 +12,9 @@
 namespace trelk {
 namespace {
 
-using testing::Blanks;
-using testing::C;
-using testing::Escaped;
+using test_support::Blanks;
+using test_support::C;
+using test_support::Escaped;
 
 const std::string kDescription = "Games and Puzzles" + Blanks(17);  // 34 characters
 
@@ -48,12 +48,12 @@ class SummaryTest : public ::testing::Test {
       dir_out.Close();
       bulletin_out.Close();
     }
-    *dir_list = testing::SplitLines(board.dir.Read("DIRLIST.TXT"));
-    *bulletin = testing::SplitLines(board.dir.Read("BULLETIN.TXT"));
+    *dir_list = test_support::SplitLines(board.dir.Read("DIRLIST.TXT"));
+    *bulletin = test_support::SplitLines(board.dir.Read("BULLETIN.TXT"));
   }
 
-  testing::TestBoard board;
-  Configuration config = testing::TestConfig();
+  test_support::TestBoard board;
+  Configuration config = test_support::TestConfig();
   Tallies tallies;
   TallyEntry running;
 };
@@ -63,7 +63,7 @@ TEST_F(SummaryTest, DirectoryLine) {
                                Blanks(9) + Blanks(8) + "5,000" + " ";
   const std::string line = DirectorySummaryLine(config, 7, kDescription, tallies);
   EXPECT_EQ(Escaped(line), Escaped(expected));
-  const std::string plain = testing::StripCodes(line);
+  const std::string plain = test_support::StripCodes(line);
   EXPECT_EQ(plain.size(), 74u);
   EXPECT_EQ(plain.substr(46, 5), "   12");           // columns 47 to 51
   EXPECT_EQ(plain.substr(60, 13), "        5,000");  // columns 61 to 73
@@ -140,8 +140,8 @@ TEST_F(SummaryTest, TotalsOfTheFirstAndOfLaterConferences) {
     EXPECT_EQ(Escaped(bulletin[1]), Escaped(TotalsLine()));
   }
   // Widths and columns without the codes.
-  const std::string totals = testing::StripCodes(TotalsLine());
-  const std::string label = testing::StripCodes(ThisConferenceLine());
+  const std::string totals = test_support::StripCodes(TotalsLine());
+  const std::string label = test_support::StripCodes(ThisConferenceLine());
   EXPECT_EQ(totals.size(), 75u);
   EXPECT_EQ(label.size(), 74u);
   EXPECT_EQ(totals.substr(46, 5), "   40");  // columns 47 to 51
@@ -181,7 +181,7 @@ TEST_F(SummaryTest, StreamsSwitchedOffMayBeNull) {
     WriteConferenceTotals(nullptr, &bulletin_out, config, 2, running);
     bulletin_out.Close();
   }
-  EXPECT_EQ(testing::SplitLines(board.dir.Read("BULLETIN.TXT")),
+  EXPECT_EQ(test_support::SplitLines(board.dir.Read("BULLETIN.TXT")),
             (std::vector<std::string>{DirectorySummaryLine(config, 7, kDescription, tallies), "",
                                       TotalsLine()}));
 }

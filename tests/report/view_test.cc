@@ -11,8 +11,8 @@
 namespace trelk {
 namespace {
 
-using testing::Escaped;
-using testing::TempDir;
+using test_support::Escaped;
+using test_support::TempDir;
 
 // Include files from a table: DOS path -> content; the key is the path
 // upper-cased, so that two spellings of one file are one file.

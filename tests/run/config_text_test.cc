@@ -16,8 +16,8 @@
 namespace trelk {
 namespace {
 
-using testing::Escaped;
-using testing::TempDir;
+using test_support::Escaped;
+using test_support::TempDir;
 
 // The bytes the system reads: all but the reserved fields 40-45 and 86-105.
 bool IsReadByte(std::size_t offset) {
@@ -45,7 +45,7 @@ std::vector<std::string> SampleRecords() {
   std::string all(kConfigRecordSize, ' ');
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>((i * 7 + 3) % 256);
   records.push_back(all);
-  std::string mixed = testing::ConfigRecordBytes(testing::ConfigValues{});
+  std::string mixed = test_support::ConfigRecordBytes(test_support::ConfigValues{});
   mixed.replace(0, 12, "  {7B} \"x\"\t\xC9");  // leading blanks, braces, quotes, a tab
   mixed[106] = 'y';                            // lower-case options are kept as they are
   mixed[149] = '\0';
@@ -78,7 +78,7 @@ TEST(ConfigText, ShowThenWriteGivesBackEveryByteTheSystemReads) {
 }
 
 TEST(ConfigText, ShowsEachSettingReadably) {
-  testing::ConfigValues values;
+  test_support::ConfigValues values;
   values.board_title = "Caf\x82 \"Nine\" {live}";
   values.make_bulletin = 'y';
   values.keep_backups = 'N';
@@ -86,7 +86,7 @@ TEST(ConfigText, ShowsEachSettingReadably) {
   values.back[2] = 1;
   values.fore[19] = -1;
   values.back[19] = 16;
-  const std::string text = ConfigRecordText(testing::ConfigRecordBytes(values));
+  const std::string text = ConfigRecordText(test_support::ConfigRecordBytes(values));
   for (std::string_view line : {
            "BoardTitle     = \"Café {22}Nine{22} {7B}live}\"\n",
            "DisplayPath    = \"DISPLAY\\\"\n",
@@ -313,8 +313,8 @@ TEST(ConfigText, InitialRecordIsASensibleBoard) {
 // The program itself, on files.
 class ConfigTool : public ::testing::Test {
  protected:
-  testing::ProgramResult Run(const std::vector<std::string>& args) {
-    return testing::RunProgram(testing::BuiltProgram("trelk-config"), args, dir.path());
+  test_support::ProgramResult Run(const std::vector<std::string>& args) {
+    return test_support::RunProgram(test_support::BuiltProgram("trelk-config"), args, dir.path());
   }
   TempDir dir;
 };
@@ -341,7 +341,7 @@ TEST_F(ConfigTool, InitShowWriteRoundTripOnDisk) {
   const auto written = Run({"write", "TRELK.CNF", "settings.txt"});
   ASSERT_EQ(written.exit_status, 0) << written.err;
   std::string expected = old;
-  expected.replace(0, 40, testing::Field("NIGHT OWL BBS", 40));
+  expected.replace(0, 40, test_support::Field("NIGHT OWL BBS", 40));
   EXPECT_EQ(Escaped(dir.Read("TRELK.CNF")), Escaped(expected));
 
   // A new file starts from the starting record.

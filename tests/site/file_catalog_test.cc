@@ -16,7 +16,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(ShownFile, ALineReadAsTheDirectorysPageShowsIt) {
   const struct {

@@ -24,7 +24,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 struct Shape {
   const char* what;
@@ -102,7 +102,7 @@ struct Rendered {
 std::map<std::string, std::string> Files(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    files[entry.path().filename().string()] = testing::ReadHostFile(entry.path().string());
+    files[entry.path().filename().string()] = test_support::ReadHostFile(entry.path().string());
   }
   return files;
 }

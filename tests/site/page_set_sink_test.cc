@@ -16,7 +16,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 IncludedFile NoFile(std::string_view) { return {"", "", "not here", nullptr}; }
 

@@ -8,27 +8,27 @@
 #include "fsys/failure.h"
 #include "site/page_set_parts.h"
 #include "site/page_set_plan.h"
-#include "support/sample_site.h"
 #include "support/faulty_disk.h"
+#include "support/sample_site.h"
 
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(SiteBuilder, AFailedBuildLeavesTheOldSiteWhole) {
   TempDir dir;
-  testing::CopySampleBoard(dir);
-  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  test_support::CopySampleBoard(dir);
+  ASSERT_EQ(test_support::RunBoard(dir).exit_status, 0);
   PosixDisk posix;
   FaultyDisk disk(posix);
   DriveMap drives;
   drives.Set('C', dir.path());
   const FileSystem fs(disk, drives, dir.Path("BBS"));
   BuildSite(fs, SiteOptions{dir.Path("site"), std::string("Old")});
-  const auto old_site = testing::FolderFiles(dir.Path("site"));
+  const auto old_site = test_support::FolderFiles(dir.Path("site"));
   BuildSite(fs, SiteOptions{dir.Path("new"), std::string("New")});
-  const auto new_site = testing::FolderFiles(dir.Path("new"));
+  const auto new_site = test_support::FolderFiles(dir.Path("new"));
   ASSERT_NE(old_site, new_site);
 
   const int before = disk.count();
@@ -46,7 +46,7 @@ TEST(SiteBuilder, AFailedBuildLeavesTheOldSiteWhole) {
       ++failures;
     }
     disk.Disarm();
-    const auto now = testing::FolderFiles(dir.Path("site"));
+    const auto now = test_support::FolderFiles(dir.Path("site"));
     if (failed) {
       EXPECT_TRUE(now == old_site || now == new_site)
           << "failing step " << n << " of " << steps << ": " << DiskOpName(disk.fired_op()) << " "
@@ -54,7 +54,7 @@ TEST(SiteBuilder, AFailedBuildLeavesTheOldSiteWhole) {
     }
     // Put the old site back for the next step.
     BuildSite(fs, SiteOptions{dir.Path("site"), std::string("Old")});
-    ASSERT_EQ(testing::FolderFiles(dir.Path("site")), old_site) << "after step " << n;
+    ASSERT_EQ(test_support::FolderFiles(dir.Path("site")), old_site) << "after step " << n;
   }
   EXPECT_GT(failures, 20);
   EXPECT_FALSE(dir.Exists(".site.trelk-site-new"));
@@ -63,17 +63,17 @@ TEST(SiteBuilder, AFailedBuildLeavesTheOldSiteWhole) {
 
 TEST(SiteBuilder, AFolderLeftByAKilledBuildIsClearedAndTheOldSiteKept) {
   TempDir dir;
-  testing::CopySampleBoard(dir);
-  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
-  ASSERT_EQ(testing::BuildSampleSite(dir).exit_status, 0);
-  const auto old_site = testing::FolderFiles(dir.Path("site"));
+  test_support::CopySampleBoard(dir);
+  ASSERT_EQ(test_support::RunBoard(dir).exit_status, 0);
+  ASSERT_EQ(test_support::BuildSampleSite(dir).exit_status, 0);
+  const auto old_site = test_support::FolderFiles(dir.Path("site"));
   // A build killed half way: its folder is there, the site untouched.
   dir.Write(".site.trelk-site-new/index.html", "half");
   dir.Write(".site.trelk-site-new/deeper/x.html", "half");
-  EXPECT_EQ(testing::FolderFiles(dir.Path("site")), old_site);
-  const auto run = testing::BuildSampleSite(dir);
+  EXPECT_EQ(test_support::FolderFiles(dir.Path("site")), old_site);
+  const auto run = test_support::BuildSampleSite(dir);
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(testing::FolderFiles(dir.Path("site")), old_site);  // same board, same site
+  EXPECT_EQ(test_support::FolderFiles(dir.Path("site")), old_site);  // same board, same site
   EXPECT_FALSE(dir.Exists(".site.trelk-site-new"));
 }
 
@@ -86,8 +86,8 @@ namespace {
 // The sample board with a master listing of megabytes (its pages over and
 // over, with an include line now and then).
 void MakeBigSampleBoard(const TempDir& dir) {
-  testing::CopySampleBoard(dir);
-  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  test_support::CopySampleBoard(dir);
+  ASSERT_EQ(test_support::RunBoard(dir).exit_status, 0);
   const std::string listing = dir.Read("BBS/ALLFILES.TXT");
   const std::size_t first_page = listing.find('\f');
   ASSERT_NE(first_page, std::string::npos);
@@ -112,7 +112,7 @@ TEST(SiteBuilder, ASiteBuiltOnThreadsIsTheOneBuiltOnOne) {
   drives.Set('C', dir.path());
   const FileSystem fs(disk, drives, dir.Path("BBS"));
   const SiteResult one = BuildSite(fs, SiteOptions{dir.Path("one"), std::nullopt});
-  const auto expected = testing::FolderFiles(dir.Path("one"));
+  const auto expected = test_support::FolderFiles(dir.Path("one"));
   ASSERT_GT(one.html_files, 10);
   ASSERT_GT(one.notes.size(), 20U);
   for (int threads : {2, 6}) {
@@ -122,7 +122,7 @@ TEST(SiteBuilder, ASiteBuiltOnThreadsIsTheOneBuiltOnOne) {
     EXPECT_EQ(many.pages, one.pages);
     EXPECT_EQ(many.html_files, one.html_files);
     EXPECT_EQ(many.notes, one.notes);
-    EXPECT_TRUE(testing::FolderFiles(dir.Path("many")) == expected) << threads << " threads";
+    EXPECT_TRUE(test_support::FolderFiles(dir.Path("many")) == expected) << threads << " threads";
   }
 }
 
@@ -154,7 +154,7 @@ TEST(SiteBuilder, AFailureOnAnyThreadLeavesTheOldSiteWhole) {
   DriveMap drives;
   drives.Set('C', dir.path());
   BuildSite(FileSystem(posix, drives, dir.Path("BBS")), SiteOptions{dir.Path("site"), "Old"});
-  const auto old_site = testing::FolderFiles(dir.Path("site"));
+  const auto old_site = test_support::FolderFiles(dir.Path("site"));
   // A part of the master listing, a later page file of it, a conference
   // listing, the index.
   for (const std::string name_part : {".part-0-1-", "allfiles-", "support", "index.html"}) {
@@ -163,7 +163,7 @@ TEST(SiteBuilder, AFailureOnAnyThreadLeavesTheOldSiteWhole) {
     SiteOptions options{dir.Path("site"), "New"};
     options.threads = 4;
     EXPECT_THROW(BuildSite(FileSystem(disk, drives, dir.Path("BBS")), options), Failure);
-    EXPECT_TRUE(testing::FolderFiles(dir.Path("site")) == old_site);
+    EXPECT_TRUE(test_support::FolderFiles(dir.Path("site")) == old_site);
     EXPECT_FALSE(dir.Exists(".site.trelk-site-new"));
   }
 }

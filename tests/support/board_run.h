@@ -11,7 +11,7 @@
 #include "screen/screen_output.h"
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 // The real disk, with the board directory as the current directory.
 class BoardDisk : public PosixDisk {
@@ -57,4 +57,4 @@ inline void RunBoardIn(const TempDir& dir, BoardRun& run, const std::string& tai
   run.status = RunBoard(RunOptions{drives, tail}, disk, clock, run.output, nullptr);
 }
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

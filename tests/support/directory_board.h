@@ -16,7 +16,7 @@
 #include "screen/status_screen.h"
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 inline DriveMap BoardDrives(const std::string& host_dir) {
   DriveMap drives;
@@ -68,4 +68,4 @@ inline bool ScreenShows(const ScreenModel& model, std::string_view text) {
   return false;
 }
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

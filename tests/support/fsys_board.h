@@ -12,7 +12,7 @@
 #include "support/faulty_disk.h"
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 inline DriveMap DriveCAt(const TempDir& temp) {
   DriveMap drives;
@@ -54,4 +54,4 @@ int FailureCodeOf(F&& f) {
   return -1;
 }
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

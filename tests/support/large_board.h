@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "support/reliability_harness.h"
 #include "support/process.h"
+#include "support/reliability_harness.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 // A board of four conferences (X, Y, X, X) of 12 directories each, with
 // listings of 150 to 700 lines, uploads, and every output on.
@@ -98,4 +98,4 @@ inline Ending RunToEnd(const std::string& root, const BoardLayout& layout) {
   return Wait(Start(root, layout));
 }
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 // A pseudo-terminal of rows x columns; both sides closed on destruction.
 class Pty {
@@ -75,4 +75,4 @@ inline std::string ReadPty(int master_fd, int idle_ms = 60) {
   return bytes;
 }
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

@@ -19,11 +19,11 @@
 #include "fsys/file_system.h"
 #include "fsys/record_file.h"
 #include "plan/records.h"
-#include "support/board_run.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 // Every file under a directory: path relative to it ("/" separated) -> bytes.
 using Tree = std::map<std::string, std::string>;
@@ -369,4 +369,4 @@ inline int ReportedCode(const std::string& line) {
   return std::stoi(number);
 }
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

@@ -18,7 +18,7 @@
 #include "fsys/file_system.h"
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 // n copies of the character with code page 437 code c.
 inline std::string Rep(int n, int c) {
@@ -138,4 +138,4 @@ struct TestBoard {
 
 inline constexpr std::string_view kUpdated = "Last Updated on: 03-07-2024 at 09:05:03";
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

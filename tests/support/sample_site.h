@@ -12,7 +12,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 inline void CopySampleBoard(const TempDir& dir) {
   std::filesystem::copy(std::string(TRELK_SOURCE_DIR) + "/examples/board", dir.path(),
@@ -40,4 +40,4 @@ inline std::map<std::string, std::string> FolderFiles(const std::string& folder)
   return files;
 }
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 struct VtCell {
   char32_t ch = U' ';
@@ -311,4 +311,4 @@ class VtScreen {
   std::vector<std::string> unknown_;
 };
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support
