@@ -48,10 +48,10 @@ class NewFilesSink final : public OutputSink, public SummaryContributor, private
   CopiedLines* BeginCopy(const DirectoryOutcome& so_far) override;
   void EndDirectory(const DirectoryOutcome& outcome) override;
 
-  void AddFigures(const DirectoryOutcome& outcome, SummaryDirectory& entry) const override;
+  void AddFigures(const DirectoryOutcome& outcome, RunRecordDirectory& entry) const override;
   std::vector<std::string> FilesWritten() const override;
   // "new_files": the days it covers, its files and their bytes.
-  void AddRunFigures(RunSummary& summary) const override;
+  void AddRunFigures(RunRecord& summary) const override;
 
   // The directory whose pass ended last (zero when its lines were not
   // copied), and the totals of the directories ended so far.

@@ -16,7 +16,7 @@
 #include "base/config.h"
 #include "directory/output_sink.h"
 #include "report/run_figures.h"
-#include "report/run_summary.h"
+#include "report/run_record.h"
 
 namespace trelk {
 
@@ -27,13 +27,14 @@ class SummaryContributor {
   virtual ~SummaryContributor() = default;
   // Called at each directory's end, after the other outputs' EndDirectory;
   // adds to entry.more (or sets other fields of the entry).
-  virtual void AddFigures(const DirectoryOutcome& /*outcome*/, SummaryDirectory& /*entry*/) const {}
+  virtual void AddFigures(const DirectoryOutcome& /*outcome*/,
+                          RunRecordDirectory& /*entry*/) const {}
   // The DOS paths of the files it wrote, asked for at the run's end (after
   // its own EndRun).
   virtual std::vector<std::string> FilesWritten() const { return {}; }
   // Figures of the whole run, added to summary.more at the run's end (after
   // its own EndRun); a run that stops has none.
-  virtual void AddRunFigures(RunSummary& /*summary*/) const {}
+  virtual void AddRunFigures(RunRecord& /*summary*/) const {}
 };
 
 class RunRecordSink final : public OutputSink {
@@ -41,7 +42,7 @@ class RunRecordSink final : public OutputSink {
   // summary: the entries, the totals and the files written (null: not
   // kept); figures: the counts (null: not kept). Each directory's first page
   // is the one its outcome says it was indexed on.
-  RunRecordSink(const Configuration& config, RunSummary* summary, RunFigures* figures)
+  RunRecordSink(const Configuration& config, RunRecord* summary, RunFigures* figures)
       : config_(config), summary_(summary), figures_(figures) {}
 
   // An output that adds to the summary; this sink goes after it in the
@@ -64,7 +65,7 @@ class RunRecordSink final : public OutputSink {
   void Wrote(std::string_view dos_path, const HostFile* file = nullptr);
 
   const Configuration& config_;
-  RunSummary* summary_;
+  RunRecord* summary_;
   RunFigures* figures_;
   std::vector<const SummaryContributor*> contributors_;
   // The outputs by the hash of their DOS paths (each path is held once, in

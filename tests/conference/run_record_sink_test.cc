@@ -19,7 +19,7 @@ DirectoryOutcome Outcome(int number, std::string listing, bool found, DirectoryS
 // A contributor as the new-files list would be one.
 class NewFiles final : public SummaryContributor {
  public:
-  void AddFigures(const DirectoryOutcome& outcome, SummaryDirectory& entry) const override {
+  void AddFigures(const DirectoryOutcome& outcome, RunRecordDirectory& entry) const override {
     entry.more.emplace_back("new_files", outcome.number * 10);
   }
   std::vector<std::string> FilesWritten() const override { return {"NEWFILES.TXT"}; }
@@ -32,7 +32,7 @@ TEST(RunRecordSink, EntriesStatesFiguresAndFilesWritten) {
   config.make_dir_list = 'Y';
   config.make_all_files = 'N';
   config.keep_backups = 'Y';
-  RunSummary summary;
+  RunRecord summary;
   RunFigures figures;
   RunRecordSink sink(config, &summary, &figures);
   NewFiles new_files;
@@ -92,7 +92,7 @@ TEST(RunRecordSink, EntriesStatesFiguresAndFilesWritten) {
 
   // The Bulletin's totals: the counted directories handled the first time,
   // not the shared listing counted again, not the private uploads.
-  const SummaryTotals& totals = summary.conferences[0].totals;
+  const RunRecordTotals& totals = summary.conferences[0].totals;
   EXPECT_EQ(totals.online.files, 3);
   EXPECT_EQ(totals.online.kilobytes, 2);
   EXPECT_EQ(totals.deleted.files, 1);
@@ -107,7 +107,7 @@ TEST(RunRecordSink, EntriesStatesFiguresAndFilesWritten) {
 
   // The files written, once each, trailing blanks removed, in order.
   std::vector<std::string> written;
-  for (const SummaryOutput& output : summary.outputs) written.push_back(output.dos_path);
+  for (const RunRecordOutput& output : summary.outputs) written.push_back(output.dos_path);
   EXPECT_EQ(written, (std::vector<std::string>{"C:\\BBS\\BULLETIN.TXT", "C:\\BBS\\MAIN.TXT",
                                                "C:\\F\\TRELK\\1.TKL", "C:\\F\\ONE.LST",
                                                "C:\\F\\ONE.LST.BAK", "NEWFILES.TXT"}));
@@ -121,7 +121,7 @@ TEST(RunRecordSink, HostPathsAndSizesAsTheRunWroteThem) {
   config.make_bulletin = 'Y';
   config.bulletin_path = "C:\\BBS\\BULLETIN.TXT";
   config.keep_backups = 'Y';
-  RunSummary summary;
+  RunRecord summary;
   RunRecordSink sink(config, &summary, nullptr);
   sink.BeginRun();
   sink.BeginConference(ConferenceStart{});
@@ -169,7 +169,7 @@ TEST(RunRecordSink, HostPathsAndSizesAsTheRunWroteThem) {
   };
   ASSERT_EQ(summary.outputs.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
-    const SummaryOutput& output = summary.outputs[i];
+    const RunRecordOutput& output = summary.outputs[i];
     EXPECT_EQ(output.dos_path, expected[i].dos_path) << i;
     EXPECT_EQ(output.host_path, expected[i].host_path) << i;
     EXPECT_EQ(output.size, expected[i].size) << i;

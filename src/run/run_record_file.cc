@@ -1,4 +1,4 @@
-#include "run/summary_file.h"
+#include "run/run_record_file.h"
 
 #include <optional>
 #include <unordered_map>
@@ -21,13 +21,13 @@ std::optional<std::string> HostPathOf(const FileSystem& fs, const std::string& d
 
 }  // namespace
 
-void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEnding& ending) {
+void CompleteRunRecord(RunRecord& summary, const FileSystem& fs, const RunEnding& ending) {
   summary.finished = ending.finished;
   summary.seconds = ending.seconds;
   summary.exit_status = ending.exit_status;
   summary.failure.reset();
   if (ending.aborted) {
-    SummaryFailure failure;
+    RunRecordFailure failure;
     failure.code = ending.code;
     if (ending.failure != nullptr) {
       failure.message = FailureReason(*ending.failure);
@@ -47,10 +47,10 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
     if (it == hosts.end()) it = hosts.emplace(dos_path, HostPathOf(fs, dos_path)).first;
     return it->second;
   };
-  summary.totals = SummaryTotals{};
-  for (SummaryConference& conference : summary.conferences) {
+  summary.totals = RunRecordTotals{};
+  for (RunRecordConference& conference : summary.conferences) {
     summary.totals.Add(conference.totals);
-    for (SummaryDirectory& directory : conference.directories) {
+    for (RunRecordDirectory& directory : conference.directories) {
       if (!directory.listing_opened) directory.listing_host = host_of(directory.listing);
     }
   }
@@ -59,7 +59,7 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
   // out. A complete run leaves the files of its directories as it wrote
   // them; after a stop (a replacement given up, say) each is looked at.
   std::size_t kept = 0;
-  for (SummaryOutput& output : summary.outputs) {
+  for (RunRecordOutput& output : summary.outputs) {
     if (output.as_written && !ending.aborted) {
       if (&summary.outputs[kept] != &output) summary.outputs[kept] = std::move(output);
       ++kept;
@@ -81,7 +81,7 @@ void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEndi
 
 namespace {
 
-class ReplacementText final : public SummaryText {
+class ReplacementText final : public RunRecordText {
  public:
   explicit ReplacementText(WholeFileReplacement& file) : file_(file) {}
   void Write(std::string_view piece) override { file_.Write(piece); }
@@ -91,7 +91,7 @@ class ReplacementText final : public SummaryText {
 };
 
 // The text in blocks to a descriptor that is already open.
-class DescriptorText final : public SummaryText {
+class DescriptorText final : public RunRecordText {
  public:
   DescriptorText(Disk& disk, int fd, const std::string& what) : disk_(disk), fd_(fd), what_(what) {}
   void Write(std::string_view piece) override {
@@ -116,20 +116,20 @@ class DescriptorText final : public SummaryText {
 
 }  // namespace
 
-void WriteRunSummaryTo(Disk& disk, int fd, const std::string& what, const RunSummary& summary) {
+void WriteRunRecordTo(Disk& disk, int fd, const std::string& what, const RunRecord& summary) {
   DescriptorText text(disk, fd, what);
-  WriteRunSummaryJson(summary, text);
+  WriteRunRecordJson(summary, text);
   text.Flush();
 }
 
-void WriteRunSummary(Disk& disk, const std::string& host_path, const RunSummary& summary) {
+void WriteRunRecord(Disk& disk, const std::string& host_path, const RunRecord& summary) {
   WholeFileReplacement file(disk, host_path, WholeFileReplacement::AtALink::kReplace);
   ReplacementText text(file);
-  WriteRunSummaryJson(summary, text);
+  WriteRunRecordJson(summary, text);
   file.Commit();
 }
 
-void CheckRunSummaryPlace(Disk& disk, const std::string& host_path) {
+void CheckRunRecordPlace(Disk& disk, const std::string& host_path) {
   // Destroyed uncommitted: the temporary goes, the old summary stays.
   WholeFileReplacement trial(disk, host_path, WholeFileReplacement::AtALink::kReplace);
 }

@@ -1,7 +1,7 @@
-#include "conference/summary_sinks.h"
+#include "conference/summary_line_sinks.h"
 
 #include "report/bulletin_heads.h"
-#include "report/summary.h"
+#include "report/summary_lines.h"
 
 namespace trelk {
 

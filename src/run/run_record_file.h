@@ -7,7 +7,7 @@
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
-#include "report/run_summary.h"
+#include "report/run_record.h"
 
 namespace trelk {
 
@@ -28,24 +28,24 @@ struct RunEnding {
 // longer there (a part the run deleted after joining it) is left out. Looks
 // names up but never fails: a name that does not resolve is given without a
 // host path.
-void CompleteRunSummary(RunSummary& summary, const FileSystem& fs, const RunEnding& ending);
+void CompleteRunRecord(RunRecord& summary, const FileSystem& fs, const RunEnding& ending);
 
 // Writes the summary's JSON to host_path through a temporary beside it, a
 // block at a time, synced and renamed over it. Throws Failure when it cannot
 // (the temporary removed, the old file as it was). Like every output of the
 // run it is never written through a link: a link, FIFO or the like at the
 // name is replaced by the file.
-void WriteRunSummary(Disk& disk, const std::string& host_path, const RunSummary& summary);
+void WriteRunRecord(Disk& disk, const std::string& host_path, const RunRecord& summary);
 
 // Whether the summary can be put at host_path, tried before the run begins:
 // the temporary it goes to is made beside it and removed again. Throws the
 // Failure of a folder that is missing or cannot be written, or of a
 // directory at the name.
-void CheckRunSummaryPlace(Disk& disk, const std::string& host_path);
+void CheckRunRecordPlace(Disk& disk, const std::string& host_path);
 
 // Writes the summary's JSON to an open descriptor (standard output, for
 // "--summary -") in blocks of 64 KiB; what, names the descriptor in the
 // Failure thrown when a write fails.
-void WriteRunSummaryTo(Disk& disk, int fd, const std::string& what, const RunSummary& summary);
+void WriteRunRecordTo(Disk& disk, int fd, const std::string& what, const RunRecord& summary);
 
 }  // namespace trelk

@@ -1,4 +1,4 @@
-#include "report/run_summary.h"
+#include "report/run_record.h"
 
 #include <algorithm>
 #include <charconv>
@@ -67,7 +67,7 @@ std::string HostText(const std::string& text) {
 // library's.
 class JsonWriter {
  public:
-  explicit JsonWriter(SummaryText& out) : out_(out) {}
+  explicit JsonWriter(RunRecordText& out) : out_(out) {}
 
   void BeginObject() { Open("{"); }
   void EndObject() { Close("}"); }
@@ -191,19 +191,19 @@ class JsonWriter {
     out_.Write(bracket);
   }
 
-  SummaryText& out_;
+  RunRecordText& out_;
   std::vector<bool> open_;  // per open object or array: whether it holds an item yet
   bool after_key_ = false;
 };
 
-void WriteFigures(JsonWriter& json, const SummaryFigures& figures) {
+void WriteFigures(JsonWriter& json, const RunRecordFigures& figures) {
   json.BeginObject();
   json.Member("files", figures.files);
   json.Member("bytes", figures.bytes);
   json.EndObject();
 }
 
-void WriteTotal(JsonWriter& json, const SummaryTotal& total) {
+void WriteTotal(JsonWriter& json, const RunRecordTotal& total) {
   json.BeginObject();
   json.Member("files", total.files);
   json.Member("bytes", total.bytes);
@@ -211,7 +211,7 @@ void WriteTotal(JsonWriter& json, const SummaryTotal& total) {
   json.EndObject();
 }
 
-void WriteTotals(JsonWriter& json, const SummaryTotals& totals) {
+void WriteTotals(JsonWriter& json, const RunRecordTotals& totals) {
   json.BeginObject();
   json.Key("online");
   WriteTotal(json, totals.online);
@@ -222,7 +222,7 @@ void WriteTotals(JsonWriter& json, const SummaryTotals& totals) {
   json.EndObject();
 }
 
-void WriteDirectory(JsonWriter& json, const SummaryDirectory& d) {
+void WriteDirectory(JsonWriter& json, const RunRecordDirectory& d) {
   json.BeginObject();
   json.Member("number", std::int64_t{d.number});
   json.Key("description");
@@ -266,7 +266,7 @@ void WriteDirectory(JsonWriter& json, const SummaryDirectory& d) {
   json.EndObject();
 }
 
-void WriteConference(JsonWriter& json, const SummaryConference& c) {
+void WriteConference(JsonWriter& json, const RunRecordConference& c) {
   json.BeginObject();
   json.Member("number", std::int64_t{c.number});
   json.Key("name");
@@ -275,14 +275,14 @@ void WriteConference(JsonWriter& json, const SummaryConference& c) {
   json.BoardString(std::string(1, c.flag));
   json.Key("directories");
   json.BeginArray();
-  for (const SummaryDirectory& d : c.directories) WriteDirectory(json, d);
+  for (const RunRecordDirectory& d : c.directories) WriteDirectory(json, d);
   json.EndArray();
   json.Key("totals");
   WriteTotals(json, c.totals);
   json.EndObject();
 }
 
-void WriteFailure(JsonWriter& json, const SummaryFailure& f) {
+void WriteFailure(JsonWriter& json, const RunRecordFailure& f) {
   json.BeginObject();
   json.Member("code", std::int64_t{f.code});
   json.Key("message");
@@ -294,7 +294,7 @@ void WriteFailure(JsonWriter& json, const SummaryFailure& f) {
   json.EndObject();
 }
 
-void WriteUser(JsonWriter& json, const SummaryUser& user) {
+void WriteUser(JsonWriter& json, const RunRecordUser& user) {
   json.BeginObject();
   json.Key("name");
   json.HostString(user.name);
@@ -303,7 +303,7 @@ void WriteUser(JsonWriter& json, const SummaryUser& user) {
   json.EndObject();
 }
 
-void WriteOutput(JsonWriter& json, const SummaryOutput& o) {
+void WriteOutput(JsonWriter& json, const RunRecordOutput& o) {
   json.BeginObject();
   json.Key("dos_path");
   json.BoardString(o.dos_path);
@@ -314,13 +314,13 @@ void WriteOutput(JsonWriter& json, const SummaryOutput& o) {
 }
 
 // Gathers the text.
-class WholeText final : public SummaryText {
+class WholeText final : public RunRecordText {
  public:
   void Write(std::string_view piece) override { text.append(piece); }
   std::string text;
 };
 
-void AddTotal(SummaryTotal& total, const TallyEntry& entry) {
+void AddTotal(RunRecordTotal& total, const TallyEntry& entry) {
   total.files += static_cast<std::int64_t>(std::llround(entry.file_count));
   total.bytes += entry.byte_sum;
   std::int64_t kilobytes = entry.byte_sum / 1024;
@@ -328,7 +328,7 @@ void AddTotal(SummaryTotal& total, const TallyEntry& entry) {
   total.kilobytes += kilobytes;
 }
 
-void AddTotal(SummaryTotal& total, const SummaryTotal& other) {
+void AddTotal(RunRecordTotal& total, const RunRecordTotal& other) {
   total.files += other.files;
   total.bytes += other.bytes;
   total.kilobytes += other.kilobytes;
@@ -336,13 +336,13 @@ void AddTotal(SummaryTotal& total, const SummaryTotal& other) {
 
 }  // namespace
 
-void SummaryTotals::Add(const Tallies& tallies) {
+void RunRecordTotals::Add(const Tallies& tallies) {
   AddTotal(online, tallies.online);
   AddTotal(deleted, tallies.deleted);
   AddTotal(offline, tallies.off_line);
 }
 
-void SummaryTotals::Add(const SummaryTotals& other) {
+void RunRecordTotals::Add(const RunRecordTotals& other) {
   AddTotal(online, other.online);
   AddTotal(deleted, other.deleted);
   AddTotal(offline, other.offline);
@@ -358,10 +358,10 @@ std::string IsoText(const ClockReading& moment) {
   return text;
 }
 
-void WriteRunSummaryJson(const RunSummary& summary, SummaryText& out) {
+void WriteRunRecordJson(const RunRecord& summary, RunRecordText& out) {
   JsonWriter json(out);
   json.BeginObject();
-  json.Member("schema", std::int64_t{kRunSummarySchema});
+  json.Member("schema", std::int64_t{kRunRecordSchema});
   json.Key("version");
   json.String(std::string(kVersionNumber));
   json.Key("started");
@@ -397,11 +397,11 @@ void WriteRunSummaryJson(const RunSummary& summary, SummaryText& out) {
   }
   json.Key("conferences");
   json.BeginArray();
-  for (const SummaryConference& c : summary.conferences) WriteConference(json, c);
+  for (const RunRecordConference& c : summary.conferences) WriteConference(json, c);
   json.EndArray();
   json.Key("totals");
   WriteTotals(json, summary.totals);
-  for (const SummarySection& section : summary.more) {
+  for (const RunRecordSection& section : summary.more) {
     json.EscapedKey(section.key);
     json.BeginObject();
     for (const auto& [key, value] : section.figures) {
@@ -412,15 +412,15 @@ void WriteRunSummaryJson(const RunSummary& summary, SummaryText& out) {
   }
   json.Key("outputs");
   json.BeginArray();
-  for (const SummaryOutput& o : summary.outputs) WriteOutput(json, o);
+  for (const RunRecordOutput& o : summary.outputs) WriteOutput(json, o);
   json.EndArray();
   json.EndObject();
   out.Write("\n");
 }
 
-std::string RunSummaryJson(const RunSummary& summary) {
+std::string RunRecordJson(const RunRecord& summary) {
   WholeText text;
-  WriteRunSummaryJson(summary, text);
+  WriteRunRecordJson(summary, text);
   return std::move(text.text);
 }
 

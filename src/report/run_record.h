@@ -17,28 +17,28 @@
 
 namespace trelk {
 
-struct SummaryFigures {
+struct RunRecordFigures {
   std::int64_t files = 0;
   std::int64_t bytes = 0;
 };
 
 // Files, bytes and kilobytes as the Bulletin's totals add them up: the
 // kilobytes are each directory's bytes divided by 1024, rounded down, summed.
-struct SummaryTotal {
+struct RunRecordTotal {
   std::int64_t files = 0;
   std::int64_t bytes = 0;
   std::int64_t kilobytes = 0;
 };
 
-struct SummaryTotals {
-  SummaryTotal online, deleted, offline;
+struct RunRecordTotals {
+  RunRecordTotal online, deleted, offline;
 
   // One directory's entries online, deleted and off-line.
   void Add(const Tallies& tallies);
-  void Add(const SummaryTotals& other);
+  void Add(const RunRecordTotals& other);
 };
 
-struct SummaryDirectory {
+struct RunRecordDirectory {
   int number = 0;                           // 1 up; 1000 and 1001 for the uploads
   std::string description;                  // trailing blanks removed
   std::string listing;                      // DOS path, trailing blanks removed
@@ -51,7 +51,7 @@ struct SummaryDirectory {
   std::string state;
   bool rewritten = false;             // the include line was written
   std::optional<std::string> backup;  // DOS path of the .BAK that stays
-  SummaryFigures online, deleted, offline;
+  RunRecordFigures online, deleted, offline;
   std::int64_t lines_copied = 0;           // from the first file line on
   std::optional<std::int64_t> first_page;  // the page its index line names
   // Whole-number figures that other outputs keep of the directory (a count
@@ -59,24 +59,24 @@ struct SummaryDirectory {
   std::vector<std::pair<std::string, std::int64_t>> more;
 };
 
-struct SummaryConference {
+struct RunRecordConference {
   int number = 0;
   std::string name;  // trailing blanks removed
   char flag = 'X';   // as the run treated it
-  std::vector<SummaryDirectory> directories;
+  std::vector<RunRecordDirectory> directories;
   // Over the directories the Bulletin's totals count (the listed ones and
   // the recent uploads, each handled for the first time in this run).
-  SummaryTotals totals;
+  RunRecordTotals totals;
 };
 
-struct SummaryFailure {
+struct RunRecordFailure {
   int code = 0;
   std::string message;  // what failed and why, as the abort report says it
   std::string dos_path;
   std::string host_path;
 };
 
-struct SummaryOutput {
+struct RunRecordOutput {
   std::string dos_path;
   std::string host_path;  // as the run wrote it; empty: looked up when completed
   std::int64_t size = 0;
@@ -86,7 +86,7 @@ struct SummaryOutput {
 };
 
 // The user the run worked as, and whether root was given up for it.
-struct SummaryUser {
+struct RunRecordUser {
   std::string name;
   std::uint32_t uid = 0;
   bool switched = false;
@@ -97,44 +97,44 @@ std::string IsoText(const ClockReading& moment);
 
 // Whole-number figures of the run as a whole that another output keeps (the
 // list of new files' totals), given as an object under key.
-struct SummarySection {
+struct RunRecordSection {
   std::string key;
   std::vector<std::pair<std::string, std::int64_t>> figures;
 };
 
 // The layout of the record, "schema" in its text; a change that a reader of
 // the last layout would misread takes the next number.
-inline constexpr int kRunSummarySchema = 1;
+inline constexpr int kRunRecordSchema = 1;
 
-struct RunSummary {
+struct RunRecord {
   ClockReading started, finished;
   double seconds = 0;
   int exit_status = 0;
-  std::optional<SummaryFailure> failure;
+  std::optional<RunRecordFailure> failure;
   std::string configuration;  // the configuration file's name
   // MakeBulletin and the other options, once the configuration was read.
   std::vector<std::pair<std::string, bool>> options;
-  std::optional<SummaryUser> user;  // left out of the text when not known
-  std::vector<SummaryConference> conferences;
-  SummaryTotals totals;
-  std::vector<SummarySection> more;  // each after totals, in order
+  std::optional<RunRecordUser> user;  // left out of the text when not known
+  std::vector<RunRecordConference> conferences;
+  RunRecordTotals totals;
+  std::vector<RunRecordSection> more;  // each after totals, in order
   // A deque: grown an entry at a time without the vector's doubling, which
   // at 50,000 directories held the files' entries twice for a moment.
-  std::deque<SummaryOutput> outputs;
+  std::deque<RunRecordOutput> outputs;
 };
 
 // Where the JSON text goes, a piece at a time.
-class SummaryText {
+class RunRecordText {
  public:
-  virtual ~SummaryText() = default;
+  virtual ~RunRecordText() = default;
   virtual void Write(std::string_view piece) = 0;
 };
 
 // The JSON text, indented by two (as nlohmann's dump(2) lays it out), with a
 // line end; each entry is formatted as it is written, so that no more than
 // one value of text is held apart from what out keeps.
-void WriteRunSummaryJson(const RunSummary& summary, SummaryText& out);
+void WriteRunRecordJson(const RunRecord& summary, RunRecordText& out);
 // The same text, whole.
-std::string RunSummaryJson(const RunSummary& summary);
+std::string RunRecordJson(const RunRecord& summary);
 
 }  // namespace trelk

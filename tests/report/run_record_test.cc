@@ -1,4 +1,4 @@
-#include "report/run_summary.h"
+#include "report/run_record.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-SummaryDirectory Directory(std::string description, std::string listing) {
-  SummaryDirectory d;
+RunRecordDirectory Directory(std::string description, std::string listing) {
+  RunRecordDirectory d;
   d.number = 1;
   d.description = std::move(description);
   d.listing = std::move(listing);
@@ -25,10 +25,10 @@ SummaryDirectory Directory(std::string description, std::string listing) {
 // Board text in code page 437 (accents, box characters, control codes,
 // quotes and backslashes) comes out as UTF-8 in valid JSON, and reads back
 // as the characters the board shows.
-TEST(RunSummaryJson, BoardTextIsUtf8AndEscaped) {
-  RunSummary summary;
+TEST(RunRecordJson, BoardTextIsUtf8AndEscaped) {
+  RunRecord summary;
   summary.configuration = "TRELK.CNF";
-  SummaryConference conference;
+  RunRecordConference conference;
   conference.number = 2;
   conference.name = "Caf\x82 \"Bob's\" \\ \xCD\xCD";
   conference.flag = 'Y';
@@ -36,13 +36,13 @@ TEST(RunSummaryJson, BoardTextIsUtf8AndEscaped) {
   conference.directories.back().listing_host = std::string("/srv/bbs/FILES/A\x8E.LST");
   conference.directories.back().backup = "C:\\FILES\\A\x8E.LST.BAK";
   summary.conferences.push_back(conference);
-  SummaryOutput output;
+  RunRecordOutput output;
   output.dos_path = "C:\\FILES\\A\x8E.LST";
   output.host_path = "/srv/bbs/files/a\xC3\xA9.lst";  // already UTF-8 on the host
   output.size = 12;
   summary.outputs.push_back(output);
 
-  const std::string text = RunSummaryJson(summary);
+  const std::string text = RunRecordJson(summary);
   ASSERT_EQ(text.back(), '\n');
   const Json json = Json::parse(text);
   const Json& c = json["conferences"][0];
@@ -58,21 +58,21 @@ TEST(RunSummaryJson, BoardTextIsUtf8AndEscaped) {
   for (char ch : text) EXPECT_TRUE(static_cast<unsigned char>(ch) >= 32 || ch == '\n') << text;
 }
 
-TEST(RunSummaryJson, KeysInOrderAndNulls) {
-  RunSummary summary;
+TEST(RunRecordJson, KeysInOrderAndNulls) {
+  RunRecord summary;
   summary.started = ClockReading{1994, 3, 7, 21, 5, 9, 0, 3600};
   summary.finished = ClockReading{1994, 3, 7, 21, 6, 0, 0, 3600};
   summary.seconds = 51.23456;
   summary.exit_status = 0;
   summary.configuration = "TRELKWEST.CNF";
-  SummaryConference conference;
+  RunRecordConference conference;
   conference.directories.push_back(Directory("Missing", "C:\\NONE.LST"));
   conference.directories.back().state = "missing";
   summary.conferences.push_back(conference);
-  const Json json = Json::parse(RunSummaryJson(summary));
+  const Json json = Json::parse(RunRecordJson(summary));
 
   // The text keeps the keys in the schema's order.
-  const std::string text = RunSummaryJson(summary);
+  const std::string text = RunRecordJson(summary);
   std::size_t at = 0;
   for (const char* key : {"\"schema\"", "\"version\"", "\"started\"", "\"finished\"", "\"seconds\"",
                           "\"exit_status\"", "\"failure\"", "\"configuration\"", "\"options\"",
@@ -96,9 +96,9 @@ TEST(RunSummaryJson, KeysInOrderAndNulls) {
   EXPECT_EQ(d["online"], (Json{{"files", 0}, {"bytes", 0}}));
 
   summary.failure =
-      SummaryFailure{76, "create: No such file or directory", "C:\\X\\Y.TXT", "/srv/X/Y.TXT"};
+      RunRecordFailure{76, "create: No such file or directory", "C:\\X\\Y.TXT", "/srv/X/Y.TXT"};
   summary.options = {{"MakeBulletin", true}, {"KeepBackups", false}};
-  const Json failed = Json::parse(RunSummaryJson(summary));
+  const Json failed = Json::parse(RunRecordJson(summary));
   EXPECT_EQ(failed["failure"], (Json{{"code", 76},
                                      {"message", "create: No such file or directory"},
                                      {"dos_path", "C:\\X\\Y.TXT"},
@@ -108,12 +108,12 @@ TEST(RunSummaryJson, KeysInOrderAndNulls) {
 
 // Figures that another output adds to a directory's entry stand as keys of
 // their own after the directory's own.
-TEST(RunSummaryJson, MoreFiguresOfADirectory) {
-  RunSummary summary;
+TEST(RunRecordJson, MoreFiguresOfADirectory) {
+  RunRecord summary;
   summary.conferences.emplace_back();
   summary.conferences[0].directories.push_back(Directory("New", "C:\\N.LST"));
   summary.conferences[0].directories[0].more = {{"new_files", 7}, {"new_bytes", 9000}};
-  const Json json = Json::parse(RunSummaryJson(summary));
+  const Json json = Json::parse(RunRecordJson(summary));
   EXPECT_EQ(json["conferences"][0]["directories"][0]["new_files"], 7);
   EXPECT_EQ(json["conferences"][0]["directories"][0]["new_bytes"], 9000);
 }
@@ -123,23 +123,23 @@ TEST(RunSummaryJson, MoreFiguresOfADirectory) {
 // document's dump gives), with every kind of value: nulls, empty and full
 // objects and arrays, text that needs escaping and text that does not,
 // negative and large numbers, other outputs' figures, a failure and the user.
-TEST(RunSummaryJson, LaidOutAsTheLibraryDumpsIt) {
-  RunSummary summary;
+TEST(RunRecordJson, LaidOutAsTheLibraryDumpsIt) {
+  RunRecord summary;
   summary.started = ClockReading{2024, 5, 2, 4, 30, 0, 0, 7200};
   summary.finished = ClockReading{2024, 5, 2, 4, 30, 3, 0, 7200};
   summary.seconds = 2.9144;
   summary.exit_status = 1;
-  summary.failure = SummaryFailure{76, "create: \x01 \"no\"", "C:\\X\\Y.TXT", ""};
+  summary.failure = RunRecordFailure{76, "create: \x01 \"no\"", "C:\\X\\Y.TXT", ""};
   summary.configuration = "TRELK.CNF";
   summary.options = {{"MakeBulletin", true}, {"KeepBackups", false}};
-  summary.user = SummaryUser{"b\"bs", 4294967294u, true};
+  summary.user = RunRecordUser{"b\"bs", 4294967294u, true};
   summary.conferences.emplace_back();  // no directories: []
-  SummaryConference conference;
+  RunRecordConference conference;
   conference.number = 2;
   conference.name = "Plain name";
   conference.flag = 'Y';
   conference.directories.push_back(Directory("Plain", "C:\\A.LST"));
-  SummaryDirectory& d = conference.directories.back();
+  RunRecordDirectory& d = conference.directories.back();
   d.listing_host = std::string("/srv/bbs/A.LST");
   d.backup = "C:\\A.LST.BAK";
   d.online = {-1, 9007199254740993};
@@ -149,10 +149,10 @@ TEST(RunSummaryJson, LaidOutAsTheLibraryDumpsIt) {
   conference.totals.online = {5, 6, 7};
   summary.conferences.push_back(conference);
   summary.totals.offline = {1, 2, 3};
-  summary.outputs.push_back(SummaryOutput{"C:\\A.LST", "/srv/bbs/A.LST", 505, true});
-  summary.outputs.push_back(SummaryOutput{"ALLFILES.TXT", "/srv/bbs/a\xE9", 0, false});
+  summary.outputs.push_back(RunRecordOutput{"C:\\A.LST", "/srv/bbs/A.LST", 505, true});
+  summary.outputs.push_back(RunRecordOutput{"ALLFILES.TXT", "/srv/bbs/a\xE9", 0, false});
 
-  const std::string text = RunSummaryJson(summary);
+  const std::string text = RunRecordJson(summary);
   const auto document = nlohmann::ordered_json::parse(text);
   EXPECT_EQ(document.dump(2) + "\n", text);
   EXPECT_EQ(document["user"],
@@ -164,15 +164,15 @@ TEST(RunSummaryJson, LaidOutAsTheLibraryDumpsIt) {
   // Without a user (a summary not made by the program), no key.
   summary.user.reset();
   summary.outputs.clear();
-  const auto without = nlohmann::ordered_json::parse(RunSummaryJson(summary));
+  const auto without = nlohmann::ordered_json::parse(RunRecordJson(summary));
   EXPECT_FALSE(without.contains("user"));
-  EXPECT_EQ(without.dump(2) + "\n", RunSummaryJson(summary));
+  EXPECT_EQ(without.dump(2) + "\n", RunRecordJson(summary));
   EXPECT_EQ(without["outputs"].dump(), "[]");
 }
 
 // Kilobytes as the Bulletin adds them: per directory, rounded down.
-TEST(SummaryTotals, KilobytesPerDirectoryRoundedDown) {
-  SummaryTotals totals;
+TEST(RunRecordTotals, KilobytesPerDirectoryRoundedDown) {
+  RunRecordTotals totals;
   for (std::int64_t bytes : {1023, 2048, 5000}) {
     Tallies t;
     t.online = {2, bytes};
@@ -183,7 +183,7 @@ TEST(SummaryTotals, KilobytesPerDirectoryRoundedDown) {
   EXPECT_EQ(totals.online.bytes, 1023 + 2048 + 5000);
   EXPECT_EQ(totals.online.kilobytes, 0 + 2 + 4);
   EXPECT_EQ(totals.deleted.kilobytes, -3);
-  SummaryTotals twice = totals;
+  RunRecordTotals twice = totals;
   twice.Add(totals);
   EXPECT_EQ(twice.online.kilobytes, 12);
   EXPECT_EQ(twice.offline.files, 0);

@@ -1,4 +1,4 @@
-#include "report/summary.h"
+#include "report/summary_lines.h"
 
 #include <gtest/gtest.h>
 
