@@ -17,9 +17,9 @@
 
 #include "fsys/failure.h"
 #include "fsys/host_file.h"
-#include "report/board_text_renderer.h"
 #include "site/page_set_plan.h"
 #include "support/temp_dir.h"
+#include "view/board_text_renderer.h"
 
 namespace trelk {
 namespace {

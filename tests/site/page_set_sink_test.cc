@@ -10,8 +10,8 @@
 #include <regex>
 #include <string>
 
-#include "report/board_text_renderer.h"
 #include "support/temp_dir.h"
+#include "view/board_text_renderer.h"
 
 namespace trelk {
 namespace {

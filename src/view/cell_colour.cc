@@ -1,4 +1,4 @@
-#include "report/cell_colour.h"
+#include "view/cell_colour.h"
 
 #include "fsys/dos_text.h"
 

@@ -1,4 +1,4 @@
-#include "report/include_resolver.h"
+#include "view/include_resolver.h"
 
 #include <memory>
 

@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "report/include_resolver.h"
-#include "report/view_sink.h"
+#include "view/include_resolver.h"
+#include "view/view_sink.h"
 
 namespace trelk {
 

@@ -1,21 +1,21 @@
 // Showing a board's text file the way a caller sees it: the renderer
-// (report/board_text_renderer.h), the include files it follows
-// (report/include_resolver.h) and its sinks, ANSI colours for a terminal
-// (report/ansi_sink.h) or one self-contained HTML page
-// (report/html_page_sink.h); here, whole renderings in one call.
+// (view/board_text_renderer.h), the include files it follows
+// (view/include_resolver.h) and its sinks, ANSI colours for a terminal
+// (view/ansi_sink.h) or one self-contained HTML page
+// (view/html_page_sink.h); here, whole renderings in one call.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "report/ansi_sink.h"
-#include "report/board_text_renderer.h"
-#include "report/cell_colour.h"
-#include "report/html_page_sink.h"
-#include "report/html_text.h"
-#include "report/include_resolver.h"
-#include "report/view_sink.h"
+#include "view/ansi_sink.h"
+#include "view/board_text_renderer.h"
+#include "view/cell_colour.h"
+#include "view/html_page_sink.h"
+#include "view/html_text.h"
+#include "view/include_resolver.h"
+#include "view/view_sink.h"
 
 namespace trelk {
 

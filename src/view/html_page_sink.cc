@@ -1,6 +1,6 @@
-#include "report/html_page_sink.h"
+#include "view/html_page_sink.h"
 
-#include "report/html_text.h"
+#include "view/html_text.h"
 
 namespace trelk {
 

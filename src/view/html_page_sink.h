@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/view_sink.h"
+#include "view/view_sink.h"
 
 namespace trelk {
 

@@ -1,4 +1,4 @@
-#include "report/board_text_renderer.h"
+#include "view/board_text_renderer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "base/cp437.h"
 #include "fsys/dos_text.h"
-#include "report/byte_scan.h"
+#include "view/byte_scan.h"
 
 namespace trelk {
 

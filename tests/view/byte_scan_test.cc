@@ -1,6 +1,6 @@
 // The word-at-a-time scans find the same byte as a scan byte by byte, for
 // every byte value at every place within and across words.
-#include "report/byte_scan.h"
+#include "view/byte_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The renderer reading its files in blocks: whatever the blocks, the text
 // shows as when read whole, and a line longer than a block keeps its colour
 // codes.
-#include "report/board_text_renderer.h"
+#include "view/board_text_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/cp437.h"
-#include "report/ansi_sink.h"
+#include "view/ansi_sink.h"
 
 namespace trelk {
 namespace {

@@ -1,9 +1,9 @@
-#include "report/html_text.h"
+#include "view/html_text.h"
 
 #include <array>
 #include <cstdint>
 
-#include "report/byte_scan.h"
+#include "view/byte_scan.h"
 
 namespace trelk {
 

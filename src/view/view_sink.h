@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "report/cell_colour.h"
+#include "view/cell_colour.h"
 
 namespace trelk {
 

@@ -1,4 +1,4 @@
-#include "report/ansi_sink.h"
+#include "view/ansi_sink.h"
 
 #include "base/cp437.h"
 
