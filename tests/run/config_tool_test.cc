@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/config.h"
-#include "run/config_text.h"
+#include "base/config_text.h"
 #include "support/board.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/config.h"
+#include "base/config_text.h"
 #include "run/command_line.h"
-#include "run/config_text.h"
 #include "support/board.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
