@@ -36,7 +36,7 @@ struct NewFilesCount {
 
 // For the run's summary it gives each directory whose lines it took its
 // "new_files" and "new_bytes", and names NEWFILES.TXT among the files written.
-class NewFilesSink final : public OutputSink, public SummaryContributor, private CopiedLines {
+class NewFilesSink final : public OutputSink, public RunRecordContributor, private CopiedLines {
  public:
   NewFilesSink(const FileSystem& fs, const Configuration& config, const ClockReading& run_start,
                int days);

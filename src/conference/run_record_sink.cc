@@ -80,7 +80,7 @@ void RunRecordSink::BeginRun() {
 
 void RunRecordSink::EndRun() {
   if (config_.MakeAllFiles()) Wrote(names::kMasterListing);
-  for (const SummaryContributor* contributor : contributors_) {
+  for (const RunRecordContributor* contributor : contributors_) {
     for (const std::string& path : contributor->FilesWritten()) Wrote(path);
     if (summary_ != nullptr) contributor->AddRunFigures(*summary_);
   }
@@ -122,7 +122,7 @@ void RunRecordSink::EndDirectory(const DirectoryOutcome& outcome) {
   RunRecordConference& conference = summary_->conferences.back();
   if (fresh && RulesFor(outcome.kind).counted) conference.totals.Add(outcome.tallies);
   conference.directories.push_back(Entry(outcome, outcome.indexed_page));
-  for (const SummaryContributor* contributor : contributors_) {
+  for (const RunRecordContributor* contributor : contributors_) {
     contributor->AddFigures(outcome, conference.directories.back());
   }
 }

@@ -22,9 +22,9 @@ namespace trelk {
 
 // What another output adds to the summary: figures it keeps of each
 // directory (the new-files list's count, say) and the files it writes.
-class SummaryContributor {
+class RunRecordContributor {
  public:
-  virtual ~SummaryContributor() = default;
+  virtual ~RunRecordContributor() = default;
   // Called at each directory's end, after the other outputs' EndDirectory;
   // adds to entry.more (or sets other fields of the entry).
   virtual void AddFigures(const DirectoryOutcome& /*outcome*/,
@@ -47,7 +47,7 @@ class RunRecordSink final : public OutputSink {
 
   // An output that adds to the summary; this sink goes after it in the
   // run's list.
-  void AddContributor(const SummaryContributor* contributor) {
+  void AddContributor(const RunRecordContributor* contributor) {
     contributors_.push_back(contributor);
   }
 
@@ -67,7 +67,7 @@ class RunRecordSink final : public OutputSink {
   const Configuration& config_;
   RunRecord* summary_;
   RunFigures* figures_;
-  std::vector<const SummaryContributor*> contributors_;
+  std::vector<const RunRecordContributor*> contributors_;
   // The outputs by the hash of their DOS paths (each path is held once, in
   // its output): hash -> index in outputs.
   std::unordered_multimap<std::size_t, std::size_t> written_;

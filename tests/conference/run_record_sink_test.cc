@@ -17,7 +17,7 @@ DirectoryOutcome Outcome(int number, std::string listing, bool found, DirectoryS
 }
 
 // A contributor as the new-files list would be one.
-class NewFiles final : public SummaryContributor {
+class NewFiles final : public RunRecordContributor {
  public:
   void AddFigures(const DirectoryOutcome& outcome, RunRecordDirectory& entry) const override {
     entry.more.emplace_back("new_files", outcome.number * 10);
