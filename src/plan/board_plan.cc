@@ -202,12 +202,6 @@ void ConferencePlan::SetOwn(const std::vector<PlannedFile>& files) {
   own_count_ = static_cast<std::uint8_t>(count);
 }
 
-void ConferencePlan::Release() {
-  std::vector<DirectoryPlan>().swap(directories);
-  files_.Clear();
-  own_count_ = 0;
-}
-
 namespace {
 
 // Whether a planned file opens for reading, as FileExists tells it.
@@ -472,9 +466,7 @@ BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanI
   // The table's records; a conference selected past the table's end has a
   // record of zero bytes, which names no directory list file: the run passes
   // it over, and the plan holds nothing for it (a long selection file costs
-  // no memory). Room for all: the planner keeps where each directory's files
-  // are, which a copy of a conference (a vector's growth) would leave behind.
-  plan.conferences.reserve(records.size());
+  // no memory).
   for (std::size_t k = 0; k < records.size(); ++k) {
     plan.conferences.push_back(planner.Conference(
         static_cast<int>(k + 1), k < flags.size() ? flags[k] : ' ', std::move(records[k])));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,8 +114,6 @@ class ConferencePlan {
 
   bool passed() const { return flag == 'X' || flag == 'Y'; }
   bool own_listing() const { return own_count_ > 0; }
-  // Lets go of its directories and files, once the run has passed it.
-  void Release();
 
  private:
   enum Slot : std::size_t { kDirList, kDirListOut, kUpload, kPrivate, kOwn };
@@ -152,7 +151,9 @@ struct BoardPlan {
   // Every record of the table, in order; the run passes those whose flag is
   // "X" or "Y" (a conference selected past the table's end names no
   // directory list file and is passed over).
-  std::vector<ConferencePlan> conferences;
+  // (A deque: the run takes each from the front as it passes it, and each
+  // stays where it is while the plan is made.)
+  std::deque<ConferencePlan> conferences;
   // Reading the conference table or the selection file failed: the run
   // meets this where it reads them.
   std::optional<Failure> tables_failure;

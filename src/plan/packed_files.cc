@@ -224,10 +224,4 @@ PlannedFile PackedFiles::Get(std::size_t k, const DerivedPath& derived) const {
   return file;
 }
 
-void PackedFiles::Clear() {
-  SetBytes({});
-  marks_.fill(0);
-  whole_.reset();
-}
-
 }  // namespace trelk

@@ -64,9 +64,6 @@ class PackedFiles {
   std::string_view text() const;
   void SetText(std::string_view text);
 
-  // Frees what the files hold.
-  void Clear();
-
  private:
   std::size_t OffsetOf(std::size_t k) const;
   std::size_t LengthAt(std::size_t k, std::size_t offset) const;

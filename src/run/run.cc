@@ -206,11 +206,11 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, KeptRecords& 
     // held given back now and then: the run's own state grows as the plan
     // shrinks, in blocks of other sizes, which the plan's would not serve.
     std::size_t released = 0;
-    for (ConferencePlan& conference : plan.conferences) {
-      if (conference.number > plan.selected) break;
+    while (!plan.conferences.empty() && plan.conferences.front().number <= plan.selected) {
+      const ConferencePlan& conference = plan.conferences.front();
       if (conference.passed()) RunConferencePass(ctx, sinks, conference);
       released += conference.directories.size() + 1;
-      conference.Release();
+      plan.conferences.pop_front();
       if (released >= kReleasedBetweenReturns) {
         ReturnFreePages();
         released = 0;

@@ -174,11 +174,6 @@ TEST_F(PackedPlanTest, AConferencesFilesAndItsListsSizeAndDateComeBack) {
   const std::vector<PlannedFile> back = conference.own();
   ASSERT_EQ(back.size(), own.size());
   for (std::size_t i = 0; i < own.size(); ++i) ExpectSame(back[i], own[i], "own listing file");
-
-  conference.directories.emplace_back();
-  conference.Release();
-  EXPECT_TRUE(conference.directories.empty());
-  EXPECT_FALSE(conference.own_listing());
 }
 
 TEST_F(PackedPlanTest, APathIsSpeltOnTheHostOnlyInTheSimpleForms) {
