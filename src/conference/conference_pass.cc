@@ -55,7 +55,7 @@ bool Unchanged(const FileSystem& fs, const PlannedFile& planned) {
 }  // namespace
 
 void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan& plan) {
-  const ConferenceRecord& record = plan.record;
+  const ConferenceRecord record = plan.record();
   const Configuration& config = ctx.config;
   const int conference_number = plan.number;
   if (!plan.dir_list_present) {

@@ -139,8 +139,15 @@ void DirectoryPlan::Set(Slot slot, const PlannedFile& file) {
   SetFiles(files[kListing], files[kFolder], files[kHeader], files[kBackup], files[kInclude]);
 }
 
+ConferenceRecord ConferencePlan::record() const {
+  return ConferenceRecord{std::string(files_.text())};
+}
+
+void ConferencePlan::SetRecord(const ConferenceRecord& record) { files_.SetText(record.bytes); }
+
 DerivedPath ConferencePlan::Derive(std::size_t slot) const {
   DerivedPath derived;
+  const ConferenceRecord record = this->record();
   if (slot >= kOwn) {
     static constexpr const char* kParts[] = {"", names::kOwnIndexExtension,
                                              names::kOwnListingExtension, names::kOwnHeadExtension,
@@ -277,8 +284,8 @@ class Planner {
     if (selected == 'X' || selected == 'Y') {
       conference.flag = config.MakeAllFiles() && c == 1 ? 'X' : selected;
     }
-    conference.record = std::move(record);
-    const ConferenceRecord& r = conference.record;
+    conference.SetRecord(record);
+    const ConferenceRecord& r = record;
     conference.name = r.name();
     conference.listing_base = ListingBaseName(r.name_field());
     const PlannedFile list = Plan(r.dir_list_file_path());

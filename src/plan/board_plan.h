@@ -76,7 +76,6 @@ class ConferencePlan {
   // The flag the run passes it with: "X" or "Y" (conference 1 runs as "X"
   // when MakeAllFiles is "Y"); blank when the run passes it over.
   char flag = ' ';
-  ConferenceRecord record;
   std::string name;  // trimmed
   // Its own listing's base name (empty when the name gives none), as the run
   // first spelt it: a later "Y" conference whose name gives the same base in
@@ -95,6 +94,10 @@ class ConferencePlan {
   // the pass meets this once it has passed them.
   std::shared_ptr<const Failure> list_failure;
   const PlanPlace* place = nullptr;  // as DirectoryPlan's
+
+  // Its record of the table (held with its files).
+  ConferenceRecord record() const;
+  void SetRecord(const ConferenceRecord& record);
 
   // The files its record names (the directory list file with its size and date).
   PlannedFile dir_list_file() const;

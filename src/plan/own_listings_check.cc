@@ -1,11 +1,13 @@
 #include "plan/own_listings_check.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -54,7 +56,8 @@ struct ConferenceCheck {
   bool named = true;
   std::shared_ptr<const Failure> own_failure;
   std::vector<MadeFile> made;
-  std::vector<std::optional<Named>> replaces;  // for each made file, the first kept one it is
+  // For each made file, the first kept one it is.
+  std::vector<std::unique_ptr<Named>> replaces;
   std::shared_ptr<const Failure> stop_after;
 };
 
@@ -71,31 +74,32 @@ class Checks {
     for (auto& [number, check] : conferences) {
       for (std::size_t i = 0; i < check.made.size(); ++i) {
         const MadeFile& file = check.made[i];
-        if (file.exists) by_identity_[{file.device, file.inode}].push_back({&check, i});
-        by_name_[UpperAscii(file.host_path)].push_back({&check, i});
+        if (file.exists) by_identity_.push_back({{file.device, file.inode}, {&check, i}});
+        by_name_.push_back({NameKey(file.host_path), {&check, i}});
       }
     }
+    std::sort(by_identity_.begin(), by_identity_.end(), Earlier<Identity>);
+    std::sort(by_name_.begin(), by_name_.end(), Earlier<std::size_t>);
   }
 
   // Compares a kept file with every own listing file (but those of maker):
   // those of its identity, and those of its name in any letters.
   void Keep(const PlannedFile& kept, const std::string& what,
             const ConferenceCheck* maker = nullptr) {
-    const auto compare = [&](const std::vector<Made>* candidates) {
-      if (candidates == nullptr) return;
-      for (const Made& made : *candidates) {
-        std::optional<Named>& replaces = made.check->replaces[made.i];
+    const auto compare = [&](const auto& index, const auto& key) {
+      using Entry = typename std::decay_t<decltype(index)>::value_type;
+      const auto [first, last] = std::equal_range(index.begin(), index.end(), Entry{key, {}},
+                                                  Earlier<decltype(Entry::first)>);
+      for (auto it = first; it != last; ++it) {
+        const Made& made = it->second;
+        std::unique_ptr<Named>& replaces = made.check->replaces[made.i];
         if (made.check != maker && !replaces && SameFile(made.check->made[made.i], kept)) {
-          replaces = Named{kept.dos_path, what};
+          replaces = std::make_unique<Named>(Named{kept.dos_path, what});
         }
       }
     };
-    if (kept.exists()) {
-      const auto it = by_identity_.find({kept.info.device, kept.info.inode});
-      compare(it != by_identity_.end() ? &it->second : nullptr);
-    }
-    const auto it = by_name_.find(UpperAscii(kept.host_path));
-    compare(it != by_name_.end() ? &it->second : nullptr);
+    if (kept.exists()) compare(by_identity_, Identity{kept.info.device, kept.info.inode});
+    compare(by_name_, NameKey(kept.host_path));
   }
 
   // A board file a record names; the failure the run meets on it when the
@@ -121,11 +125,21 @@ class Checks {
 
  private:
   struct Made {
-    ConferenceCheck* check;
-    std::size_t i;  // which of its made files
+    ConferenceCheck* check = nullptr;
+    std::size_t i = 0;  // which of its made files
   };
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<Made>> by_identity_;
-  std::unordered_map<std::string, std::vector<Made>> by_name_;
+  using Identity = std::pair<std::uint64_t, std::uint64_t>;
+  // A name in any letters, as a hash (SameFile tells the names apart).
+  static std::size_t NameKey(const std::string& host_path) {
+    return std::hash<std::string>{}(UpperAscii(host_path));
+  }
+  template <typename Key>
+  static bool Earlier(const std::pair<Key, Made>& a, const std::pair<Key, Made>& b) {
+    return a.first < b.first;
+  }
+  // Sorted by key: a few words a made file.
+  std::vector<std::pair<Identity, Made>> by_identity_;
+  std::vector<std::pair<std::size_t, Made>> by_name_;
 
   // What the made files are, for the report.
   static std::string What(const ConferenceCheck& check) {

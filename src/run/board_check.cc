@@ -148,7 +148,7 @@ std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
       if (conference.number > plan.selected) break;
       if (!conference.passed()) continue;
       const int c = conference.number;
-      const ConferenceRecord& record = conference.record;
+      const ConferenceRecord record = conference.record();
       const std::string who = "conference " + std::to_string(c) + " (" + record.name() + ")";
       if (!check.Check(conference.dir_list_file(), Need::kExisting, who + " directory list file")) {
         continue;

@@ -146,9 +146,10 @@ TEST_F(PackedPlanTest, AConferencesFilesAndItsListsSizeAndDateComeBack) {
   conference.place = &place;
   conference.number = 3;
   conference.listing_base = "GAMES";
-  conference.record.bytes = std::string(kConferenceRecordSize, ' ');
-  conference.record.bytes.replace(13, 16, "C:\\UP\\GAMES.UPL");
-  conference.record.bytes.replace(97, 14, "C:\\DIRS\\G.LST");
+  ConferenceRecord record{std::string(kConferenceRecordSize, ' ')};
+  record.bytes.replace(13, 16, "C:\\UP\\GAMES.UPL");
+  record.bytes.replace(97, 14, "C:\\DIRS\\G.LST");
+  conference.SetRecord(record);
   PlannedFile list = There("C:\\DIRS\\G.LST", "/srv/c/DIRS/G.LST", 31);
   list.info.size = 960;
   list.info.mtime_seconds = 777;
@@ -170,6 +171,7 @@ TEST_F(PackedPlanTest, AConferencesFilesAndItsListsSizeAndDateComeBack) {
   ExpectSame(conference.upload_listing(), upload, "upload listing");
   EXPECT_TRUE(conference.private_listing().blank());
   EXPECT_TRUE(conference.dir_list_out().blank());
+  EXPECT_EQ(conference.record().bytes, record.bytes);
   ASSERT_TRUE(conference.own_listing());
   const std::vector<PlannedFile> back = conference.own();
   ASSERT_EQ(back.size(), own.size());
