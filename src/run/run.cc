@@ -219,6 +219,9 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, KeptRecords& 
     conference_table.Close();
     selection_file.Close();
   }
+  // The rest of the plan (the records past the selection) goes before the joins.
+  plan.conferences.clear();
+  ReturnFreePages();
 
   // The last rewritten listings go to the disk while the master listing is joined.
   fs.BeginWaitingSyncs();
