@@ -110,13 +110,11 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan
     run(entry);
   };
 
-  const DirectoryPlan* recent = nullptr;
-  const DirectoryPlan* private_uploads = nullptr;
+  const std::optional<DirectoryPlan> recent_plan = plan.uploads(DirectoryKind::kRecentUploads);
+  const std::optional<DirectoryPlan> private_plan = plan.uploads(DirectoryKind::kPrivateUploads);
+  const DirectoryPlan* recent = recent_plan ? &*recent_plan : nullptr;
+  const DirectoryPlan* private_uploads = private_plan ? &*private_plan : nullptr;
   std::int64_t count = 0;
-  for (const DirectoryPlan& directory : plan.directories) {
-    if (directory.kind == DirectoryKind::kRecentUploads) recent = &directory;
-    if (directory.kind == DirectoryKind::kPrivateUploads) private_uploads = &directory;
-  }
   if (as_planned) {
     for (const DirectoryPlan& directory : plan.directories) {
       if (directory.kind != DirectoryKind::kListed) continue;

@@ -139,6 +139,51 @@ void DirectoryPlan::Set(Slot slot, const PlannedFile& file) {
   SetFiles(files[kListing], files[kFolder], files[kHeader], files[kBackup], files[kInclude]);
 }
 
+namespace {
+
+// Which of a conference's two uploads directories: its place among the
+// slots and the bits.
+std::size_t UploadsIndex(DirectoryKind kind) {
+  return kind == DirectoryKind::kRecentUploads ? 0 : 1;
+}
+
+}  // namespace
+
+DirectoryPlan ConferencePlan::UploadsOf(DirectoryKind kind) const {
+  const bool recent = kind == DirectoryKind::kRecentUploads;
+  DirectoryPlan directory;
+  directory.kind = kind;
+  directory.conference_number = number;
+  directory.number = recent ? kRecentUploadsNumber : kPrivateUploadsNumber;
+  directory.place = place;
+  const ConferenceRecord r = record();
+  if (r.bytes.size() >= kConferenceRecordSize) {
+    directory.SetFields(recent ? r.upload_listing_path() : r.private_listing_path(), {});
+  }
+  return directory;
+}
+
+std::optional<DirectoryPlan> ConferencePlan::uploads(DirectoryKind kind) const {
+  const std::size_t u = UploadsIndex(kind);
+  if ((uploads_ & (1u << u)) == 0) return std::nullopt;
+  DirectoryPlan directory = UploadsOf(kind);
+  const std::size_t at = kUploadsFiles + 3 * u;
+  directory.SetFiles(kind == DirectoryKind::kRecentUploads ? upload_listing() : private_listing(),
+                     {}, files_.Get(at, Derive(at)), files_.Get(at + 1, Derive(at + 1)),
+                     files_.Get(at + 2, Derive(at + 2)));
+  return directory;
+}
+
+void ConferencePlan::SetUploads(const DirectoryPlan& directory) {
+  if (directory.kind == DirectoryKind::kListed) return;
+  const std::size_t u = UploadsIndex(directory.kind);
+  uploads_ = static_cast<std::uint8_t>(uploads_ | (1u << u));
+  const std::size_t at = kUploadsFiles + 3 * u;
+  files_.Put(at, directory.header(), Derive(at));
+  files_.Put(at + 1, directory.backup(), Derive(at + 1));
+  files_.Put(at + 2, directory.include(), Derive(at + 2));
+}
+
 ConferenceRecord ConferencePlan::record() const {
   return ConferenceRecord{std::string(files_.text())};
 }
@@ -147,6 +192,34 @@ void ConferencePlan::SetRecord(const ConferenceRecord& record) { files_.SetText(
 
 DerivedPath ConferencePlan::Derive(std::size_t slot) const {
   DerivedPath derived;
+  if (slot >= kUploadsFiles) {
+    // As the uploads directory itself derives them, beside its listing.
+    const std::size_t u = (slot - kUploadsFiles) / 3;
+    const DirectoryKind kind =
+        u == 0 ? DirectoryKind::kRecentUploads : DirectoryKind::kPrivateUploads;
+    const DirectoryPlan directory = UploadsOf(kind);
+    const std::string field = directory.listing_field();
+    const PlannedFile listing = u == 0 ? upload_listing() : private_listing();
+    const std::string beside = listing.resolved() ? HostParentOf(listing.host_path) : std::string();
+    switch ((slot - kUploadsFiles) % 3) {
+      case 0:
+        derived.dos_path = AsPlanned(HeaderFileBeside(field));
+        derived.host_path = InFolder(beside, derived.dos_path);
+        break;
+      case 1:
+        derived.dos_path = AsPlanned(BackupFilePath(field));
+        derived.host_path = InFolder(beside, derived.dos_path);
+        break;
+      default:
+        if (place != nullptr) {
+          derived.dos_path =
+              AsPlanned(NumberedIncludePath(place->config, number, directory.number));
+          derived.host_path = Spelt(place, derived.dos_path);
+        }
+        break;
+    }
+    return derived;
+  }
   const ConferenceRecord record = this->record();
   if (slot >= kOwn) {
     static constexpr const char* kParts[] = {"", names::kOwnIndexExtension,
@@ -334,14 +407,14 @@ class Planner {
     ReadDirectories(conference, list, passed);
     if (!passed) return conference;
     if (config.RecentUploads()) {
-      Share(conference.directories.emplace_back(
-          Directory(conference, DirectoryKind::kRecentUploads, kRecentUploadsNumber,
-                    r.upload_listing_path(), {}, true, &upload_listing)));
+      conference.SetUploads(Directory(conference, DirectoryKind::kRecentUploads,
+                                      kRecentUploadsNumber, r.upload_listing_path(), {}, true,
+                                      &upload_listing));
     }
     if (config.PrivateUploads()) {
-      Share(conference.directories.emplace_back(
-          Directory(conference, DirectoryKind::kPrivateUploads, kPrivateUploadsNumber,
-                    r.private_listing_path(), {}, true, &private_listing)));
+      conference.SetUploads(Directory(conference, DirectoryKind::kPrivateUploads,
+                                      kPrivateUploadsNumber, r.private_listing_path(), {}, true,
+                                      &private_listing));
     }
     return conference;
   }
@@ -354,8 +427,7 @@ class Planner {
     try {
       RecordFile dirs = OpenRecords(fs_, list, kDirListRecordSize);
       const std::int64_t count = DirectoryCount(dirs);
-      // Room for the listed directories and the two upload listings.
-      conference.directories.reserve(static_cast<std::size_t>(count) + 2);
+      conference.directories.reserve(static_cast<std::size_t>(count));
       for (std::int64_t d = 1; d <= count; ++d) {
         const DirListRecord entry = ReadDirListRecord(dirs, d);
         if (records_only) {
@@ -506,11 +578,13 @@ std::optional<PlannedStop> FirstPlannedStop(const BoardPlan& plan) {
             out.failure ? *out.failure : Failure(kBadFileName, "create", out.dos_path), false};
       }
     }
-    for (const DirectoryPlan& directory : conference.directories) {
-      if (const PlannedFile listing = directory.listing(); unmapped(listing)) {
-        return PlannedStop{*listing.failure, true};
+    std::optional<PlannedStop> stop;
+    conference.ForEachDirectory([&](const DirectoryPlan& directory) {
+      if (const PlannedFile listing = directory.listing(); !stop && unmapped(listing)) {
+        stop = PlannedStop{*listing.failure, true};
       }
-    }
+    });
+    if (stop) return stop;
   }
   return std::nullopt;
 }

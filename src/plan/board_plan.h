@@ -29,12 +29,12 @@ namespace trelk {
 // (PackedFiles); each is given whole, as a PlannedFile, when asked for.
 class DirectoryPlan {
  public:
-  DirectoryKind kind = DirectoryKind::kListed;
-  int conference_number = 0;
-  int number = 0;  // 1 up, 1000 or 1001
   // Where the plan's paths lie (the plan's own); none for a plan made by
   // hand, whose files are then held whole.
   const PlanPlace* place = nullptr;
+  int conference_number = 0;
+  int number = 0;  // 1 up, 1000 or 1001
+  DirectoryKind kind = DirectoryKind::kListed;
 
   // The record's fields as stored (trailing blanks included); for the
   // uploads the conference record's listing path, no description.
@@ -85,10 +85,9 @@ class ConferencePlan {
   // A directory list file that is a FIFO, a socket or a device: the pass
   // stops there (it is no file of records).
   std::shared_ptr<const Failure> not_a_file;
-  // Its directories: those of the directory list file (when present), then
-  // the recent and the private uploads as the configuration has them.
-  // (Reserved whole before it is filled: its elements stay where they are
-  // while the plan is made.)
+  // The directories of its directory list file (when present). (Reserved
+  // whole before it is filled: its elements stay where they are while the
+  // plan is made.)
   std::vector<DirectoryPlan> directories;
   // Reading the directory list file failed after the directories above:
   // the pass meets this once it has passed them.
@@ -115,13 +114,39 @@ class ConferencePlan {
   void SetPrivateListing(const PlannedFile& file);
   void SetOwn(const std::vector<PlannedFile>& files);
 
+  // Its recent or private uploads directory as the run passes it after its
+  // directories (the configuration has it, and the conference is passed);
+  // held with the conference's files, given as a DirectoryPlan.
+  std::optional<DirectoryPlan> uploads(DirectoryKind kind) const;
+  void SetUploads(const DirectoryPlan& directory);
+  // Its directories in the run's order: those of the list, then the uploads.
+  template <typename Visit>
+  void ForEachDirectory(Visit visit) const {
+    for (const DirectoryPlan& directory : directories) visit(directory);
+    for (const DirectoryKind kind :
+         {DirectoryKind::kRecentUploads, DirectoryKind::kPrivateUploads}) {
+      if (const std::optional<DirectoryPlan> directory = uploads(kind)) visit(*directory);
+    }
+  }
+
   bool passed() const { return flag == 'X' || flag == 'Y'; }
   bool own_listing() const { return own_count_ > 0; }
 
  private:
-  enum Slot : std::size_t { kDirList, kDirListOut, kUpload, kPrivate, kOwn };
+  enum Slot : std::size_t {
+    kDirList,
+    kDirListOut,
+    kUpload,
+    kPrivate,
+    kOwn,
+    // Each uploads directory's HeaderFile, backup and include file.
+    kUploadsFiles = kOwn + 5,
+  };
   DerivedPath Derive(std::size_t slot) const;
+  // The uploads directory of the field's kind, with its listing only.
+  DirectoryPlan UploadsOf(DirectoryKind kind) const;
   std::uint8_t own_count_ = 0;
+  std::uint8_t uploads_ = 0;  // the uploads directories held, a bit each
   PackedFiles files_;
 };
 

@@ -61,12 +61,6 @@ void WalkConference(const BoardPlan& plan, const ConferencePlan& conference, boo
   const Configuration& config = plan.config;
   const std::string of = " of conference " + std::to_string(conference.number);
   const bool passed = conference.passed();
-  const auto directory_of = [&](DirectoryKind kind) -> const DirectoryPlan* {
-    for (const DirectoryPlan& directory : conference.directories) {
-      if (directory.kind == kind) return &directory;
-    }
-    return nullptr;
-  };
   // listing: what the listing is; of_it: what its other files are "of".
   const auto directory = [&](const DirectoryPlan& dir, const std::string& listing,
                              const std::string& of_it) {
@@ -89,7 +83,7 @@ void WalkConference(const BoardPlan& plan, const ConferencePlan& conference, boo
                                     ? conference.upload_listing()
                                     : conference.private_listing();
     const std::string the = "the " + std::string(what) + of;
-    if (const DirectoryPlan* dir = directory_of(kind)) {
+    if (const std::optional<DirectoryPlan> dir = conference.uploads(kind)) {
       directory(*dir, the, the);
     } else if (!outputs && !listing.blank()) {
       visit(listing, the);

@@ -46,7 +46,7 @@ struct DerivedPath {
 
 class PackedFiles {
  public:
-  static constexpr std::size_t kSlots = 10;
+  static constexpr std::size_t kSlots = 16;
 
   PackedFiles() = default;
   PackedFiles(const PackedFiles& other);

@@ -38,14 +38,14 @@ void VisitPlannedPaths(const BoardPlan& plan, const std::string& main_directory,
     for (const PlannedFile& part : conference.own()) walk.Add(part);
     walk.Add(conference.upload_listing());
     walk.Add(conference.private_listing());
-    for (const DirectoryPlan& directory : conference.directories) {
-      if (!walk.going()) break;
+    conference.ForEachDirectory([&](const DirectoryPlan& directory) {
+      if (!walk.going()) return;
       walk.Add(directory.listing());
       walk.Add(directory.header_folder());
       walk.Add(directory.header());
       walk.Add(directory.backup());
       walk.Add(directory.include());
-    }
+    });
   }
   for (const PlannedFile* file :
        {&plan.config_file, &plan.table, &plan.selection, &plan.bulletin, &plan.master_body,

@@ -89,10 +89,10 @@ std::vector<Planned> PlanAudit(
     AuditDirectory common;
     common.conference_number = conference.number;
     common.conference_name = conference.name;
-    for (const DirectoryPlan& directory : conference.directories) {
+    conference.ForEachDirectory([&](const DirectoryPlan& directory) {
       const bool listed = directory.kind == DirectoryKind::kListed;
       PlannedFile listing = directory.listing();
-      if (!listed && listing.blank()) continue;
+      if (!listed && listing.blank()) return;
       AuditDirectory entry = common;
       entry.number = directory.number;
       entry.description = listed
@@ -106,9 +106,9 @@ std::vector<Planned> PlanAudit(
       if (!listed) own(directory.header());
       std::string listing_host = listing.resolved() ? listing.host_path : "";
       Planned p{std::move(entry), std::move(listing_host), std::move(listing)};
-      if (!p.listing_host.empty() && !seen.insert(p.listing_host).second) continue;
+      if (!p.listing_host.empty() && !seen.insert(p.listing_host).second) return;
       planned.push_back(std::move(p));
-    }
+    });
   }
   return planned;
 }

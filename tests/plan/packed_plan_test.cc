@@ -147,8 +147,11 @@ TEST_F(PackedPlanTest, AConferencesFilesAndItsListsSizeAndDateComeBack) {
   conference.number = 3;
   conference.listing_base = "GAMES";
   ConferenceRecord record{std::string(kConferenceRecordSize, ' ')};
-  record.bytes.replace(13, 16, "C:\\UP\\GAMES.UPL");
-  record.bytes.replace(97, 14, "C:\\DIRS\\G.LST");
+  for (const auto& [at, field] :
+       {std::pair<std::size_t, std::string>{13, "C:\\UP\\GAMES.UPL"}, {97, "C:\\DIRS\\G.LST"}}) {
+    record.bytes.replace(at, field.size(), field);
+  }
+  ASSERT_EQ(record.bytes.size(), kConferenceRecordSize);
   conference.SetRecord(record);
   PlannedFile list = There("C:\\DIRS\\G.LST", "/srv/c/DIRS/G.LST", 31);
   list.info.size = 960;
@@ -172,6 +175,29 @@ TEST_F(PackedPlanTest, AConferencesFilesAndItsListsSizeAndDateComeBack) {
   EXPECT_TRUE(conference.private_listing().blank());
   EXPECT_TRUE(conference.dir_list_out().blank());
   EXPECT_EQ(conference.record().bytes, record.bytes);
+  // Its recent uploads directory, held with its files: given back with the
+  // conference's upload listing; the private uploads it does not have.
+  DirectoryPlan recent;
+  recent.kind = DirectoryKind::kRecentUploads;
+  recent.conference_number = 3;
+  recent.number = kRecentUploadsNumber;
+  recent.place = &place;
+  recent.SetFields(record.upload_listing_path(), {});
+  const PlannedFile header = There("C:\\UP\\GAMES.UPL.TKL", "/srv/c/up/GAMES.UPL.TKL", 33);
+  const PlannedFile backup = Missing("C:\\UP\\GAMES.UPL.BAK", "/srv/c/UP/GAMES.UPL.BAK");
+  const PlannedFile include = Missing("C:\\DISPLAY\\2.1000", "/srv/c/DISPLAY/2.1000");
+  recent.SetFiles(upload, {}, header, backup, include);
+  conference.SetUploads(recent);
+  const std::optional<DirectoryPlan> back_recent =
+      conference.uploads(DirectoryKind::kRecentUploads);
+  ASSERT_TRUE(back_recent.has_value());
+  EXPECT_EQ(back_recent->number, kRecentUploadsNumber);
+  EXPECT_EQ(back_recent->listing_field(), std::string(record.upload_listing_path()));
+  ExpectSame(back_recent->listing(), upload, "uploads listing");
+  ExpectSame(back_recent->header(), header, "uploads header");
+  ExpectSame(back_recent->backup(), backup, "uploads backup");
+  ExpectSame(back_recent->include(), include, "uploads include");
+  EXPECT_FALSE(conference.uploads(DirectoryKind::kPrivateUploads).has_value());
   ASSERT_TRUE(conference.own_listing());
   const std::vector<PlannedFile> back = conference.own();
   ASSERT_EQ(back.size(), own.size());
