@@ -70,8 +70,11 @@ Failure WhyNoConfiguration(const FileSystem& fs, const std::string& name) {
 }
 
 // How many directories' plans are let go of between two returns of the
-// heap's free pages to the host (each return walks the heap once).
-constexpr std::size_t kReleasedBetweenReturns = 2048;
+// heap's free pages to the host: each return walks the heap once (well under
+// a thousandth of a run of 50,000 directories at this rate), and the fewer
+// the directories between, the less of the plan's pages the run's own state
+// finds still held (2,048: about 0.6 MiB more at the peak of that run).
+constexpr std::size_t kReleasedBetweenReturns = 64;
 
 // Where "--summary -" writes, as messages name it.
 constexpr char kSummaryStream[] = "standard output";
