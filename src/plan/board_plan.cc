@@ -553,6 +553,22 @@ BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanI
   return plan;
 }
 
+bool PlanStillHolds(const FileSystem& fs, const BoardPlan& plan) {
+  const auto as_planned = [&](const PlannedFile& file) {
+    if (!file.resolved()) return true;
+    const FileInfo now = fs.Stat(file.host_path);
+    if (!file.exists() || !now.exists) return file.exists() == now.exists;
+    return file.SameIdentity(now) && now.size == file.info.size &&
+           now.mtime_seconds == file.info.mtime_seconds &&
+           now.mtime_nanoseconds == file.info.mtime_nanoseconds;
+  };
+  for (const PlannedFile* file : {&plan.config_file, &plan.table, &plan.selection,
+                                  &plan.master_listing, &plan.bulletin, &plan.new_files}) {
+    if (!as_planned(*file)) return false;
+  }
+  return true;
+}
+
 void CheckRecordsRead(const BoardPlan& plan) {
   if (plan.tables_failure) throw *plan.tables_failure;
   for (const ConferencePlan& conference : plan.conferences) {

@@ -192,6 +192,14 @@ struct BoardPlan {
 // where the run would meet it.
 BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanInputs inputs);
 
+// Whether a plan read a while ago (before the board's lock was taken, by a
+// run that stays root and examines its tree first) still holds: the record
+// files and the outputs that every run replaces (the master listing, the
+// Bulletin, the list of new files) are as it saw them, the same files of the
+// same size and date, or still missing. Else another run has finished in
+// between, and the plan is to be read again.
+bool PlanStillHolds(const FileSystem& fs, const BoardPlan& plan);
+
 // Throws the first failure met reading the record files (the conference
 // table, the selection file, then each directory list file in the table's
 // order): without their records the checks cannot be made, so the run stops

@@ -118,29 +118,6 @@ PlanInputs InputsOf(const RunContext& ctx, const std::string& summary_path) {
   return inputs;
 }
 
-// Whether a file is still what the plan saw there: the same file, size and
-// date, or still missing.
-bool AsPlanned(const FileSystem& fs, const PlannedFile& file) {
-  if (!file.resolved()) return true;
-  const FileInfo now = fs.Stat(file.host_path);
-  if (!file.exists() || !now.exists) return file.exists() == now.exists;
-  return file.SameIdentity(now) && now.size == file.info.size &&
-         now.mtime_seconds == file.info.mtime_seconds &&
-         now.mtime_nanoseconds == file.info.mtime_nanoseconds;
-}
-
-// A plan read before the board's lock was taken (a run that stays root
-// examines its tree first) still holds once the lock is: the record files
-// and the outputs that every run replaces are as it saw them. Else another
-// run finished in between, and the plan is read again.
-bool PlanStillHolds(const FileSystem& fs, const BoardPlan& plan) {
-  for (const PlannedFile* file : {&plan.config_file, &plan.table, &plan.selection,
-                                  &plan.master_listing, &plan.bulletin, &plan.new_files}) {
-    if (!AsPlanned(fs, *file)) return false;
-  }
-  return true;
-}
-
 // Steps 6 to 13 of a run whose configuration file is present. early: the
 // plan read before the lock, when it still holds.
 void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, KeptRecords& record,
