@@ -238,7 +238,9 @@ class PosixDisk : public Disk {
   int OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd);
   // A new file or directory takes its directory's owner (root only).
   void TakeDirectoryOwner(const std::string& host_path, int fd);
-  bool root_ = false;  // the process runs as root: owners can be given away
+  bool root_ = false;      // the process runs as root: owners can be given away
+  std::uint32_t uid_ = 0;  // the process's user and group
+  std::uint32_t gid_ = 0;
   struct Syncs;
   std::unique_ptr<Syncs> syncs_;  // the sync threads, made on the first set
   int notify_fd_ = -1;            // the host's change notification, made on first use

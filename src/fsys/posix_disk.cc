@@ -22,6 +22,7 @@
 #include "fsys/disk.h"
 #include "fsys/host_path.h"
 #include "fsys/interrupt.h"
+#include "fsys/ownership.h"
 
 namespace trelk {
 
@@ -185,7 +186,10 @@ struct PosixDisk::Syncs {
   }
 };
 
-PosixDisk::PosixDisk() : root_(::geteuid() == 0) {}
+PosixDisk::PosixDisk()
+    : root_(::geteuid() == 0),
+      uid_(static_cast<std::uint32_t>(::geteuid())),
+      gid_(static_cast<std::uint32_t>(::getegid())) {}
 
 PosixDisk::~PosixDisk() {
   syncs_.reset();
@@ -253,6 +257,8 @@ void PosixDisk::TakeDirectoryOwner(const std::string& host_path, int fd) {
   if (!root_) return;
   struct stat parent;
   if (::stat(HostParentOf(host_path).c_str(), &parent) != 0) return;
+  // A folder of the run's own user and group: the new file is as it should be.
+  if (!NeedsFolderOwner(InfoFromStat(parent), uid_, gid_)) return;
   // Best effort: the file is made already, and an owner that cannot be set
   // leaves it as a file of the run's own user.
   if (fd >= 0) {
@@ -668,16 +674,18 @@ int PosixDisk::StatEntry(const std::string& host_path, FileInfo* info) {
 }
 
 int PosixDisk::Adopt(int fd, const FileInfo& like) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  const OwnershipSteps steps = StepsToAdopt(InfoFromStat(st), like, root_);
   // The owner first: a change of owner clears the set-id bits.
-  if (root_) {
-    if (::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
-      return errno;
-    }
-  } else {
-    // Another user's file keeps its group where this user is a member of it.
-    (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group));
+  if (steps.set_owner &&
+      ::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
+    return errno;
   }
-  return ::fchmod(fd, static_cast<mode_t>(like.mode & 07777U)) == 0 ? 0 : errno;
+  // Another user's file keeps its group where this user is a member of it.
+  if (steps.set_group) (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group));
+  if (steps.set_mode && ::fchmod(fd, static_cast<mode_t>(like.mode & 07777U)) != 0) return errno;
+  return 0;
 }
 
 int PosixDisk::LockFile(const std::string& host_path, int* fd) {
