@@ -208,6 +208,18 @@ std::string FileSystem::FindEntry(const std::string& directory, const std::strin
     if (found_directories_.size() >= kFoundDirectoriesLimit) found_directories_.clear();
     found_directories_.emplace(std::move(looked_up), entry);
   };
+  // A name found missing before: the index of its directory, kept current,
+  // tells at once whether it still is, without a look at the name itself.
+  // Where it is there now, the index's names serve the lookup below.
+  std::vector<std::string> variants;
+  bool listed_already = false;
+  if (diagnosis == nullptr && missing_names_.count(looked_up) > 0) {
+    if (index_.Find(directory, component, &variants) == 0) {
+      if (variants.empty()) return {};
+      listed_already = true;
+    }
+    missing_names_.erase(looked_up);
+  }
   FileInfo info;
   const bool exact = disk_.Stat(looked_up, &info) == 0 && info.exists;
   if (exact && diagnosis == nullptr) {
@@ -215,9 +227,14 @@ std::string FileSystem::FindEntry(const std::string& directory, const std::strin
     return component;
   }
 
-  std::vector<std::string> variants;
-  if (const int listed = index_.Find(directory, component, &variants); listed == 0) {
+  if (listed_already) {
     std::sort(variants.begin(), variants.end());
+  } else if (const int listed = index_.Find(directory, component, &variants); listed == 0) {
+    std::sort(variants.begin(), variants.end());
+    if (variants.empty() && diagnosis == nullptr) {
+      if (missing_names_.size() >= kFoundDirectoriesLimit) missing_names_.clear();
+      missing_names_.insert(looked_up);
+    }
   } else if (listed != ENOENT && listed != ENOTDIR && diagnosis == nullptr) {
     // A directory that is there but cannot be read: whether it holds the
     // name in other letters cannot be told, and the name as written could

@@ -182,6 +182,12 @@ class FileSystem {
   // it grows past kFoundDirectoriesLimit, so that it stays small on any board.
   static constexpr std::size_t kFoundDirectoriesLimit = 4096;
   mutable std::unordered_map<std::string, std::string> found_directories_;
+  // Names (their directory's host path, "/", the component as written) that
+  // a lookup found in no spelling, with their directory listed: the next
+  // lookup of one asks the directory's index first, which knows whether it
+  // is still missing without a look at the name. A hint only: the index
+  // answers either way. Emptied past kFoundDirectoriesLimit.
+  mutable std::unordered_set<std::string> missing_names_;
 };
 
 }  // namespace trelk
