@@ -109,6 +109,24 @@ std::string FileSystem::HostPath(std::string_view dos_path, bool* missing) const
   return host_path;
 }
 
+std::string FileSystem::HostPath(std::string_view dos_path, bool* missing, FileInfo* info) const {
+  FileInfo seen;
+  std::string host_path = Resolve(dos_path, nullptr, missing, &seen);
+  if (pending_.Holds(host_path)) {
+    FinishWaitingReplacements();
+    *missing = false;
+    seen = FileInfo{};  // the file there may just have been replaced
+  }
+  if (*missing) {
+    *info = FileInfo{};
+  } else if (seen.exists) {
+    *info = seen;
+  } else {
+    *info = Examine(host_path, dos_path);
+  }
+  return host_path;
+}
+
 std::optional<std::string> FileSystem::FindHostPath(std::string_view dos_path) const {
   bool missing = false;
   return FindHostPath(dos_path, &missing);
@@ -191,7 +209,8 @@ FileSystem::PathStart FileSystem::StartOf(std::string_view name,
 }
 
 std::string FileSystem::FindEntry(const std::string& directory, const std::string& component,
-                                  PathDiagnosis* diagnosis, const std::string& as_given) const {
+                                  PathDiagnosis* diagnosis, const std::string& as_given,
+                                  FileInfo* seen) const {
   const std::string prefix = directory == "/" ? "/" : directory + "/";
   std::string looked_up = prefix + component;
   if (diagnosis == nullptr) {
@@ -224,6 +243,7 @@ std::string FileSystem::FindEntry(const std::string& directory, const std::strin
   const bool exact = disk_.Stat(looked_up, &info) == 0 && info.exists;
   if (exact && diagnosis == nullptr) {
     if (info.is_directory) remember_directory(component, true);
+    *seen = info;
     return component;
   }
 
@@ -259,8 +279,8 @@ std::string FileSystem::FindEntry(const std::string& directory, const std::strin
   return chosen;
 }
 
-std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
-                                bool* missing) const {
+std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis, bool* missing,
+                                FileInfo* last_seen) const {
   ++lookups_;
   const std::string as_given(dos_path);
   PathStart start = StartOf(CheckedName(dos_path), as_given);
@@ -270,6 +290,8 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
   // on, the rest is kept as written.
   bool found = true;
   std::size_t missing_from = 0;
+  // What the lookup saw of the entry the path ends at, where it looked.
+  FileInfo seen;
   const std::string_view rest = start.rest;
   std::size_t i = 0;
   while (i < rest.size()) {
@@ -279,12 +301,14 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
     i = j + 1;
     if (component.empty() || component == ".") continue;
     if (component == "..") {
+      seen = FileInfo{};
       if (parts.size() > start.floor) parts.pop_back();
       if (!found && parts.size() <= missing_from) found = true;
       continue;
     }
+    seen = FileInfo{};
     if (found) {
-      std::string entry = FindEntry(JoinHost(parts), component, diagnosis, as_given);
+      std::string entry = FindEntry(JoinHost(parts), component, diagnosis, as_given, &seen);
       if (!entry.empty()) {
         parts.push_back(std::move(entry));
         continue;
@@ -297,6 +321,7 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
 
   std::string host_path = JoinHost(parts);
   if (missing != nullptr) *missing = !found;
+  if (last_seen != nullptr) *last_seen = found ? seen : FileInfo{};
   if (diagnosis != nullptr) {
     FileInfo info;
     diagnosis->exists = found && disk_.Stat(host_path, &info) == 0 && info.exists;

@@ -642,10 +642,11 @@ int PosixDisk::RemoveTreeAt(int dir_fd, const std::string& name) {
 }
 
 int PosixDisk::CanEnterDirectory(const std::string& host_path) {
-  struct stat st;
-  if (::stat(host_path.c_str(), &st) != 0) return errno;
-  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-  return ::access(host_path.c_str(), X_OK) == 0 ? 0 : errno;
+  if (host_path.empty()) return ENOENT;
+  // "." inside it: one call finds it missing (ENOENT), no directory
+  // (ENOTDIR) or not to be entered (EACCES), following a link to it.
+  const std::string inside = host_path + "/.";
+  return ::access(inside.c_str(), X_OK) == 0 ? 0 : errno;
 }
 
 int PosixDisk::SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) {

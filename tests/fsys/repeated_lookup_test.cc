@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fsys/test_board.h"
+#include "fsys/text_writer.h"
 
 namespace trelk::testing {
 namespace {
@@ -64,6 +65,67 @@ TEST(RepeatedLookup, AMissingNameIsLookedUpAgainFromTheIndex) {
       EXPECT_LT(second, first);
     }
   }
+}
+
+// A file looked up and examined at once is looked at once; what it tells is
+// what a look of its own would, in every case the lookup did not look itself.
+TEST(RepeatedLookup, ALookupThatExaminesTellsWhatAStatWould) {
+  struct Case {
+    const char* dos_path;
+    bool missing;
+    int stats;  // looks at the host for a lookup through BBS, found before
+  };
+  const std::vector<Case> cases = {
+      {"A.TXT", false, 1},  // found as written: its own look serves
+      // In other letters: a look as written, the index, whether the entry is
+      // a directory, and one of its own.
+      {"a.txt", false, 4},
+      {"FILES", false, 1},  // a directory
+      {"FILES\\..\\A.TXT", false, 1},
+      {"FILES\\..", false, 1},  // no look at the last entry: examined apart
+      {"NONE.TXT", true, 2},    // a look as written, and the index
+      {"NONE\\A.TXT", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_path);
+    TestBoard board;
+    board.temp.Write("BBS/A.TXT", "12345");
+    board.temp.MakeDir("BBS/FILES");
+    board.fs.HostPath("FILES\\x");  // BBS and FILES found and indexed
+    board.fs.HostPath("zz");
+    const int before = board.disk.count(DiskOp::kStat);
+    bool missing = !c.missing;
+    FileInfo info;
+    const std::string host = board.fs.HostPath(c.dos_path, &missing, &info);
+    const int stats = board.disk.count(DiskOp::kStat) - before;
+    EXPECT_EQ(missing, c.missing);
+    FileInfo own;
+    if (!c.missing) own = board.fs.Examine(host, c.dos_path);
+    EXPECT_EQ(info.exists, own.exists);
+    EXPECT_EQ(info.is_directory, own.is_directory);
+    EXPECT_EQ(info.size, own.size);
+    EXPECT_EQ(info.inode, own.inode);
+    if (Watched(board)) {
+      EXPECT_LE(stats, c.stats);
+    }
+  }
+}
+
+// A file whose replacement waits is put in place first, and examined as it
+// is then.
+TEST(RepeatedLookup, ALookupThatExaminesAWaitingReplacementSeesTheNewFile) {
+  TestBoard board;
+  board.temp.Write("BBS/A.TXT", "old");
+  board.fs.DeferReplacements(true);
+  TextWriter writer(board.fs, "A.TXT", TextWriter::Mode::kReplace);
+  writer.Write("the new text");
+  writer.Commit();
+  bool missing = true;
+  FileInfo info;
+  board.fs.HostPath("A.TXT", &missing, &info);
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(info.size, 12);
+  EXPECT_EQ(board.temp.Read("BBS/A.TXT"), "the new text");
 }
 
 }  // namespace
