@@ -227,12 +227,14 @@ std::string FileSystem::FindEntry(const std::string& directory, const std::strin
     if (found_directories_.size() >= kFoundDirectoriesLimit) found_directories_.clear();
     found_directories_.emplace(std::move(looked_up), entry);
   };
-  // A name found missing before: the index of its directory, kept current,
-  // tells at once whether it still is, without a look at the name itself.
-  // Where it is there now, the index's names serve the lookup below.
+  // A name found missing before, or one that its directory's index (as last
+  // brought up to date) does not hold: the index, kept current, tells at
+  // once whether it is missing, without a look at the name itself. Where it
+  // is there after all, the index's names serve the lookup below.
   std::vector<std::string> variants;
   bool listed_already = false;
-  if (diagnosis == nullptr && missing_names_.count(looked_up) > 0) {
+  if (diagnosis == nullptr &&
+      (missing_names_.count(looked_up) > 0 || index_.SeemsMissing(directory, component))) {
     if (index_.Find(directory, component, &variants) == 0) {
       if (variants.empty()) return {};
       listed_already = true;

@@ -67,6 +67,29 @@ TEST(RepeatedLookup, AMissingNameIsLookedUpAgainFromTheIndex) {
   }
 }
 
+// A first lookup of a name that a followed directory does not hold is
+// answered by the index too, and a name another program made just before is
+// found all the same.
+TEST(RepeatedLookup, ANameAFollowedDirectoryDoesNotHoldIsAskedOfTheIndex) {
+  for (const bool made_meanwhile : {false, true}) {
+    SCOPED_TRACE(made_meanwhile ? "made meanwhile" : "missing");
+    TestBoard board;
+    board.temp.Write("BBS/FILES/OTHER.TXT", "x");
+    const std::string bbs = board.temp.Path("BBS");
+    const int stats_before = board.disk.count(DiskOp::kStat);
+    EXPECT_EQ(board.fs.HostPath("FILES\\a.txt"), bbs + "/FILES/a.txt");
+    const int first = board.disk.count(DiskOp::kStat) - stats_before;
+    if (made_meanwhile) board.temp.Write("BBS/FILES/B.TXT", "x");
+    const int stats_between = board.disk.count(DiskOp::kStat);
+    EXPECT_EQ(board.fs.HostPath("FILES\\b.txt"),
+              bbs + (made_meanwhile ? "/FILES/B.TXT" : "/FILES/b.txt"));
+    const int second = board.disk.count(DiskOp::kStat) - stats_between;
+    if (!made_meanwhile && Watched(board)) {
+      EXPECT_LT(second, first);
+    }
+  }
+}
+
 // A file looked up and examined at once is looked at once; what it tells is
 // what a look of its own would, in every case the lookup did not look itself.
 TEST(RepeatedLookup, ALookupThatExaminesTellsWhatAStatWould) {
