@@ -9,7 +9,7 @@
 #include "fsys/disk.h"
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 namespace {
 
 TEST(PosixDisk, CanEnterDirectoryTellsWhyNot) {
@@ -40,4 +40,4 @@ TEST(PosixDisk, CanEnterDirectoryTellsWhyNot) {
 }
 
 }  // namespace
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

@@ -9,7 +9,7 @@
 
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 namespace {
 
 FileInfo Owned(std::uint32_t owner, std::uint32_t group, std::uint32_t mode) {
@@ -93,4 +93,4 @@ TEST(Ownership, AdoptGivesTheBitsOnTheDisk) {
 }
 
 }  // namespace
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

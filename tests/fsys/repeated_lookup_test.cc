@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "fsys/test_board.h"
 #include "fsys/text_writer.h"
+#include "support/fsys_board.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 namespace {
 
 bool Watched(TestBoard& board) {
@@ -152,4 +152,4 @@ TEST(RepeatedLookup, ALookupThatExaminesAWaitingReplacementSeesTheNewFile) {
 }
 
 }  // namespace
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

@@ -9,7 +9,7 @@
 #include "fsys/disk.h"
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 namespace {
 
 constexpr int kNoSuchDescriptor = 100000;
@@ -117,4 +117,4 @@ TEST(PosixDiskSyncs, ASetLeftUnendedIsFinishedNotDropped) {
 }
 
 }  // namespace
-}  // namespace trelk::testing
+}  // namespace trelk::test_support
