@@ -128,6 +128,15 @@ std::string FileSystem::HostPath(std::string_view dos_path, bool* missing, FileI
   return host_path;
 }
 
+std::string FileSystem::HostPathSeen(std::string_view dos_path, FileInfo* seen) const {
+  std::string host_path = Resolve(dos_path, nullptr, nullptr, seen);
+  if (pending_.Holds(host_path)) {
+    FinishWaitingReplacements();
+    *seen = FileInfo{};  // the file there may just have been replaced
+  }
+  return host_path;
+}
+
 std::optional<std::string> FileSystem::FindHostPath(std::string_view dos_path) const {
   bool missing = false;
   return FindHostPath(dos_path, &missing);

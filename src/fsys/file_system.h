@@ -80,6 +80,9 @@ class FileSystem {
   // path's last entry itself, that look serves, so that a file looked up and
   // examined at once is looked at once.
   std::string HostPath(std::string_view dos_path, bool* missing, FileInfo* info) const;
+  // HostPath, and *seen what the lookup's own look at the path's last entry
+  // found (following a link), where it looked; exists false where it did not.
+  std::string HostPathSeen(std::string_view dos_path, FileInfo* seen) const;
 
   // Like HostPath, for the helpers that answer through results: a name that
   // cannot be resolved gives nothing. An unmapped drive still throws (68), and
