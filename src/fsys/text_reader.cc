@@ -63,15 +63,30 @@ std::unique_ptr<TextReader> TextReader::OpenExistingAt(const FileSystem& fs,
 TextReader::~TextReader() { Close(); }
 
 void TextReader::Rewind() {
+  if (HoldsWholeFile()) {
+    begin_ = 0;
+    stop_ = NextStop(0);
+    ctrl_z_ = skip_lf_ = false;
+    return;
+  }
   if (fd_ < 0) throw Failure(kBadFileNameOrNumber, "rewind a closed file", dos_path_, host_path_);
   if (int err = fs_.disk().Seek(fd_, 0); err != 0) fs_.Fail(err, "read", dos_path_, host_path_);
   begin_ = end_ = stop_ = 0;
   eof_ = ctrl_z_ = skip_lf_ = false;
+  from_start_ = true;
 }
 
 void TextReader::Close() {
   if (fd_ >= 0) fs_.disk().Close(fd_);
   fd_ = -1;
+  if (!HoldsWholeFile()) {
+    // Part of the file only: nothing more is read, and the block is given
+    // back.
+    buffer_.reset();
+    begin_ = end_ = stop_ = 0;
+    eof_ = true;
+    from_start_ = false;
+  }
 }
 
 bool TextReader::Fill() {
@@ -80,11 +95,17 @@ bool TextReader::Fill() {
   if (int err = fs_.disk().Read(fd_, buffer_.get(), block_size_, &got); err != 0) {
     fs_.Fail(err, "read", dos_path_, host_path_);
   }
+  if (got == 0) {
+    // The block keeps what it holds: all of the file, when it began there.
+    eof_ = true;
+    begin_ = end_;
+    return false;
+  }
+  if (end_ > 0) from_start_ = false;
   begin_ = 0;
   end_ = got;
   stop_ = NextStop(0);
-  if (got == 0) eof_ = true;
-  return got != 0;
+  return true;
 }
 
 bool TextReader::FillTail() {
@@ -114,9 +135,9 @@ std::size_t TextReader::NextStop(std::size_t from) const {
 
 bool TextReader::Available() {
   for (;;) {
-    if (ctrl_z_ || fd_ < 0) return false;
+    if (ctrl_z_) return false;
     if (begin_ == end_) {
-      if (eof_ || !Fill()) return false;
+      if (eof_ || fd_ < 0 || !Fill()) return false;
       continue;
     }
     const char c = buffer_[begin_];
