@@ -408,16 +408,23 @@ struct LinesSeen : CopiedLines {
 };
 
 // The count and the copy of a listing that fits the listing block take its
-// lines from one reading of it, on a first run (rewritten) and at night (its
-// include line there); one byte more is read in blocks (its last CR LF
-// split across them) and again for the copy. The listing, the lines handed
-// on and the counts are the same either way.
+// lines from one reading of it (a block, and the read that finds the end),
+// on a first run (rewritten) and at night (its include line there), also
+// when its text ends at a Ctrl-Z; one byte more is read in blocks (its last
+// CR LF split across them) and again for the copy. The listing, the lines
+// handed on and the counts are the same either way.
 TEST(ListingReadOnce, UpToTheListingBlock) {
   struct Case {
     std::size_t size;
+    std::string after;  // behind the last line
     bool read_once;
   };
-  for (const Case& c : {Case{kListingBlockSize, true}, Case{kListingBlockSize + 1, false}}) {
+  const Case cases[] = {
+      {kListingBlockSize, "", true},
+      {kListingBlockSize + 1, "", false},
+      {5000, "\x1A and what a DOS editor left", true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     testing::TempDir dir;
     PosixDisk posix;
@@ -429,27 +436,32 @@ TEST(ListingReadOnce, UpToTheListingBlock) {
     for (const bool night : {false, true}) {
       SCOPED_TRACE(night ? "night" : "first run");
       int files = 0;
-      const std::string listing = ListingOfSize(c.size, night ? kInclude : "Files", &files);
-      ASSERT_EQ(listing.size(), c.size);
+      const std::string text = ListingOfSize(c.size, night ? kInclude : "Files", &files);
+      ASSERT_EQ(text.size(), c.size);
+      const std::string listing = text + c.after;
       dir.Write("DIR1", listing);
-      const std::string body = listing.substr(listing.find("\r\n") + 2);
+      const std::string body = text.substr(text.find("\r\n") + 2);
       const std::unique_ptr<TextReader> reader = ProbeListing(fs, "DIR1");
       ASSERT_NE(reader, nullptr);
       const int reads = disk.count(DiskOp::kRead);
       Tallies tallies;
       TallyListing(*reader, screen, tallies);
-      EXPECT_EQ(disk.count(DiskOp::kRead) - reads, c.read_once ? 2 : 3);  // the last read ends it
       EXPECT_EQ(tallies.online.file_count, static_cast<float>(files));
       EXPECT_EQ(tallies.online.byte_sum, 100 * (files - 1) + 7);
 
       LinesSeen seen;
-      const int copy_reads = disk.count(DiskOp::kRead);
       const CopyResult copy = CopyListing(ctx, &seen, *reader, "DIR1", kHeader);
-      EXPECT_EQ(disk.count(DiskOp::kRead) == copy_reads, c.read_once);
+      // Read once: a block, and the read that finds the end.
+      const int count_and_copy = disk.count(DiskOp::kRead) - reads;
+      if (c.read_once) {
+        EXPECT_EQ(count_and_copy, 2);
+      } else {
+        EXPECT_GT(count_and_copy, 5);  // two blocks and the end, twice
+      }
       EXPECT_EQ(copy.rewritten, !night);
       EXPECT_EQ(copy.lines_copied, files);
       EXPECT_TRUE(seen.text == body);
-      EXPECT_TRUE(dir.Read("DIR1") == kInclude + "\r\n" + body);
+      EXPECT_TRUE(dir.Read("DIR1") == (night ? listing : kInclude + "\r\n" + body));
       if (!night) {
         EXPECT_TRUE(dir.Read("DIR1.BAK") == listing);
       }

@@ -63,6 +63,12 @@ std::unique_ptr<TextReader> TextReader::OpenExistingAt(const FileSystem& fs,
 TextReader::~TextReader() { Close(); }
 
 void TextReader::Rewind() {
+  // A block that began at the file's first byte and has room left holds the
+  // whole file once a read behind it finds nothing more (a text that ended
+  // at a Ctrl-Z was read no further).
+  while (from_start_ && !eof_ && fd_ >= 0 && end_ > 0 && end_ < block_size_ &&
+         file_size_ < static_cast<std::int64_t>(block_size_) && FillTail()) {
+  }
   if (HoldsWholeFile()) {
     begin_ = 0;
     stop_ = NextStop(0);
