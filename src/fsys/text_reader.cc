@@ -71,7 +71,7 @@ void TextReader::Rewind() {
   }
   if (HoldsWholeFile()) {
     begin_ = 0;
-    stop_ = NextStop(0);
+    stop_ = start_stop_;
     ctrl_z_ = skip_lf_ = false;
     return;
   }
@@ -111,6 +111,7 @@ bool TextReader::Fill() {
   begin_ = 0;
   end_ = got;
   stop_ = NextStop(0);
+  start_stop_ = stop_;
   return true;
 }
 
@@ -124,8 +125,12 @@ bool TextReader::FillTail() {
     eof_ = true;
     return false;
   }
+  // No stop in the block so far: the first one from its start is the first
+  // one read now.
+  const bool none_before = start_stop_ == end_;
   end_ += got;
   stop_ = NextStop(begin_);
+  if (none_before) start_stop_ = stop_;
   return true;
 }
 

@@ -115,6 +115,8 @@ class TextReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::size_t stop_ = 0;
+  // NextStop(0) of the block, kept for a Rewind to the block's start.
+  std::size_t start_stop_ = 0;
   bool eof_ = false;        // physical end reached
   bool from_start_ = true;  // the block begins at the file's first byte
   bool ctrl_z_ = false;     // a Ctrl-Z was met: the text ends there
