@@ -1,0 +1,134 @@
+#include "site/sorted_runs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "fsys/failure.h"
+
+namespace trelk {
+
+namespace {
+
+constexpr std::size_t kRunWriteBuffer = 64 * 1024;
+constexpr std::size_t kMergeBlock = 32 * 1024;
+
+// The lines of one run's bucket, read a block at a time.
+class RunCursor {
+ public:
+  RunCursor(Disk& disk, const SpilledRun& run, std::size_t bucket, std::size_t index)
+      : in_(disk, run.path), index_(index) {
+    const std::uint64_t begin = bucket == 0 ? 0 : run.ends[bucket - 1];
+    left_ = run.ends[bucket] - begin;
+    in_.Seek(begin);
+    block_.resize(kMergeBlock);
+  }
+
+  // Steps to the next line; false after the last.
+  bool Next() {
+    carry_.clear();
+    for (;;) {
+      if (at_ < size_) {
+        const char* const start = block_.data() + at_;
+        const auto* const end = static_cast<const char*>(std::memchr(start, '\n', size_ - at_));
+        if (end != nullptr) {
+          const auto length = static_cast<std::size_t>(end - start);
+          if (carry_.empty()) {
+            line_ = std::string_view(start, length);
+          } else {
+            carry_.append(start, length);
+            line_ = carry_;
+          }
+          at_ += length + 1;
+          return true;
+        }
+        carry_.append(start, size_ - at_);
+        at_ = size_;
+      }
+      if (left_ == 0) return false;  // (every line ends with its line feed)
+      size_ = in_.Read(block_.data(),
+                       static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), left_)));
+      if (size_ == 0) throw Failure(kInputPastEnd, "read a work file", "", in_.host_path());
+      left_ -= size_;
+      at_ = 0;
+    }
+  }
+
+  std::string_view line() const { return line_; }
+  std::size_t index() const { return index_; }
+
+ private:
+  HostFileReader in_;
+  std::size_t index_;
+  std::uint64_t left_ = 0;
+  std::string block_;
+  std::size_t at_ = 0, size_ = 0;
+  std::string carry_;  // a line that began in the block before
+  std::string_view line_;
+};
+
+}  // namespace
+
+SpilledRunWriter::SpilledRunWriter(Disk& disk, std::string path, std::size_t buckets)
+    : disk_(disk) {
+  run_.path = std::move(path);
+  run_.ends.assign(buckets, 0);
+}
+
+void SpilledRunWriter::Add(std::size_t bucket, std::string_view line) {
+  if (!out_) out_ = std::make_unique<HostFileWriter>(disk_, run_.path, kRunWriteBuffer);
+  // The buckets passed over end where this one begins.
+  for (; bucket_ < bucket; ++bucket_) run_.ends[bucket_ + 1] = run_.ends[bucket_];
+  out_->Write(line);
+  out_->Write("\n");
+  run_.ends[bucket_] += line.size() + 1;
+}
+
+SpilledRun SpilledRunWriter::Finish() {
+  if (!out_) return SpilledRun{};
+  for (; bucket_ + 1 < run_.ends.size(); ++bucket_) run_.ends[bucket_ + 1] = run_.ends[bucket_];
+  out_->Close();
+  out_.reset();
+  return std::move(run_);
+}
+
+void MergeBucket(Disk& disk, const std::vector<SpilledRun>& runs, std::size_t bucket,
+                 LineOrder order,
+                 const std::function<void(std::string_view line, std::size_t run)>& each) {
+  std::vector<std::unique_ptr<RunCursor>> cursors;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const SpilledRun& run = runs[r];
+    if (run.path.empty()) continue;
+    const std::uint64_t begin = bucket == 0 ? 0 : run.ends[bucket - 1];
+    if (run.ends[bucket] == begin) continue;
+    auto cursor = std::make_unique<RunCursor>(disk, run, bucket, r);
+    if (cursor->Next()) cursors.push_back(std::move(cursor));
+  }
+  // A heap of the runs by their next line, the earlier run first among
+  // lines of no order.
+  const auto after = [order](const std::unique_ptr<RunCursor>& a,
+                             const std::unique_ptr<RunCursor>& b) {
+    if (order(b->line(), a->line())) return true;
+    if (order(a->line(), b->line())) return false;
+    return a->index() > b->index();
+  };
+  std::make_heap(cursors.begin(), cursors.end(), after);
+  while (!cursors.empty()) {
+    std::pop_heap(cursors.begin(), cursors.end(), after);
+    RunCursor& first = *cursors.back();
+    each(first.line(), first.index());
+    if (first.Next()) {
+      std::push_heap(cursors.begin(), cursors.end(), after);
+    } else {
+      cursors.pop_back();
+    }
+  }
+}
+
+void RemoveRuns(Disk& disk, std::vector<SpilledRun>& runs) {
+  for (const SpilledRun& run : runs) {
+    if (!run.path.empty()) disk.Remove(run.path);
+  }
+  runs.clear();
+}
+
+}  // namespace trelk
