@@ -1,6 +1,7 @@
 #include "site/directory_pages.h"
 
 #include <memory>
+#include <vector>
 
 #include "base/text_rules.h"
 #include "fsys/host_file.h"
@@ -215,14 +216,28 @@ int WriteDirectoryPages(
     const FileSystem& fs, const std::string& folder, const SiteDirectory& directory,
     const DirectoryPageHeading& heading, const Configuration& config,
     const std::function<void(const ShownFile&, const std::string& href)>& each) {
-  // The first read counts, as the run does, for the banner's totals.
+  // The banner's totals are counted as the run counts them, before the
+  // rows: a listing that fits in kOnePassLimit is read once and its lines
+  // kept for the rows; a longer one is read again.
   Tallies tallies;
   int files = 0;
   std::string line;
+  std::string kept;               // the lines read, one after the other
+  std::vector<std::size_t> ends;  // where each ends in kept (a line may hold a line feed)
+  bool whole = true;              // kept holds every line
   if (auto reader = OpenListing(fs, directory)) {
     while (!reader->AtTextEnd()) {
       reader->ReadTextLine(line);
       if (CountFileLine(line, tallies)) ++files;
+      if (!whole) continue;
+      if (kept.size() + line.size() >= kOnePassLimit) {
+        whole = false;
+        kept = {};
+        ends = {};
+        continue;
+      }
+      kept += line;
+      ends.push_back(kept.size());
     }
     reader->Close();
   }
@@ -235,18 +250,27 @@ int WriteDirectoryPages(
     each(*file, page.href());
     file.reset();
   };
-  if (auto reader = OpenListing(fs, directory)) {
+  const auto take = [&](std::string_view text) {
+    if (std::optional<ShownFile> next = ReadShownFile(text)) {
+      done();
+      file = std::move(next);
+    } else if (file) {
+      const std::string more = ContinuationText(text);
+      if (more.empty()) return;
+      if (!file->description.empty()) file->description += ' ';
+      file->description += more;
+    }
+  };
+  if (whole) {
+    std::size_t at = 0;
+    for (const std::size_t end : ends) {
+      take(std::string_view(kept).substr(at, end - at));
+      at = end;
+    }
+  } else if (auto reader = OpenListing(fs, directory)) {
     while (!reader->AtTextEnd()) {
       reader->ReadTextLine(line);
-      if (std::optional<ShownFile> next = ReadShownFile(line)) {
-        done();
-        file = std::move(next);
-      } else if (file) {
-        const std::string more = ContinuationText(line);
-        if (more.empty()) continue;
-        if (!file->description.empty()) file->description += ' ';
-        file->description += more;
-      }
+      take(line);
     }
     reader->Close();
   }

@@ -51,6 +51,9 @@ std::optional<ShownFile> ReadShownFile(std::string_view line);
 std::string ContinuationText(std::string_view line);
 
 inline constexpr std::size_t kDirectoryPartLimit = 1024 * 1024;
+// A listing up to this size is read once for its page (its lines held
+// while the totals are counted); a longer one twice.
+inline constexpr std::size_t kOnePassLimit = 1024 * 1024;
 
 // Writes the directory's pages into folder (new files) and hands each file
 // to `each` with the page it is on, once its description is whole. Gives the

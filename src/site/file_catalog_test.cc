@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -260,14 +261,24 @@ TEST(FileCatalog, ALetterOfManyNamesGoesOnInPartsOfAFewMegabytes) {
   EXPECT_NE(index.find(" to S9999.ZIP</a>"), std::string::npos) << index;
   // Each part's words, too many for one run, spilled in several and
   // joined again: "zip" in every file, in order, each name's word in its own.
-  EXPECT_FALSE(dir.Exists(".words.0.1"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();  // no work file left
+  }
   std::vector<std::int64_t> every(kNames);
   for (int i = 0; i < kNames; ++i) every[static_cast<std::size_t>(i)] = i;
   EXPECT_EQ(Words(dir.Read("search-wz.js")).at("zip"), every);
-  const auto words = Words(dir.Read("search-ws.js"));
-  EXPECT_EQ(words.size(), static_cast<std::size_t>(kNames));
+  // (the words of S one by one: a map of them all would grow this test's
+  // own memory, which the memory test run after it in this process sees)
+  const std::string s_words = dir.Read("search-ws.js");
+  EXPECT_EQ(std::count(s_words.begin(), s_words.end(), '\n'), kNames + 2);
   for (int i : {0, 1, kNames / 2 - 1, kNames / 2, kNames - 1}) {
-    EXPECT_EQ(words.at("s" + std::to_string(kNames - i)), std::vector<std::int64_t>{i}) << i;
+    const std::string key = "\n\"s" + std::to_string(kNames - i) + "\":\"";
+    const std::size_t at = s_words.find(key);
+    ASSERT_NE(at, std::string::npos) << key;
+    const std::size_t from = at + key.size();
+    EXPECT_EQ(GapIds(std::string_view(s_words).substr(from, s_words.find('"', from) - from)),
+              std::vector<std::int64_t>{i})
+        << i;
   }
 }
 
