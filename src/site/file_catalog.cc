@@ -96,6 +96,19 @@ constexpr std::array<char, 256> MakeWordChars() {
 }
 constexpr std::array<char, 256> kWordChars = MakeWordChars();
 
+// Each byte in capitals (ASCII letters only, as names sort).
+constexpr std::array<unsigned char, 256> MakeCapitals() {
+  std::array<unsigned char, 256> capitals{};
+  for (int c = 0; c < 256; ++c) {
+    capitals[static_cast<std::size_t>(c)] =
+        static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+  return capitals;
+}
+constexpr std::array<unsigned char, 256> kCapitals = MakeCapitals();
+
+unsigned char Capital(char c) { return kCapitals[static_cast<unsigned char>(c)]; }
+
 }  // namespace
 
 void FindSearchWords(std::string_view name, std::string_view description, std::string& lower,
@@ -147,23 +160,20 @@ void AppendIdGap(std::string& out, std::uint64_t gap) {
 
 namespace {
 
-// The order of the lines of names (NAME \t href): the names ignoring case,
-// a name before the longer ones it begins.
-bool NameLineBefore(std::string_view a, std::string_view b) {
-  const std::size_t x = a.find('\t'), y = b.find('\t');
-  for (std::size_t i = 0; i < x && i < y; ++i) {
-    const auto p = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(a[i])));
-    const auto q = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(b[i])));
+// The order of the lines of names (NAME \t href), by their names: ignoring
+// case, a name before the longer ones it begins.
+bool NameBefore(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char p = Capital(a[i]), q = Capital(b[i]);
     if (p != q) return p < q;
   }
-  return x < y;
+  return a.size() < b.size();
 }
 
-// The order of the lines of words (word \t first \t last \t gaps): the
-// words as bytes.
-bool WordLineBefore(std::string_view a, std::string_view b) {
-  return a.substr(0, a.find('\t')) < b.substr(0, b.find('\t'));
-}
+// The order of the lines of words (word \t first \t last \t gaps), by
+// their words: as bytes.
+bool WordBefore(std::string_view a, std::string_view b) { return a < b; }
 
 std::int64_t DecimalAt(std::string_view text, std::size_t& at) {
   std::int64_t n = 0;
@@ -228,10 +238,7 @@ void FileCatalog::Add(int part_number, const ShownFile& file, int directory,
   entry.letter = static_cast<std::uint8_t>(LetterOf(file.name));
   const std::string_view name = std::string_view(part.names_text).substr(entry.at, entry.name);
   for (std::size_t i = 0; i < 8; ++i) {
-    entry.key = entry.key << 8 |
-                (i < name.size()
-                     ? static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[i])))
-                     : 0u);
+    entry.key = entry.key << 8 | (i < name.size() ? Capital(name[i]) : 0u);
   }
   part.names.push_back(entry);
   if (part.names_text.size() + part.names.size() * sizeof(NameEntry) >= kCatalogRunBudget) {
@@ -241,13 +248,12 @@ void FileCatalog::Add(int part_number, const ShownFile& file, int directory,
   // The words: each word's ids as gaps.
   FindSearchWords(file.name, file.description, part.lower, part.found);
   for (std::string_view word : part.found) {
-    auto found = part.words.find(word);
-    if (found == part.words.end()) {
-      found = part.words.emplace(std::string(word), Posting{id, id, {}}).first;
+    bool added = false;
+    Posting& posting = FindWord(part, word, id, &added);
+    if (added) {
       part.words_bytes += word.size() + kWordEntryCost;
       continue;
     }
-    Posting& posting = found->second;
     const std::size_t had = posting.gaps.size();
     AppendIdGap(posting.gaps, static_cast<std::uint64_t>(id - posting.last));
     posting.last = id;
@@ -290,8 +296,7 @@ void FileCatalog::SpillNames(std::size_t p) {
                      if (a.key != b.key) return a.key < b.key;
                      const std::string_view x = name_of(a), y = name_of(b);
                      for (std::size_t i = 8; i < x.size() && i < y.size(); ++i) {
-                       const auto u = std::toupper(static_cast<unsigned char>(x[i]));
-                       const auto v = std::toupper(static_cast<unsigned char>(y[i]));
+                       const unsigned char u = Capital(x[i]), v = Capital(y[i]);
                        if (u != v) return u < v;
                      }
                      return x.size() < y.size();
@@ -305,28 +310,58 @@ void FileCatalog::SpillNames(std::size_t p) {
   part.names_text.clear();
 }
 
+FileCatalog::Posting& FileCatalog::FindWord(Part& part, std::string_view word, std::int64_t id,
+                                            bool* added) {
+  std::vector<std::uint32_t>& slots = part.word_slots;
+  if ((part.words.size() + 1) * 2 > slots.size()) {
+    // Twice the slots, at most half of them taken.
+    slots.assign(std::max<std::size_t>(1024, slots.size() * 2), 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < part.words.size(); ++i) {
+      std::size_t at = part.words[i].hash & mask;
+      while (slots[at] != 0) at = (at + 1) & mask;
+      slots[at] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+  const std::uint64_t hash = std::hash<std::string_view>()(word);
+  const std::size_t mask = slots.size() - 1;
+  std::size_t at = hash & mask;
+  for (; slots[at] != 0; at = (at + 1) & mask) {
+    WordEntry& entry = part.words[slots[at] - 1];
+    if (entry.hash == hash && entry.word == word) {
+      *added = false;
+      return entry.posting;
+    }
+  }
+  part.words.push_back(WordEntry{std::string(word), hash, Posting{id, id, {}}});
+  slots[at] = static_cast<std::uint32_t>(part.words.size());
+  *added = true;
+  return part.words.back().posting;
+}
+
 void FileCatalog::SpillWords(std::size_t p) {
   Part& part = parts_[p];
   if (part.words.empty()) return;
-  std::vector<const std::pair<const std::string, Posting>*> order;
+  std::vector<const WordEntry*> order;
   order.reserve(part.words.size());
-  for (const auto& entry : part.words) order.push_back(&entry);
+  for (const WordEntry& entry : part.words) order.push_back(&entry);
   std::sort(order.begin(), order.end(),
-            [](const auto* a, const auto* b) { return a->first < b->first; });
+            [](const WordEntry* a, const WordEntry* b) { return a->word < b->word; });
   SpilledRunWriter run(disk_, WorkPath(p, "words"), kWordFiles);
   std::string& line = part.line;
-  for (const auto* entry : order) {
-    line = entry->first;
+  for (const WordEntry* entry : order) {
+    line = entry->word;
     line += '\t';
-    line += std::to_string(entry->second.first);
+    line += std::to_string(entry->posting.first);
     line += '\t';
-    line += std::to_string(entry->second.last);
+    line += std::to_string(entry->posting.last);
     line += '\t';
-    line += entry->second.gaps;
-    run.Add(WordFileOf(entry->first[0]), line);
+    line += entry->posting.gaps;
+    run.Add(WordFileOf(entry->word[0]), line);
   }
   part.word_runs.push_back(run.Finish());
   part.words = {};
+  part.word_slots = {};
   part.words_bytes = 0;
 }
 
@@ -399,6 +434,8 @@ int FileCatalog::Finish(int threads) {
     SpillNames(p);
     SpillWords(p);
     Part& part = parts_[p];
+    part.names = {};
+    part.names_text = {};
     if (part.records) part.records->Close();
     part.records.reset();
     for (SpilledRun& run : part.name_runs) name_runs_.push_back(std::move(run));
@@ -495,7 +532,7 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
     out->Close();
   };
   // The letter's names from every part's runs, in order.
-  MergeBucket(disk_, name_runs_, k, NameLineBefore, [&](std::string_view line, std::size_t) {
+  MergeBucket(disk_, name_runs_, k, NameBefore, [&](std::string_view line, std::size_t) {
     const std::size_t tab = line.find('\t');
     const std::string_view name = line.substr(0, tab);
     if (!out || out->size() >= kNamesPartLimit) {
@@ -536,7 +573,7 @@ void FileCatalog::WriteWordFile(std::size_t k, const std::vector<std::int64_t>& 
   std::string word;
   std::int64_t last = 0;
   bool any = false;
-  MergeBucket(disk_, word_runs_, k, WordLineBefore, [&](std::string_view line, std::size_t run) {
+  MergeBucket(disk_, word_runs_, k, WordBefore, [&](std::string_view line, std::size_t run) {
     const std::size_t tab = line.find('\t');
     const std::string_view this_word = line.substr(0, tab);
     if (!any || this_word != word) {

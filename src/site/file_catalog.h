@@ -19,7 +19,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "fsys/disk.h"
@@ -41,7 +40,7 @@ inline constexpr std::size_t kNamesPartLimit = 2 * 1024 * 1024;
 inline constexpr std::size_t kSearchChunk = 2048;  // files in a chunk of the search's data
 // The memory a part gathers its names, and its words, in before it spills
 // them as a run.
-inline constexpr std::size_t kCatalogRunBudget = 1024 * 1024;
+inline constexpr std::size_t kCatalogRunBudget = 512 * 1024;
 
 // A gap between two ids of a word's files, appended as the search reads it:
 // digits of base 27 (the characters kGapDigits[64] on) for the gap / 64,
@@ -92,18 +91,19 @@ class FileCatalog {
     std::int64_t first = 0, last = 0;
     std::string gaps;
   };
-  // Words looked up by view, without a string made for each.
-  struct WordHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view word) const {
-      return std::hash<std::string_view>()(word);
-    }
+  // A word of the run being gathered, in a table of open addressing (a
+  // slot holds the word's index + 1; 0 is free).
+  struct WordEntry {
+    std::string word;
+    std::uint64_t hash = 0;
+    Posting posting;
   };
   struct Part {
     std::int64_t files = 0;
     std::string names_text;
     std::vector<NameEntry> names;
-    std::unordered_map<std::string, Posting, WordHash, std::equal_to<>> words;
+    std::vector<WordEntry> words;
+    std::vector<std::uint32_t> word_slots;
     std::size_t words_bytes = 0;
     std::vector<SpilledRun> name_runs, word_runs;
     std::unique_ptr<HostFileWriter> records;  // the search's records, a line each
@@ -118,6 +118,8 @@ class FileCatalog {
   };
   std::string WorkPath(std::size_t part, const char* kind);
   void SpillNames(std::size_t part);
+  // The word's files in the run being gathered; *added when it is new.
+  static Posting& FindWord(Part& part, std::string_view word, std::int64_t id, bool* added);
   void SpillWords(std::size_t part);
   std::vector<NamePage> WriteNamePages(std::size_t letter);
   void WriteWordFile(std::size_t k, const std::vector<std::int64_t>& first_ids);

@@ -10,17 +10,22 @@ namespace trelk {
 namespace {
 
 constexpr std::size_t kRunWriteBuffer = 64 * 1024;
-constexpr std::size_t kMergeBlock = 32 * 1024;
+// The blocks the runs of a bucket are read in share this much memory, each
+// between the bounds.
+constexpr std::size_t kMergeMemory = 256 * 1024;
+constexpr std::size_t kMergeBlockLeast = 4 * 1024;
+constexpr std::size_t kMergeBlockMost = 64 * 1024;
 
 // The lines of one run's bucket, read a block at a time.
 class RunCursor {
  public:
-  RunCursor(Disk& disk, const SpilledRun& run, std::size_t bucket, std::size_t index)
+  RunCursor(Disk& disk, const SpilledRun& run, std::size_t bucket, std::size_t index,
+            std::size_t block)
       : in_(disk, run.path), index_(index) {
     const std::uint64_t begin = bucket == 0 ? 0 : run.ends[bucket - 1];
     left_ = run.ends[bucket] - begin;
     in_.Seek(begin);
-    block_.resize(kMergeBlock);
+    block_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(block, left_)));
   }
 
   // Steps to the next line; false after the last.
@@ -39,6 +44,7 @@ class RunCursor {
             line_ = carry_;
           }
           at_ += length + 1;
+          key_ = line_.substr(0, line_.find('\t'));
           return true;
         }
         carry_.append(start, size_ - at_);
@@ -54,6 +60,7 @@ class RunCursor {
   }
 
   std::string_view line() const { return line_; }
+  std::string_view key() const { return key_; }
   std::size_t index() const { return index_; }
 
  private:
@@ -63,7 +70,7 @@ class RunCursor {
   std::string block_;
   std::size_t at_ = 0, size_ = 0;
   std::string carry_;  // a line that began in the block before
-  std::string_view line_;
+  std::string_view line_, key_;
 };
 
 }  // namespace
@@ -92,23 +99,26 @@ SpilledRun SpilledRunWriter::Finish() {
 }
 
 void MergeBucket(Disk& disk, const std::vector<SpilledRun>& runs, std::size_t bucket,
-                 LineOrder order,
+                 KeyOrder order,
                  const std::function<void(std::string_view line, std::size_t run)>& each) {
+  const auto holds = [&](const SpilledRun& run) {
+    return !run.path.empty() && run.ends[bucket] > (bucket == 0 ? 0 : run.ends[bucket - 1]);
+  };
+  const auto count = static_cast<std::size_t>(std::count_if(runs.begin(), runs.end(), holds));
+  if (count == 0) return;
+  const std::size_t block = std::clamp(kMergeMemory / count, kMergeBlockLeast, kMergeBlockMost);
   std::vector<std::unique_ptr<RunCursor>> cursors;
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    const SpilledRun& run = runs[r];
-    if (run.path.empty()) continue;
-    const std::uint64_t begin = bucket == 0 ? 0 : run.ends[bucket - 1];
-    if (run.ends[bucket] == begin) continue;
-    auto cursor = std::make_unique<RunCursor>(disk, run, bucket, r);
+    if (!holds(runs[r])) continue;
+    auto cursor = std::make_unique<RunCursor>(disk, runs[r], bucket, r, block);
     if (cursor->Next()) cursors.push_back(std::move(cursor));
   }
   // A heap of the runs by their next line, the earlier run first among
   // lines of no order.
   const auto after = [order](const std::unique_ptr<RunCursor>& a,
                              const std::unique_ptr<RunCursor>& b) {
-    if (order(b->line(), a->line())) return true;
-    if (order(a->line(), b->line())) return false;
+    if (order(b->key(), a->key())) return true;
+    if (order(a->key(), b->key())) return false;
     return a->index() > b->index();
   };
   std::make_heap(cursors.begin(), cursors.end(), after);

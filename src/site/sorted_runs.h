@@ -41,14 +41,15 @@ class SpilledRunWriter {
   std::size_t bucket_ = 0;
 };
 
-// Whether line a goes before line b.
-using LineOrder = bool (*)(std::string_view a, std::string_view b);
+// Whether a line goes before another, by their keys: each line's text up to
+// its first tab (the whole line when it has none).
+using KeyOrder = bool (*)(std::string_view a, std::string_view b);
 
 // Hands each line of bucket `bucket` of every run to `each`, in `order`;
 // lines in no order either way come in the runs' order, and in their order
 // within a run (the merge is stable). `each` also gets the run's index.
 void MergeBucket(Disk& disk, const std::vector<SpilledRun>& runs, std::size_t bucket,
-                 LineOrder order,
+                 KeyOrder order,
                  const std::function<void(std::string_view line, std::size_t run)>& each);
 
 // Removes the runs' files (quietly: for the work files of a build given up).
