@@ -112,7 +112,7 @@ unsigned char Capital(char c) { return kCapitals[static_cast<unsigned char>(c)];
 }  // namespace
 
 void FindSearchWords(std::string_view name, std::string_view description, std::string& lower,
-                     std::vector<std::string_view>& words) {
+                     std::vector<FoundWord>& words) {
   lower.resize(name.size() + description.size() + 2);
   words.clear();
   std::size_t n = 0;
@@ -126,27 +126,33 @@ void FindSearchWords(std::string_view name, std::string_view description, std::s
       ++at;
       continue;
     }
+    // FNV-1a as the word goes by.
+    std::uint64_t hash = 14695981039346656037ULL;
     std::size_t end = at;
-    while (data[end] != ' ') ++end;
+    for (; data[end] != ' '; ++end) {
+      hash = (hash ^ static_cast<unsigned char>(data[end])) * 1099511628211ULL;
+    }
     const std::string_view word(data + at, end - at);
     at = end;
     if (word.size() < 2) continue;
     bool seen = false;
-    for (std::string_view other : words) {
-      if (other.size() == word.size() && std::memcmp(other.data(), word.data(), word.size()) == 0) {
+    for (const FoundWord& other : words) {
+      if (other.hash == hash && other.text == word) {
         seen = true;
         break;
       }
     }
-    if (!seen) words.push_back(word);
+    if (!seen) words.push_back(FoundWord{word, hash});
   }
 }
 
 std::vector<std::string> SearchWords(std::string_view name, std::string_view description) {
   std::string lower;
-  std::vector<std::string_view> found;
+  std::vector<FoundWord> found;
   FindSearchWords(name, description, lower, found);
-  return std::vector<std::string>(found.begin(), found.end());
+  std::vector<std::string> words;
+  for (const FoundWord& word : found) words.emplace_back(word.text);
+  return words;
 }
 
 void AppendIdGap(std::string& out, std::uint64_t gap) {
@@ -247,11 +253,11 @@ void FileCatalog::Add(int part_number, const ShownFile& file, int directory,
 
   // The words: each word's ids as gaps.
   FindSearchWords(file.name, file.description, part.lower, part.found);
-  for (std::string_view word : part.found) {
+  for (const FoundWord& word : part.found) {
     bool added = false;
     Posting& posting = FindWord(part, word, id, &added);
     if (added) {
-      part.words_bytes += word.size() + kWordEntryCost;
+      part.words_bytes += word.text.size() + kWordEntryCost;
       continue;
     }
     const std::size_t had = posting.gaps.size();
@@ -310,31 +316,34 @@ void FileCatalog::SpillNames(std::size_t p) {
   part.names_text.clear();
 }
 
-FileCatalog::Posting& FileCatalog::FindWord(Part& part, std::string_view word, std::int64_t id,
+FileCatalog::Posting& FileCatalog::FindWord(Part& part, const FoundWord& word, std::int64_t id,
                                             bool* added) {
-  std::vector<std::uint32_t>& slots = part.word_slots;
+  std::vector<std::uint64_t>& slots = part.word_slots;
+  const auto slot_of = [](std::size_t index, std::uint64_t hash) {
+    return static_cast<std::uint64_t>(index + 1) << 32 | (hash & 0xFFFFFFFFu);
+  };
   if ((part.words.size() + 1) * 2 > slots.size()) {
     // Twice the slots, at most half of them taken.
     slots.assign(std::max<std::size_t>(1024, slots.size() * 2), 0);
     const std::size_t mask = slots.size() - 1;
     for (std::size_t i = 0; i < part.words.size(); ++i) {
-      std::size_t at = part.words[i].hash & mask;
+      std::size_t at = (part.words[i].hash >> 32) & mask;
       while (slots[at] != 0) at = (at + 1) & mask;
-      slots[at] = static_cast<std::uint32_t>(i + 1);
+      slots[at] = slot_of(i, part.words[i].hash);
     }
   }
-  const std::uint64_t hash = std::hash<std::string_view>()(word);
   const std::size_t mask = slots.size() - 1;
-  std::size_t at = hash & mask;
+  std::size_t at = (word.hash >> 32) & mask;
   for (; slots[at] != 0; at = (at + 1) & mask) {
-    WordEntry& entry = part.words[slots[at] - 1];
-    if (entry.hash == hash && entry.word == word) {
+    if ((slots[at] & 0xFFFFFFFFu) != (word.hash & 0xFFFFFFFFu)) continue;
+    WordEntry& entry = part.words[(slots[at] >> 32) - 1];
+    if (entry.hash == word.hash && entry.word == word.text) {
       *added = false;
       return entry.posting;
     }
   }
-  part.words.push_back(WordEntry{std::string(word), hash, Posting{id, id, {}}});
-  slots[at] = static_cast<std::uint32_t>(part.words.size());
+  part.words.push_back(WordEntry{std::string(word.text), word.hash, Posting{id, id, {}}});
+  slots[at] = slot_of(part.words.size() - 1, word.hash);
   *added = true;
   return part.words.back().posting;
 }

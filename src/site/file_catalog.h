@@ -32,9 +32,14 @@ namespace trelk {
 // name and description, lower-case, two characters or more, each once.
 std::vector<std::string> SearchWords(std::string_view name, std::string_view description);
 // The same into words (views of lower, which holds the lower-case text),
-// for the many files of a board: nothing is allocated once they have grown.
+// each with a hash of it, for the many files of a board: nothing is
+// allocated once they have grown.
+struct FoundWord {
+  std::string_view text;
+  std::uint64_t hash = 0;
+};
 void FindSearchWords(std::string_view name, std::string_view description, std::string& lower,
-                     std::vector<std::string_view>& words);
+                     std::vector<FoundWord>& words);
 
 inline constexpr std::size_t kNamesPartLimit = 2 * 1024 * 1024;
 inline constexpr std::size_t kSearchChunk = 2048;  // files in a chunk of the search's data
@@ -103,14 +108,15 @@ class FileCatalog {
     std::string names_text;
     std::vector<NameEntry> names;
     std::vector<WordEntry> words;
-    std::vector<std::uint32_t> word_slots;
+    // A slot: the word's index + 1 (0: free) and the low half of its hash.
+    std::vector<std::uint64_t> word_slots;
     std::size_t words_bytes = 0;
     std::vector<SpilledRun> name_runs, word_runs;
     std::unique_ptr<HostFileWriter> records;  // the search's records, a line each
     std::string records_path;
     int spilled = 0;
     std::string line, lower;
-    std::vector<std::string_view> found;
+    std::vector<FoundWord> found;
   };
   struct NamePage {
     std::string name, first, last;
@@ -119,7 +125,7 @@ class FileCatalog {
   std::string WorkPath(std::size_t part, const char* kind);
   void SpillNames(std::size_t part);
   // The word's files in the run being gathered; *added when it is new.
-  static Posting& FindWord(Part& part, std::string_view word, std::int64_t id, bool* added);
+  static Posting& FindWord(Part& part, const FoundWord& word, std::int64_t id, bool* added);
   void SpillWords(std::size_t part);
   std::vector<NamePage> WriteNamePages(std::size_t letter);
   void WriteWordFile(std::size_t k, const std::vector<std::int64_t>& first_ids);
