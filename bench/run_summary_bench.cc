@@ -6,24 +6,24 @@
 #include <string>
 #include <string_view>
 
-#include "report/run_summary.h"
+#include "report/run_record.h"
 
 namespace trelk::bench {
 namespace {
 
-RunSummary BigSummary() {
-  RunSummary summary;
+RunRecord BigSummary() {
+  RunRecord summary;
   summary.configuration = "TRELK.CNF";
   summary.options = {{"MakeBulletin", true}, {"MakeAllFiles", true}, {"KeepBackups", true}};
-  summary.user = SummaryUser{"bbs", 1001, true};
+  summary.user = RunRecordUser{"bbs", 1001, true};
   const std::string host = "/srv/bbs/board/FILES/";
   for (int c = 1; c <= 24; ++c) {
-    SummaryConference conference;
+    RunRecordConference conference;
     conference.number = c;
     conference.name = "Conference " + std::to_string(c) + " \x82t\x82";
     conference.flag = 'Y';
     for (int d = 1; d <= 94; ++d) {
-      SummaryDirectory entry;
+      RunRecordDirectory entry;
       entry.number = d;
       // One description in ten with a quote and a box character.
       entry.description =
@@ -40,10 +40,10 @@ RunSummary BigSummary() {
       entry.lines_copied = 1200;
       entry.first_page = d;
       const std::string header_host = host + host_name + "/TRELK/DIR.TKL";
-      summary.outputs.push_back(SummaryOutput{entry.header, header_host, 4096, true});
-      summary.outputs.push_back(SummaryOutput{entry.listing, *entry.listing_host, 90000, true});
+      summary.outputs.push_back(RunRecordOutput{entry.header, header_host, 4096, true});
+      summary.outputs.push_back(RunRecordOutput{entry.listing, *entry.listing_host, 90000, true});
       summary.outputs.push_back(
-          SummaryOutput{*entry.backup, *entry.listing_host + ".BAK", 90000, true});
+          RunRecordOutput{*entry.backup, *entry.listing_host + ".BAK", 90000, true});
       conference.directories.push_back(std::move(entry));
     }
     summary.conferences.push_back(std::move(conference));
@@ -51,18 +51,18 @@ RunSummary BigSummary() {
   return summary;
 }
 
-class Discard final : public SummaryText {
+class Discard final : public RunRecordText {
  public:
   void Write(std::string_view piece) override { bytes += piece.size(); }
   std::size_t bytes = 0;
 };
 
 void BM_RunSummaryText(benchmark::State& state) {
-  const RunSummary summary = BigSummary();
+  const RunRecord summary = BigSummary();
   std::size_t bytes = 0;
   for (auto _ : state) {
     Discard out;
-    WriteRunSummaryJson(summary, out);
+    WriteRunRecordJson(summary, out);
     bytes = out.bytes;
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));

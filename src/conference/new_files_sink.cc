@@ -67,13 +67,14 @@ void NewFilesSink::EndDirectory(const DirectoryOutcome& /*outcome*/) {
   directory_ = NewFilesCount{};
 }
 
-void NewFilesSink::AddFigures(const DirectoryOutcome& /*outcome*/, SummaryDirectory& entry) const {
+void NewFilesSink::AddFigures(const DirectoryOutcome& /*outcome*/,
+                              RunRecordDirectory& entry) const {
   if (!last_copied_) return;
   entry.more.emplace_back("new_files", last_.files);
   entry.more.emplace_back("new_bytes", last_.bytes);
 }
 
-void NewFilesSink::AddRunFigures(RunSummary& summary) const {
+void NewFilesSink::AddRunFigures(RunRecord& summary) const {
   summary.more.push_back(
       {"new_files", {{"days", days_}, {"files", total_.files}, {"bytes", total_.bytes}}});
 }

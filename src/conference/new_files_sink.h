@@ -36,7 +36,7 @@ struct NewFilesCount {
 
 // For the run's summary it gives each directory whose lines it took its
 // "new_files" and "new_bytes", and names NEWFILES.TXT among the files written.
-class NewFilesSink final : public OutputSink, public SummaryContributor, private CopiedLines {
+class NewFilesSink final : public OutputSink, public RunRecordContributor, private CopiedLines {
  public:
   NewFilesSink(const FileSystem& fs, const Configuration& config, const ClockReading& run_start,
                int days);
@@ -48,10 +48,10 @@ class NewFilesSink final : public OutputSink, public SummaryContributor, private
   CopiedLines* BeginCopy(const DirectoryOutcome& so_far) override;
   void EndDirectory(const DirectoryOutcome& outcome) override;
 
-  void AddFigures(const DirectoryOutcome& outcome, SummaryDirectory& entry) const override;
+  void AddFigures(const DirectoryOutcome& outcome, RunRecordDirectory& entry) const override;
   std::vector<std::string> FilesWritten() const override;
   // "new_files": the days it covers, its files and their bytes.
-  void AddRunFigures(RunSummary& summary) const override;
+  void AddRunFigures(RunRecord& summary) const override;
 
   // The directory whose pass ended last (zero when its lines were not
   // copied), and the totals of the directories ended so far.

@@ -15,12 +15,12 @@ const char* StateName(const DirectoryOutcome& outcome) {
   return outcome.Fresh() ? "counted" : "already_handled";
 }
 
-SummaryFigures Figures(const TallyEntry& entry) {
+RunRecordFigures Figures(const TallyEntry& entry) {
   return {static_cast<std::int64_t>(std::llround(entry.file_count)), entry.byte_sum};
 }
 
-SummaryDirectory Entry(const DirectoryOutcome& outcome, std::optional<float> first_page) {
-  SummaryDirectory entry;
+RunRecordDirectory Entry(const DirectoryOutcome& outcome, std::optional<float> first_page) {
+  RunRecordDirectory entry;
   entry.number = outcome.number;
   entry.description = std::string(TrimRight(outcome.description));
   entry.listing = std::string(TrimRight(outcome.listing_path));
@@ -57,7 +57,7 @@ void RunRecordSink::Wrote(std::string_view dos_path, const HostFile* file) {
     summary_->outputs.emplace_back();
     summary_->outputs.back().dos_path = std::move(path);
   }
-  SummaryOutput& output = summary_->outputs[index];
+  RunRecordOutput& output = summary_->outputs[index];
   if (file != nullptr && !file->host_path.empty()) {
     output.host_path = file->host_path;
     output.size = file->size;
@@ -80,7 +80,7 @@ void RunRecordSink::BeginRun() {
 
 void RunRecordSink::EndRun() {
   if (config_.MakeAllFiles()) Wrote(names::kMasterListing);
-  for (const SummaryContributor* contributor : contributors_) {
+  for (const RunRecordContributor* contributor : contributors_) {
     for (const std::string& path : contributor->FilesWritten()) Wrote(path);
     if (summary_ != nullptr) contributor->AddRunFigures(*summary_);
   }
@@ -89,7 +89,7 @@ void RunRecordSink::EndRun() {
 void RunRecordSink::BeginConference(const ConferenceStart& conference) {
   if (figures_ != nullptr) ++figures_->conferences;
   if (summary_ != nullptr) {
-    SummaryConference entry;
+    RunRecordConference entry;
     entry.number = conference.number;
     entry.name = conference.name;
     entry.flag = conference.flag;
@@ -119,10 +119,10 @@ void RunRecordSink::EndDirectory(const DirectoryOutcome& outcome) {
 
   if (outcome.rewritten) Wrote(outcome.listing_path, &outcome.listing_file);
   if (outcome.backup_kept) Wrote(outcome.backup_path, &outcome.backup_file);
-  SummaryConference& conference = summary_->conferences.back();
+  RunRecordConference& conference = summary_->conferences.back();
   if (fresh && RulesFor(outcome.kind).counted) conference.totals.Add(outcome.tallies);
   conference.directories.push_back(Entry(outcome, outcome.indexed_page));
-  for (const SummaryContributor* contributor : contributors_) {
+  for (const RunRecordContributor* contributor : contributors_) {
     contributor->AddFigures(outcome, conference.directories.back());
   }
 }

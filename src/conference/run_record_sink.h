@@ -16,24 +16,25 @@
 #include "base/config.h"
 #include "directory/output_sink.h"
 #include "report/run_figures.h"
-#include "report/run_summary.h"
+#include "report/run_record.h"
 
 namespace trelk {
 
 // What another output adds to the summary: figures it keeps of each
 // directory (the new-files list's count, say) and the files it writes.
-class SummaryContributor {
+class RunRecordContributor {
  public:
-  virtual ~SummaryContributor() = default;
+  virtual ~RunRecordContributor() = default;
   // Called at each directory's end, after the other outputs' EndDirectory;
   // adds to entry.more (or sets other fields of the entry).
-  virtual void AddFigures(const DirectoryOutcome& /*outcome*/, SummaryDirectory& /*entry*/) const {}
+  virtual void AddFigures(const DirectoryOutcome& /*outcome*/,
+                          RunRecordDirectory& /*entry*/) const {}
   // The DOS paths of the files it wrote, asked for at the run's end (after
   // its own EndRun).
   virtual std::vector<std::string> FilesWritten() const { return {}; }
   // Figures of the whole run, added to summary.more at the run's end (after
   // its own EndRun); a run that stops has none.
-  virtual void AddRunFigures(RunSummary& /*summary*/) const {}
+  virtual void AddRunFigures(RunRecord& /*summary*/) const {}
 };
 
 class RunRecordSink final : public OutputSink {
@@ -41,12 +42,12 @@ class RunRecordSink final : public OutputSink {
   // summary: the entries, the totals and the files written (null: not
   // kept); figures: the counts (null: not kept). Each directory's first page
   // is the one its outcome says it was indexed on.
-  RunRecordSink(const Configuration& config, RunSummary* summary, RunFigures* figures)
+  RunRecordSink(const Configuration& config, RunRecord* summary, RunFigures* figures)
       : config_(config), summary_(summary), figures_(figures) {}
 
   // An output that adds to the summary; this sink goes after it in the
   // run's list.
-  void AddContributor(const SummaryContributor* contributor) {
+  void AddContributor(const RunRecordContributor* contributor) {
     contributors_.push_back(contributor);
   }
 
@@ -64,9 +65,9 @@ class RunRecordSink final : public OutputSink {
   void Wrote(std::string_view dos_path, const HostFile* file = nullptr);
 
   const Configuration& config_;
-  RunSummary* summary_;
+  RunRecord* summary_;
   RunFigures* figures_;
-  std::vector<const SummaryContributor*> contributors_;
+  std::vector<const RunRecordContributor*> contributors_;
   // The outputs by the hash of their DOS paths (each path is held once, in
   // its output): hash -> index in outputs.
   std::unordered_multimap<std::size_t, std::size_t> written_;

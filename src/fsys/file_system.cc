@@ -8,6 +8,7 @@
 #include "fsys/failure.h"
 #include "fsys/host_path.h"
 #include "fsys/replacement.h"
+#include "fsys/temporary_name.h"
 
 namespace trelk {
 
@@ -288,10 +289,7 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
 }
 
 std::string FileSystem::ClaimTemporary(const std::string& target_host_path) const {
-  const std::size_t slash = target_host_path.find_last_of('/');
-  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-  const std::string base =
-      target_host_path.substr(0, name) + "." + target_host_path.substr(name) + ".trelk-tmp-new";
+  const std::string base = NameBeside(target_host_path, kRunTemporary);
   std::string temp = base;
   for (int n = 2; claimed_temporaries_.count(temp) > 0 || pending_.Holds(temp); ++n) {
     temp = base + std::to_string(n);

@@ -111,8 +111,9 @@ class FileSystem {
   void FinishReplacement(int& fd, const std::string& temp_path, const std::string& target_path,
                          std::string_view dos_path) const;
   // The temporary beside a target that a writer of this run creates:
-  // ".<name>.trelk-tmp-new", or that with a number behind it while another
-  // writer of this run, or a waiting replacement, holds that name. A
+  // ".<name>.trelk-tmp-new" (fsys/temporary_name.h), or that with a number
+  // behind it while another writer of this run, or a waiting replacement,
+  // holds that name. A
   // temporary of that name found on the disk was left by a stopped run (the
   // board's lock keeps a second run away) and is the writer's to clear. The
   // name stays claimed until ReleaseTemporary, or until FinishReplacement

@@ -2,30 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
 
 #include "fsys/failure.h"
 #include "fsys/host_file.h"
 #include "fsys/host_path.h"
 #include "fsys/replacement.h"
+#include "fsys/temporary_name.h"
 
 namespace trelk {
 
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
-
-// A name beside the target that no other writer picks.
-std::string TemporaryName(const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of('/');
-  const std::string directory = slash == std::string::npos ? "" : host_path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-  std::random_device entropy;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string tag;
-  for (unsigned bits = entropy(), i = 0; i < 8; ++i, bits >>= 4) tag += kHex[bits & 15u];
-  return directory + "." + name + ".trelk-tmp-" + tag;
-}
 
 // The file a path leads to once every symbolic link at its end is followed
 // (a link's relative target is taken from the link's directory). A path that
@@ -112,7 +100,7 @@ WholeFileReplacement::WholeFileReplacement(Disk& disk, const std::string& link_p
   if (target_.exists && target_.is_directory) {
     throw Failure(kPathFileAccessError, "replace (a directory)", {}, host_path_, EISDIR);
   }
-  temp_path_ = TemporaryName(host_path_);
+  temp_path_ = NameBeside(host_path_, UniqueTemporary());
   if (int err = disk_.Open(temp_path_, OpenMode::kWriteExclusive, &fd_, &made_); err != 0) {
     fd_ = -1;
     temp_path_.clear();

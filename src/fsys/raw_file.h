@@ -4,10 +4,14 @@
 //
 // raw_file.h against host_file.h: both name files by host path and go
 // through the Disk, never through the FileSystem's DOS paths. raw_file.h
-// takes or gives a file whole, held in memory (a configuration record, the
-// run's summary, a --files-in list: small files, or files bounded by a
-// max_size); host_file.h streams a file block by block (HostFileReader,
-// HostFileWriter), for files of any size (the site's copies of listings).
+// takes or gives a file whole: ReadWholeFile holds it in memory (a
+// configuration record, a --files-in list: small files, or files bounded by
+// a max_size), and WholeFileReplacement puts a new file in place whole
+// through a temporary, written a block at a time (the --summary record,
+// trelk-config's record), so that a reader sees the old file or the new one.
+// host_file.h streams a file block by block (HostFileReader; HostFileWriter,
+// which makes a new file at its own name), for files of any size (the
+// site's copies of listings).
 #pragma once
 
 #include <cstdint>

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "base/config.h"
+#include "base/config_text.h"
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
 #include "fsys/standard_descriptors.h"
-#include "run/config_text.h"
 #include "run/version_text.h"
 #include "screen/standard_streams.h"
 

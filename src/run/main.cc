@@ -27,7 +27,7 @@
 #include "run/dry_run.h"
 #include "run/root_tree_check.h"
 #include "run/run.h"
-#include "run/summary_file.h"
+#include "run/run_record_file.h"
 #include "run/version_text.h"
 #include "screen/colour_choice.h"
 #include "screen/screen_output.h"
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   // whole run: its folder is tried first, as the board's user.
   if (!options.summary_path.empty()) {
     try {
-      CheckRunSummaryPlace(disk, options.summary_path);
+      CheckRunRecordPlace(disk, options.summary_path);
     } catch (const Failure& failure) {
       std::fprintf(stderr, "trelk: the summary %s cannot be written: %s; nothing was touched\n",
                    options.summary_path.c_str(), FailureReason(failure).c_str());

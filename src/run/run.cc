@@ -11,7 +11,7 @@
 #include "conference/listing_sink.h"
 #include "conference/new_files_sink.h"
 #include "conference/run_record_sink.h"
-#include "conference/summary_sinks.h"
+#include "conference/summary_line_sinks.h"
 #include "directory/header_placement.h"
 #include "directory/output_sink.h"
 #include "fsys/failure.h"
@@ -23,7 +23,7 @@
 #include "plan/records.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
-#include "run/summary_file.h"
+#include "run/run_record_file.h"
 #include "screen/status_screen.h"
 
 namespace trelk {
@@ -72,10 +72,10 @@ constexpr char kSummaryStream[] = "standard output";
 
 // What --summary and --stats keep of a run; the sink fills them as the run
 // goes, and they outlive it to be written after the abort report too.
-struct RunRecord {
+struct KeptRecords {
   bool summary_kept = false;
   bool figures_kept = false;
-  RunSummary summary;
+  RunRecord summary;
   RunFigures figures;
   std::int64_t start_ms = 0;
 };
@@ -100,7 +100,7 @@ void AddNotice(std::string* notice, const std::string& line) {
 }
 
 // Steps 6 to 13 of a run whose configuration file is present.
-void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, RunRecord& record,
+void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, KeptRecords& record,
                             const std::string& summary_path, std::string* notice) {
   const FileSystem& fs = ctx.fs;
   output.Begin();
@@ -209,12 +209,12 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   // stops still puts in place those it finished.
   fs.DeferReplacements(true);
 
-  RunRecord record;
+  KeptRecords record;
   record.summary_kept = !options.summary_path.empty() || options.summary_fd >= 0;
   record.figures_kept = options.stats;
   if (options.user) {
     record.summary.user =
-        SummaryUser{options.user->name, options.user->uid, options.user->switched};
+        RunRecordUser{options.user->name, options.user->uid, options.user->switched};
   }
   // The run's end in the record, and the summary written. Throws Failure.
   const auto finish_record = [&](int exit_status, bool aborted, int code, const Failure* failure) {
@@ -227,11 +227,11 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     ending.seconds = static_cast<double>(clock.MonotonicMilliseconds() - record.start_ms) / 1000.0;
     record.figures.seconds = ending.seconds;
     if (!record.summary_kept) return;
-    CompleteRunSummary(record.summary, fs, ending);
+    CompleteRunRecord(record.summary, fs, ending);
     if (options.summary_fd >= 0) {
-      WriteRunSummaryTo(disk, options.summary_fd, kSummaryStream, record.summary);
+      WriteRunRecordTo(disk, options.summary_fd, kSummaryStream, record.summary);
     } else {
-      WriteRunSummary(disk, options.summary_path, record.summary);
+      WriteRunRecord(disk, options.summary_path, record.summary);
     }
   };
 

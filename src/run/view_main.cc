@@ -16,12 +16,12 @@
 #include "fsys/raw_file.h"
 #include "fsys/run_user.h"
 #include "fsys/standard_descriptors.h"
-#include "report/view.h"
 #include "run/command_line.h"
 #include "run/version_text.h"
 #include "screen/colour_choice.h"
 #include "screen/standard_streams.h"
 #include "site/site_builder.h"
+#include "view/view.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "fsys/dos_text.h"
 #include "fsys/host_file.h"
 #include "fsys/text_reader.h"
-#include "report/cell_colour.h"
-#include "report/html_text.h"
 #include "report/listing_audit.h"
 #include "report/listing_line.h"
 #include "site/site_page.h"
+#include "view/cell_colour.h"
+#include "view/html_text.h"
 
 namespace trelk {
 

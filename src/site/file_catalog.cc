@@ -10,9 +10,9 @@
 #include <unordered_map>
 
 #include "fsys/raw_file.h"
-#include "report/html_text.h"
 #include "site/site_page.h"
 #include "site/task_pool.h"
+#include "view/html_text.h"
 
 namespace trelk {
 

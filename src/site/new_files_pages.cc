@@ -6,8 +6,8 @@
 #include "base/calendar.h"
 #include "base/text_rules.h"
 #include "fsys/host_file.h"
-#include "report/html_text.h"
 #include "site/site_page.h"
+#include "view/html_text.h"
 
 namespace trelk {
 

@@ -15,8 +15,8 @@
 
 #include "fsys/failure.h"
 #include "fsys/host_file.h"
-#include "report/board_text_renderer.h"
 #include "site/page_set_plan.h"
+#include "view/board_text_renderer.h"
 
 namespace trelk {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "fsys/disk.h"
-#include "report/include_resolver.h"
 #include "site/page_set_sink.h"
+#include "view/include_resolver.h"
 
 namespace trelk {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fsys/disk.h"
-#include "report/cell_colour.h"
+#include "view/cell_colour.h"
 
 namespace trelk {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "report/html_text.h"
 #include "site/site_page.h"
+#include "view/html_text.h"
 
 namespace trelk {
 

@@ -21,8 +21,8 @@
 
 #include "fsys/disk.h"
 #include "fsys/host_file.h"
-#include "report/view_sink.h"
 #include "site/page_set_plan.h"
+#include "view/view_sink.h"
 
 namespace trelk {
 

@@ -13,9 +13,6 @@
 #include "fsys/clock.h"
 #include "fsys/failure.h"
 #include "fsys/host_file.h"
-#include "report/board_text_renderer.h"
-#include "report/cell_colour.h"
-#include "report/include_resolver.h"
 #include "report/new_files_window.h"
 #include "site/directory_pages.h"
 #include "site/file_catalog.h"
@@ -28,6 +25,9 @@
 #include "site/site_page.h"
 #include "site/site_sources.h"
 #include "site/task_pool.h"
+#include "view/board_text_renderer.h"
+#include "view/cell_colour.h"
+#include "view/include_resolver.h"
 
 namespace trelk {
 

@@ -11,6 +11,7 @@
 
 #include "fsys/failure.h"
 #include "fsys/host_file.h"
+#include "fsys/temporary_name.h"
 
 namespace trelk {
 
@@ -72,10 +73,8 @@ SiteFolder::SiteFolder(Disk& disk, std::string site_dir)
   if (slash == std::string::npos || slash + 1 == site_dir_.size()) {
     throw Failure(kBadFileName, "build a site in", {}, site_dir_);
   }
-  const std::string parent = site_dir_.substr(0, slash);
-  const std::string name = site_dir_.substr(slash + 1);
-  building_ = parent + "/." + name + ".trelk-site-new";
-  old_ = parent + "/." + name + ".trelk-site-old";
+  building_ = NameBeside(site_dir_, kSiteBuilding);
+  old_ = NameBeside(site_dir_, kSiteReplaced);
 
   FileInfo info;
   if (int err = disk_.Stat(site_dir_, &info); err != 0) Fail(err, "look up", site_dir_);

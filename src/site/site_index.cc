@@ -1,8 +1,8 @@
 #include "site/site_index.h"
 
 #include "fsys/host_file.h"
-#include "report/html_text.h"
 #include "site/site_page.h"
+#include "view/html_text.h"
 
 namespace trelk {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "report/html_text.h"
+#include "view/html_text.h"
 
 namespace trelk {
 

@@ -9,7 +9,7 @@
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
 #include "plan/board_plan.h"
-#include "report/include_resolver.h"
+#include "view/include_resolver.h"
 
 namespace trelk {
 

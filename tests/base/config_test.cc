@@ -12,7 +12,7 @@
 namespace trelk {
 namespace {
 
-using testing::Escaped;
+using test_support::Escaped;
 
 // A record built field by field from the byte table, so that a wrong offset
 // in the decoder shows as a wrong value.

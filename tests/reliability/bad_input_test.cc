@@ -7,26 +7,26 @@
 #include <cerrno>
 #include <functional>
 
-#include "harness.h"
 #include "support/faulty_disk.h"
+#include "support/reliability_harness.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardLayout;
-using testing::ConferenceRecordBytes;
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::DirListFileBytes;
-using testing::DirValues;
-using testing::ListingLine;
-using testing::RecordingOutput;
-using testing::TempDir;
-using testing::Tree;
+using test_support::BoardLayout;
+using test_support::ConferenceRecordBytes;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::DirListFileBytes;
+using test_support::DirValues;
+using test_support::ListingLine;
+using test_support::RecordingOutput;
+using test_support::TempDir;
+using test_support::Tree;
 
-const std::string kDir1 = testing::SampleListing("First directory", 1, 12);
-const std::string kArcade = testing::SampleListing("Arcade", 100, 5);
+const std::string kDir1 = test_support::SampleListing("First directory", 1, 12);
+const std::string kArcade = test_support::SampleListing("Arcade", 100, 5);
 
 // The board to spoil: conference 1 "Main Board" X with FILES\DIR1.TXT,
 // conference 2 "Games" Y (its own GAMES.TXT) with GAMES\ARCADE.TXT; the
@@ -55,7 +55,7 @@ struct Board {
   }
   void WriteRecords() {
     records_written = true;
-    dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
+    dir.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
     std::string table;
     for (const ConferenceValues& c : conferences) table += ConferenceRecordBytes(c);
     dir.Write("BBS/CNAMES.TKL", table);
@@ -69,16 +69,16 @@ struct Outcome {
   int status = -1;
   RecordingOutput output;
   int code() const {
-    return output.final_lines.empty() ? -1 : testing::ReportedCode(output.final_lines.back());
+    return output.final_lines.empty() ? -1 : test_support::ReportedCode(output.final_lines.back());
   }
   std::string line8() const { return output.final_lines.size() > 7 ? output.final_lines[7] : ""; }
 };
 
 Outcome RunSpoilt(Board& board) {
-  testing::BoardDisk real(board.dir.Path(board.layout.main_directory));
+  test_support::BoardDisk real(board.dir.Path(board.layout.main_directory));
   FaultyDisk disk(real);
   if (!board.deny_under.empty()) disk.DenyChangesUnder(board.dir.Path(board.deny_under), EACCES);
-  FixedClock clock(testing::TestMoment());
+  FixedClock clock(test_support::TestMoment());
   Outcome outcome;
   outcome.status = RunBoard(RunOptions{board.layout.Drives(board.dir.path()), ""}, disk, clock,
                             outcome.output, nullptr);
@@ -95,7 +95,7 @@ void ExpectNothingLost(const Tree& before, const Tree& after, const std::string&
     ASSERT_TRUE(after.count(rel)) << name << ": " << rel << " lost";
     if (after.at(rel) == bytes) continue;
     EXPECT_EQ(after.at(rel).substr(0, 1), "%") << name << ": " << rel;
-    EXPECT_EQ(testing::Text(after, rel + ".BAK"), bytes) << name << ": " << rel << ".BAK";
+    EXPECT_EQ(test_support::Text(after, rel + ".BAK"), bytes) << name << ": " << rel << ".BAK";
   }
 }
 
@@ -104,7 +104,7 @@ void ExpectUntouched(const Tree& before, Tree after, const std::string& name) {
   after.erase("BBS/TRELK.LCK");
   EXPECT_EQ(after.size(), before.size()) << name;
   for (const auto& [rel, bytes] : before) {
-    EXPECT_EQ(testing::Text(after, rel), bytes) << name << ": " << rel << " changed";
+    EXPECT_EQ(test_support::Text(after, rel), bytes) << name << ": " << rel << " changed";
   }
 }
 
@@ -276,7 +276,7 @@ const std::vector<Case>& Cases() {
          b.conferences.push_back({"GAMES TWO", "", "", "C:\\BBS\\DIRS3.TXT", "C:\\BBS\\DIRS3.LST"});
          b.selection = "XYY";
          b.WriteRecords();
-         b.dir.Write("GAMES/PUZZLE.TXT", testing::SampleListing("Puzzles", 200, 4));
+         b.dir.Write("GAMES/PUZZLE.TXT", test_support::SampleListing("Puzzles", 200, 4));
          b.dir.Write("BBS/DIRS3.LST", DirListFileBytes({{"C:\\GAMES\\PUZZLE.TXT", "Puzzles"}}));
        },
        kCompleted, false,
@@ -303,9 +303,9 @@ TEST(BadInput, EachMalformedBoardHasItsOutcomeAndLosesNothing) {
     Board board;
     c.spoil(board);
     if (!board.records_written) board.WriteRecords();
-    const Tree before = testing::SnapshotTree(board.dir.path());
+    const Tree before = test_support::SnapshotTree(board.dir.path());
     const Outcome outcome = RunSpoilt(board);
-    const Tree after = testing::SnapshotTree(board.dir.path());
+    const Tree after = test_support::SnapshotTree(board.dir.path());
     if (c.code == kCompleted) {
       EXPECT_EQ(outcome.status, kExitCompleted) << outcome.line8() << " / code " << outcome.code();
     } else {
@@ -376,14 +376,14 @@ TEST(BadInput, TheNameCheckStopsOnlyRunsThatWouldStop) {
       board.selection = selection;
       c.spoil(board);
       board.WriteRecords();
-      const Tree before = testing::SnapshotTree(board.dir.path());
+      const Tree before = test_support::SnapshotTree(board.dir.path());
       const Outcome outcome = RunSpoilt(board);
-      const Tree after = testing::SnapshotTree(board.dir.path());
+      const Tree after = test_support::SnapshotTree(board.dir.path());
       const int code = selection == "XYY" ? c.selected_code : kCompleted;
       if (code == kCompleted) {
         EXPECT_EQ(outcome.status, kExitCompleted)
             << outcome.line8() << " / code " << outcome.code();
-        EXPECT_NE(testing::Text(after, "BBS/ALLFILES.TXT").find("First directory"),
+        EXPECT_NE(test_support::Text(after, "BBS/ALLFILES.TXT").find("First directory"),
                   std::string::npos);
       } else {
         EXPECT_EQ(outcome.status, kExitAborted);
@@ -393,7 +393,7 @@ TEST(BadInput, TheNameCheckStopsOnlyRunsThatWouldStop) {
       ExpectNothingLost(before, after, c.name);
       // The run never reads a passed-over conference's listings.
       if (selection != "XYY") {
-        EXPECT_EQ(testing::Text(after, "FILES/EXTRA.TXT"), kDir1);
+        EXPECT_EQ(test_support::Text(after, "FILES/EXTRA.TXT"), kDir1);
       }
     }
   }
@@ -407,12 +407,12 @@ TEST(BadInput, APassedOverConferencesListingIsNoOwnListingsName) {
   board.WriteRecords();
   board.dir.Write("BBS/GAMES", kDir1);
   board.dir.Write("BBS/DIRS3.LST", DirListFileBytes({{"C:\\BBS\\GAMES", "Games body"}}));
-  const Tree before = testing::SnapshotTree(board.dir.path());
+  const Tree before = test_support::SnapshotTree(board.dir.path());
   const Outcome outcome = RunSpoilt(board);
   EXPECT_EQ(outcome.code(), kBadFileName) << outcome.line8();
   EXPECT_NE(outcome.line8().find("the listing of directory 1 of conference 3"), std::string::npos)
       << outcome.line8();
-  ExpectUntouched(before, testing::SnapshotTree(board.dir.path()), "passed over");
+  ExpectUntouched(before, test_support::SnapshotTree(board.dir.path()), "passed over");
 }
 
 }  // namespace

@@ -17,19 +17,19 @@
 #include <map>
 #include <sstream>
 
-#include "harness.h"
-#include "large_board.h"
 #include "support/crash_disk.h"
+#include "support/large_board.h"
+#include "support/reliability_harness.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardLayout;
-using testing::RecordingOutput;
-using testing::RunExpectation;
-using testing::StopCheck;
-using testing::TempDir;
-using testing::Tree;
+using test_support::BoardLayout;
+using test_support::RecordingOutput;
+using test_support::RunExpectation;
+using test_support::StopCheck;
+using test_support::TempDir;
+using test_support::Tree;
 
 struct CrashRun {
   int status = -1;
@@ -42,24 +42,24 @@ struct CrashRun {
 // One in-process run on the board in root, the power cut at sync point n
 // (0: never); afterwards the tree is what had reached the disk.
 CrashRun RunWithCut(const std::string& root, const BoardLayout& layout, int n) {
-  testing::BoardDisk board(root + "/" + layout.main_directory);
+  test_support::BoardDisk board(root + "/" + layout.main_directory);
   CrashDisk disk(board, root);
   disk.CutAt(n);
-  FixedClock clock(testing::TestMoment());
+  FixedClock clock(test_support::TestMoment());
   RecordingOutput output;
   CrashRun run;
   run.status = RunBoard(RunOptions{layout.Drives(root), ""}, disk, clock, output, nullptr);
   run.cut = disk.cut();
   run.points = disk.sync_points();
   run.cut_point = disk.cut_point();
-  run.live = testing::SnapshotTree(root);
+  run.live = test_support::SnapshotTree(root);
   disk.Restore();
   return run;
 }
 
 int RunPlainly(const std::string& root, const BoardLayout& layout) {
-  testing::BoardDisk disk(root + "/" + layout.main_directory);
-  FixedClock clock(testing::TestMoment());
+  test_support::BoardDisk disk(root + "/" + layout.main_directory);
+  FixedClock clock(test_support::TestMoment());
   RecordingOutput output;
   return RunBoard(RunOptions{layout.Drives(root), ""}, disk, clock, output, nullptr);
 }
@@ -68,19 +68,19 @@ class CrashSpace {
  public:
   explicit CrashSpace(const std::function<void(const TempDir&)>& write_board) {
     write_board(pristine_);
-    expect_.before = testing::SnapshotTree(pristine_.path());
-    expect_.files = testing::FindBoardFiles(pristine_.path(), layout_);
+    expect_.before = test_support::SnapshotTree(pristine_.path());
+    expect_.files = test_support::FindBoardFiles(pristine_.path(), layout_);
     TempDir clean;
-    testing::CopyTree(pristine_.path(), clean.path());
+    test_support::CopyTree(pristine_.path(), clean.path());
     const CrashRun run = RunWithCut(clean.path(), layout_, 0);
     EXPECT_EQ(run.status, 0);
     points_ = run.points;
     // Cut after the run completed: the run made all of itself durable.
-    completed_ = testing::SnapshotTree(clean.path());
+    completed_ = test_support::SnapshotTree(clean.path());
     TempDir reference;
-    testing::CopyTree(pristine_.path(), reference.path());
+    test_support::CopyTree(pristine_.path(), reference.path());
     EXPECT_EQ(RunPlainly(reference.path(), layout_), 0);
-    expect_.clean = testing::SnapshotTree(reference.path());
+    expect_.clean = test_support::SnapshotTree(reference.path());
     EXPECT_EQ(completed_, expect_.clean) << "a completed run left something not durable";
   }
 
@@ -90,19 +90,19 @@ class CrashSpace {
   // many temporaries the cut left (the next run clears them).
   int Probe(int n) {
     TempDir work;
-    testing::CopyTree(pristine_.path(), work.path());
+    test_support::CopyTree(pristine_.path(), work.path());
     const CrashRun run = RunWithCut(work.path(), layout_, n);
     const std::string where = "cut at sync point " + std::to_string(n) + " (" + run.cut_point + ")";
     EXPECT_TRUE(run.cut) << where << ": never reached";
     EXPECT_EQ(run.status, kExitAborted) << where;
     CheckCutTree(run.live, where + ", everything written kept");
-    const int temporaries = CheckCutTree(testing::SnapshotTree(work.path()), where);
+    const int temporaries = CheckCutTree(test_support::SnapshotTree(work.path()), where);
     // The next run completes and leaves what an uncut run leaves.
     EXPECT_EQ(RunPlainly(work.path(), layout_), 0) << where << ": the next run";
-    const Tree next = testing::SnapshotTree(work.path());
+    const Tree next = test_support::SnapshotTree(work.path());
     for (const auto& [rel, bytes] : next) {
-      EXPECT_FALSE(testing::IsTemporary(rel)) << where << ": after the next run, " << rel;
-      if (!testing::IsTemporary(rel) && testing::Text(expect_.clean, rel) != bytes) {
+      EXPECT_FALSE(test_support::IsTemporary(rel)) << where << ": after the next run, " << rel;
+      if (!test_support::IsTemporary(rel) && test_support::Text(expect_.clean, rel) != bytes) {
         ADD_FAILURE() << where << ": after the next run, " << rel << " differs";
       }
     }
@@ -116,14 +116,14 @@ class CrashSpace {
   int CheckCutTree(Tree after, const std::string& where) {
     int temporaries = 0;
     for (auto it = after.begin(); it != after.end();) {
-      if (testing::IsTemporary(it->first)) {
+      if (test_support::IsTemporary(it->first)) {
         ++temporaries;
         it = after.erase(it);
       } else {
         ++it;
       }
     }
-    for (const std::string& problem : testing::CheckStoppedRun(expect_, after, StopCheck{})) {
+    for (const std::string& problem : test_support::CheckStoppedRun(expect_, after, StopCheck{})) {
       ADD_FAILURE() << where << ": " << problem;
     }
     // Every output, old or new, whole; no part under its name.
@@ -176,19 +176,19 @@ const std::string kExampleBoard = std::string(TRELK_SOURCE_DIR) + "/examples/boa
 
 TEST(PowerCut, AtEverySyncPointOfTheExampleBoard) {
   if (!std::filesystem::is_directory(kExampleBoard)) GTEST_SKIP() << "no " << kExampleBoard;
-  CrashSpace space([](const TempDir& dir) { testing::CopyTree(kExampleBoard, dir.path()); });
+  CrashSpace space([](const TempDir& dir) { test_support::CopyTree(kExampleBoard, dir.path()); });
   EXPECT_GT(space.points(), 10);
   space.Sweep(1, "example board");
 }
 
 TEST(PowerCut, AtEverySyncPointOfTheBuiltBoard) {
-  CrashSpace space([](const TempDir& dir) { testing::WriteSampleBoard(dir, true); });
+  CrashSpace space([](const TempDir& dir) { test_support::WriteSampleBoard(dir, true); });
   space.Sweep(1, "built board");
 }
 
 TEST(PowerCut, AtASampleOfTheLargeBoardsSyncPoints) {
-  CrashSpace space(testing::WriteLargeBoard);
-  space.Sweep(static_cast<int>(testing::EnvNumber("TRELK_CRASH_STRIDE", 7)), "large board");
+  CrashSpace space(test_support::WriteLargeBoard);
+  space.Sweep(static_cast<int>(test_support::EnvNumber("TRELK_CRASH_STRIDE", 7)), "large board");
 }
 
 }  // namespace

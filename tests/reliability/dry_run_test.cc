@@ -9,25 +9,25 @@
 #include <filesystem>
 #include <random>
 
-#include "harness.h"
-#include "large_board.h"
+#include "support/large_board.h"
 #include "support/process.h"
+#include "support/reliability_harness.h"
 
 namespace trelk {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BoardDisk;
-using testing::RecordingOutput;
-using testing::TempDir;
-using testing::Tree;
+using test_support::BoardDisk;
+using test_support::RecordingOutput;
+using test_support::TempDir;
+using test_support::Tree;
 
 // Every entry under root with its bytes (files) and modification time.
 std::map<std::string, std::string> Dated(const std::string& root) {
   std::map<std::string, std::string> state;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     std::string value = std::to_string(entry.last_write_time().time_since_epoch().count());
-    if (entry.is_regular_file()) value += ":" + testing::ReadHostFile(entry.path().string());
+    if (entry.is_regular_file()) value += ":" + test_support::ReadHostFile(entry.path().string());
     state[fs::relative(entry.path(), root).generic_string()] = value;
   }
   return state;
@@ -87,15 +87,15 @@ std::map<std::string, std::string> Listed(const std::string& root,
 void WriteVariedBoard(const TempDir& dir, std::mt19937& random, DriveMap* drives) {
   const int kind = static_cast<int>(random() % 3);
   if (kind == 2) {
-    testing::WriteLargeBoard(dir);
+    test_support::WriteLargeBoard(dir);
   } else {
-    testing::WriteSampleBoard(dir, random() % 2 == 0);
+    test_support::WriteSampleBoard(dir, random() % 2 == 0);
   }
   drives->Set('C', dir.path());
   switch (random() % 5) {
     case 0: {  // a night after a first run, the night before
       BoardDisk disk(dir.Path("BBS"));
-      ClockReading night_before = testing::TestMoment();
+      ClockReading night_before = test_support::TestMoment();
       night_before.day -= 1;
       FixedClock clock(night_before);
       RecordingOutput output;
@@ -106,8 +106,8 @@ void WriteVariedBoard(const TempDir& dir, std::mt19937& random, DriveMap* drives
       dir.Write(kind == 2 ? "AREA2/DIR5.TXT" : "GAMES/ARCADE.TXT", "\x1A more");
       break;
     case 2: {  // stops at a DirectoryListFile that cannot be made
-      std::string table = testing::ReadHostFile(dir.Path("BBS/CNAMES.TKL"));
-      const std::string missing = testing::Field("C:\\NOWHERE\\DIRS.TXT", 28);
+      std::string table = test_support::ReadHostFile(dir.Path("BBS/CNAMES.TKL"));
+      const std::string missing = test_support::Field("C:\\NOWHERE\\DIRS.TXT", 28);
       table.replace(kConferenceRecordSize + 69, 28, missing);
       dir.Write("BBS/CNAMES.TKL", table);
       break;
@@ -118,27 +118,27 @@ void WriteVariedBoard(const TempDir& dir, std::mt19937& random, DriveMap* drives
 }
 
 TEST(DryRun, ListsExactlyWhatTheRealRunChangesAndTouchesNothing) {
-  const long boards = testing::EnvNumber("TRELK_DRY_RUN_BOARDS", 24);
+  const long boards = test_support::EnvNumber("TRELK_DRY_RUN_BOARDS", 24);
   for (long seed = 1; seed <= boards; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(static_cast<std::uint32_t>(seed));
     TempDir dry, real, scratch;
     DriveMap dry_drives, real_drives;
     WriteVariedBoard(dry, random, &dry_drives);
-    testing::CopyTree(dry.path(), real.path());
+    test_support::CopyTree(dry.path(), real.path());
     real_drives.Set('C', real.path());
     const auto untouched = Dated(dry.path());
-    const Tree before = testing::SnapshotTree(dry.path());
+    const Tree before = test_support::SnapshotTree(dry.path());
 
     BoardDisk dry_disk(dry.Path("BBS"));
-    FixedClock clock(testing::TestMoment());
+    FixedClock clock(test_support::TestMoment());
     RecordingOutput dry_output;
     const DryRunOutcome outcome = DryRunBoard(RunOptions{dry_drives, ""}, dry_disk, clock,
                                               dry_output, scratch.path(), nullptr);
     EXPECT_EQ(Dated(dry.path()), untouched);
 
     BoardDisk real_disk(real.Path("BBS"));
-    FixedClock real_clock(testing::TestMoment());
+    FixedClock real_clock(test_support::TestMoment());
     RecordingOutput real_output;
     const int status =
         RunBoard(RunOptions{real_drives, ""}, real_disk, real_clock, real_output, nullptr);
@@ -154,7 +154,7 @@ TEST(DryRun, ListsExactlyWhatTheRealRunChangesAndTouchesNothing) {
     EXPECT_EQ(shown(dry_output.final_lines, dry.path()),
               shown(real_output.final_lines, real.path()));
 
-    const auto truth = Difference(before, testing::SnapshotTree(real.path()));
+    const auto truth = Difference(before, test_support::SnapshotTree(real.path()));
     const auto listed = Listed(dry.path(), outcome.changes, before);
     for (const auto& [path, verb] : truth) {
       const auto it = listed.find(path);
@@ -179,12 +179,12 @@ TEST(DryRun, AgreesWithTheRealRunOnTheBenchmarksBoards) {
                                 "' --conferences 3 --dirs 4 --lines 40 --seed " +
                                 std::to_string(seed) + " >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    testing::CopyTree(dry.path(), real.path());
+    test_support::CopyTree(dry.path(), real.path());
     const auto untouched = Dated(dry.path());
-    const Tree before = testing::SnapshotTree(dry.path());
+    const Tree before = test_support::SnapshotTree(dry.path());
 
     BoardDisk dry_disk(dry.Path("board"));
-    FixedClock clock(testing::TestMoment());
+    FixedClock clock(test_support::TestMoment());
     RecordingOutput output;
     const DryRunOutcome outcome =
         DryRunBoard(RunOptions{{}, ""}, dry_disk, clock, output, scratch.path(), nullptr);
@@ -192,11 +192,11 @@ TEST(DryRun, AgreesWithTheRealRunOnTheBenchmarksBoards) {
     EXPECT_EQ(Dated(dry.path()), untouched);
 
     BoardDisk real_disk(real.Path("board"));
-    FixedClock real_clock(testing::TestMoment());
+    FixedClock real_clock(test_support::TestMoment());
     RecordingOutput real_output;
     ASSERT_EQ(RunBoard(RunOptions{{}, ""}, real_disk, real_clock, real_output, nullptr), 0);
     EXPECT_EQ(Listed(dry.path(), outcome.changes, before),
-              Difference(before, testing::SnapshotTree(real.path())));
+              Difference(before, test_support::SnapshotTree(real.path())));
   }
 }
 

@@ -18,18 +18,18 @@
 #include <map>
 #include <sstream>
 
-#include "harness.h"
 #include "support/faulty_disk.h"
+#include "support/reliability_harness.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardLayout;
-using testing::RecordingOutput;
-using testing::RunExpectation;
-using testing::StopCheck;
-using testing::TempDir;
-using testing::Tree;
+using test_support::BoardLayout;
+using test_support::RecordingOutput;
+using test_support::RunExpectation;
+using test_support::StopCheck;
+using test_support::TempDir;
+using test_support::Tree;
 
 struct FaultRun {
   int status = -1;
@@ -42,10 +42,10 @@ struct FaultRun {
 
 // One in-process run of the board in root, failing operation n (0: none).
 FaultRun RunWithFault(const std::string& root, const BoardLayout& layout, int n, int err) {
-  testing::BoardDisk board(root + "/" + layout.main_directory);
+  test_support::BoardDisk board(root + "/" + layout.main_directory);
   FaultyDisk disk(board);
   if (n > 0) disk.Arm(n, err);
-  FixedClock clock(testing::TestMoment());
+  FixedClock clock(test_support::TestMoment());
   FaultRun run;
   run.status = RunBoard(RunOptions{layout.Drives(root), ""}, disk, clock, run.output, nullptr);
   run.fired = disk.fired();
@@ -78,15 +78,15 @@ class FaultSpace {
   // The board is written into a fresh directory by write_board.
   explicit FaultSpace(const std::function<void(const TempDir&)>& write_board) {
     write_board(pristine_);
-    expect_.before = testing::SnapshotTree(pristine_.path());
-    expect_.files = testing::FindBoardFiles(pristine_.path(), layout_);
+    expect_.before = test_support::SnapshotTree(pristine_.path());
+    expect_.files = test_support::FindBoardFiles(pristine_.path(), layout_);
     TempDir clean;
-    testing::CopyTree(pristine_.path(), clean.path());
+    test_support::CopyTree(pristine_.path(), clean.path());
     const FaultRun run = RunWithFault(clean.path(), layout_, 0, 0);
     EXPECT_EQ(run.status, 0) << (run.output.final_lines.size() > 9 ? run.output.final_lines[7]
                                                                    : "");
     operations_ = run.operations;
-    expect_.clean = testing::SnapshotTree(clean.path());
+    expect_.clean = test_support::SnapshotTree(clean.path());
   }
 
   int operations() const { return operations_; }
@@ -95,7 +95,7 @@ class FaultSpace {
   // failure. Returns a short outcome for the figures.
   std::string Probe(int n, int err) {
     TempDir work;
-    testing::CopyTree(pristine_.path(), work.path());
+    test_support::CopyTree(pristine_.path(), work.path());
     const FaultRun run = RunWithFault(work.path(), layout_, n, err);
     const std::string where = "operation " + std::to_string(n) + " (" + DiskOpName(run.op) + " " +
                               run.path + ") failing with " + std::strerror(err);
@@ -106,14 +106,14 @@ class FaultSpace {
     StopCheck how;
     std::string outcome;
     if (run.status == kExitAborted) {
-      const int code = testing::ReportedCode(
+      const int code = test_support::ReportedCode(
           run.output.final_lines.empty() ? std::string() : run.output.final_lines.back());
       EXPECT_TRUE(run.output.failed) << where;
       EXPECT_EQ(run.output.final_lines.size(), 10u) << where;
       // Code 0 is the report of a configuration file that cannot be read at
       // all: it is probed before anything else, and probes as missing.
       const bool config_probe = code == 0 && run.path.ends_with("/TRELK.CNF");
-      EXPECT_TRUE(testing::IsTableCode(code) || config_probe) << where << ": code " << code;
+      EXPECT_TRUE(test_support::IsTableCode(code) || config_probe) << where << ": code " << code;
       outcome = "abort " + std::to_string(code);
     } else if (run.status == kExitCompleted) {
       EXPECT_FALSE(run.output.failed) << where;
@@ -125,19 +125,19 @@ class FaultSpace {
       ADD_FAILURE() << where << ": exit status " << run.status;
       return "status " + std::to_string(run.status);
     }
-    if (run.op == DiskOp::kRemove && testing::IsTemporary(run.path)) {
+    if (run.op == DiskOp::kRemove && test_support::IsTemporary(run.path)) {
       how.allowed_temporary = std::filesystem::relative(run.path, work.path()).generic_string();
     }
-    const Tree after = testing::SnapshotTree(work.path());
+    const Tree after = test_support::SnapshotTree(work.path());
     if (how.completed) {
       for (const auto& [listing, end_file] : expect_.files.assembled) {
-        if (testing::Text(after, listing) != testing::Text(expect_.clean, listing)) {
+        if (test_support::Text(after, listing) != test_support::Text(expect_.clean, listing)) {
           outcome += " (a directory passed over)";
           break;
         }
       }
     }
-    for (const std::string& problem : testing::CheckStoppedRun(expect_, after, how)) {
+    for (const std::string& problem : test_support::CheckStoppedRun(expect_, after, how)) {
       ADD_FAILURE() << where << " [" << outcome << "]: " << problem << "\n  report: "
                     << (run.output.final_lines.size() > 7 ? run.output.final_lines[7] : "");
     }
@@ -173,19 +173,21 @@ class FaultSpace {
   int failures_shown_ = 0;
 };
 
-bool FullSpace() { return testing::EnvNumber("TRELK_FAULT_FULL", 0) != 0; }
+bool FullSpace() { return test_support::EnvNumber("TRELK_FAULT_FULL", 0) != 0; }
 int Stride() {
-  return FullSpace() ? 1 : static_cast<int>(testing::EnvNumber("TRELK_FAULT_STRIDE", 5));
+  return FullSpace() ? 1 : static_cast<int>(test_support::EnvNumber("TRELK_FAULT_STRIDE", 5));
 }
 
 // The sample board of the examples: three conferences (X, Y and one passed
 // over), uploads, include files, all outputs on, backups kept.
 const std::string kExampleBoard = std::string(TRELK_SOURCE_DIR) + "/examples/board";
 
-void WriteExampleBoard(const TempDir& dir) { testing::CopyTree(kExampleBoard, dir.path()); }
+void WriteExampleBoard(const TempDir& dir) { test_support::CopyTree(kExampleBoard, dir.path()); }
 
-void WriteBuiltBoard(const TempDir& dir) { testing::WriteSampleBoard(dir, true); }
-void WriteBuiltBoardWithoutBackups(const TempDir& dir) { testing::WriteSampleBoard(dir, false); }
+void WriteBuiltBoard(const TempDir& dir) { test_support::WriteSampleBoard(dir, true); }
+void WriteBuiltBoardWithoutBackups(const TempDir& dir) {
+  test_support::WriteSampleBoard(dir, false);
+}
 
 class ExampleBoardFaults : public ::testing::Test {
  protected:
@@ -240,7 +242,7 @@ TEST(BuiltBoardFaults, OperationsFailingWithoutKeptBackups) {
 TEST(BuiltBoardFaults, UnlistableDirectoryStopsTheLookup) {
   TempDir dir;
   dir.Write("BBS/GAMES.TXT", "old\r\n");
-  testing::BoardDisk real(dir.Path("BBS"));
+  test_support::BoardDisk real(dir.Path("BBS"));
   FaultyDisk disk(real);
   FileSystem fs(disk, {}, dir.Path("BBS"));
   EXPECT_EQ(fs.HostPath("GAMES.TXT"), dir.Path("BBS/GAMES.TXT"));

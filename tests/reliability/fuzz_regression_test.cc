@@ -14,21 +14,21 @@
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
 #include "report/listing_line.h"
-#include "run/board_run.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardRun;
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::DirValues;
-using testing::ListingLine;
-using testing::ReadHostFile;
-using testing::TempDir;
+using test_support::BoardRun;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::DirValues;
+using test_support::ListingLine;
+using test_support::ReadHostFile;
+using test_support::TempDir;
 using namespace std::string_literals;
 
 // The files of a folder of the source tree, in name order.
@@ -86,9 +86,9 @@ TEST(FuzzRegression, NulInAStoredPathNamesNoOtherFile) {
   for (const std::string& name : {"B.TXT\0.BAK"s, "B.TXT\0 X"s, "\0B.TXT"s}) {
     try {
       (void)fs.HostPath(name);
-      ADD_FAILURE() << testing::Escaped(name) << " was given a host path";
+      ADD_FAILURE() << test_support::Escaped(name) << " was given a host path";
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.code(), kBadFileName) << testing::Escaped(name);
+      EXPECT_EQ(failure.code(), kBadFileName) << test_support::Escaped(name);
     }
   }
 
@@ -103,21 +103,21 @@ TEST(FuzzRegression, NulInAStoredPathNamesNoOtherFile) {
       config.recent_uploads = 'Y';
       config.make_all_files = 'Y';
       config.keep_backups = keep_backups;
-      board.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
+      board.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
       const std::string nul_path = "C:\\FILES\\UPLOAD.TXT\0"s;
       ConferenceValues conference{"Main Board", in_directory_list ? "" : nul_path, "",
                                   "C:\\BBS\\DIRS1.TXT", "C:\\BBS\\DIRS1.LST"};
-      board.Write("BBS/CNAMES.TKL", testing::ConferenceRecordBytes(conference));
+      board.Write("BBS/CNAMES.TKL", test_support::ConferenceRecordBytes(conference));
       board.Write("BBS/CONF.TKL", "X");
       board.Write("BBS/DIRS1.LST",
-                  testing::DirListFileBytes(
+                  test_support::DirListFileBytes(
                       {{in_directory_list ? nul_path : "C:\\FILES\\DIR1.TXT", "Uploads"}}));
       board.Write("FILES/UPLOAD.TXT", listing);
       BoardRun run;
       DriveMap drives;
       drives.Set('C', board.path());
-      testing::BoardDisk board_disk(board.path() + "/BBS");
-      FixedClock clock(testing::TestMoment());
+      test_support::BoardDisk board_disk(board.path() + "/BBS");
+      FixedClock clock(test_support::TestMoment());
       run.status = RunBoard(RunOptions{drives, ""}, board_disk, clock, run.output, nullptr);
       EXPECT_TRUE(run.status == kExitCompleted || run.status == kExitAborted);
       EXPECT_EQ(board.Read("FILES/UPLOAD.TXT"), listing);

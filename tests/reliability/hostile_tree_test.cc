@@ -26,12 +26,12 @@
 namespace trelk {
 namespace {
 
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::DirValues;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::DirValues;
+using test_support::ListingLine;
+using test_support::TempDir;
 namespace stdfs = std::filesystem;
 
 constexpr uid_t kBoardUser = 65534;  // nobody: the board's own user here
@@ -63,15 +63,15 @@ void WriteBoard(const TempDir& dir, const BoardSettings& board = {}) {
   config.make_all_files = 'Y';
   config.recent_uploads = 'Y';
   config.keep_backups = 'Y';
-  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("BBS/CNAMES.TKL",
-            testing::ConferenceRecordBytes(ConferenceValues{
+            test_support::ConferenceRecordBytes(ConferenceValues{
                 "Main Board", board.upload_path, "", board.dir_list_out, "C:\\BBS\\DIRS1.LST"}) +
-                testing::ConferenceRecordBytes(ConferenceValues{
+                test_support::ConferenceRecordBytes(ConferenceValues{
                     board.second_name, "", "", "C:\\BBS\\SECDIRS.TXT", "C:\\BBS\\DIRS2.LST"}));
   dir.Write("BBS/CONF.TKL", "XY");
-  dir.Write("BBS/DIRS1.LST", testing::DirListFileBytes(board.dirs));
-  dir.Write("BBS/DIRS2.LST", testing::DirListFileBytes({{"C:\\FILES\\C", "Directory C"}}));
+  dir.Write("BBS/DIRS1.LST", test_support::DirListFileBytes(board.dirs));
+  dir.Write("BBS/DIRS2.LST", test_support::DirListFileBytes({{"C:\\FILES\\C", "Directory C"}}));
   dir.Write("BBS/ALLFILES.TKL", "Head of all files\r\n");
   dir.Write("BBS/ALLFILES.END", "End of all files\r\n");
   dir.Write("FILES/A", kListingA);
@@ -100,7 +100,7 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     if (entry.is_symlink()) {
       tree[name] = "link:" + stdfs::read_symlink(entry.path()).string();
     } else if (entry.is_regular_file()) {
-      tree[name] = "file:" + testing::ReadHostFile(entry.path().string());
+      tree[name] = "file:" + test_support::ReadHostFile(entry.path().string());
     } else {
       tree[name] = entry.is_directory() ? "dir" : "special";
     }
@@ -269,7 +269,7 @@ std::vector<Row> Rows() {
        [](const TempDir& dir) {
          dir.Write("BBS/A.TXT", kListingA);
          dir.Write("BBS/DIRS2.LST",
-                   testing::DirListFileBytes({{"C:\\BBS\\A.TXT", "A listing in BBS"}}));
+                   test_support::DirListFileBytes({{"C:\\BBS\\A.TXT", "A listing in BBS"}}));
        },
        own_listing_on_listing, 1, "Error  64",
        [](const TempDir& dir) { EXPECT_EQ(dir.Read("BBS/A.TXT"), kListingA); }},
@@ -301,12 +301,12 @@ TEST_P(HostileTree, NothingOutsideChangesAndNothingOfTheBoardIsLost) {
     GiveBoardAway(dir);
     const auto outside = Snapshot(dir.Path("OUTSIDE"));
 
-    std::vector<std::string> args = {"-s", "KILL", "20", testing::BuiltProgram("trelk")};
+    std::vector<std::string> args = {"-s", "KILL", "20", test_support::BuiltProgram("trelk")};
     args.insert(args.end(), row.options.begin(), row.options.end());
     args.insert(args.end(), {"--drive", "C:=" + dir.path()});
     if (stay_root) args.insert(args.end(), {"--user", "root"});
     const auto began = std::chrono::steady_clock::now();
-    const auto result = testing::RunProgram("/usr/bin/timeout", args, dir.Path("BBS"));
+    const auto result = test_support::RunProgram("/usr/bin/timeout", args, dir.Path("BBS"));
     const auto took = std::chrono::steady_clock::now() - began;
 
     EXPECT_LT(took, std::chrono::seconds(10)) << "the run waited";
@@ -341,7 +341,7 @@ struct RootRow {
   const char* cwd;                                               // in the tree
   std::vector<std::string> environment;
   int exit_status;
-  std::function<void(const TempDir&, const testing::ProgramResult&)> check;
+  std::function<void(const TempDir&, const test_support::ProgramResult&)> check;
   bool into_closed_pipe = false;  // standard output a pipe whose reader is gone
   bool untouched = false;         // nothing of the whole tree changes (the run stopped first)
 };
@@ -374,7 +374,7 @@ void BoardLink(const TempDir& dir, const std::string& target, const std::string&
 std::string AllText(const std::string& root) {
   std::string text;
   for (const auto& entry : stdfs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) text += testing::ReadHostFile(entry.path().string());
+    if (entry.is_regular_file()) text += test_support::ReadHostFile(entry.path().string());
   }
   return text;
 }
@@ -386,7 +386,7 @@ void RootBoardBehindLink(const TempDir& dir, const std::string& link) {
   ConfigValues config;
   config.bulletin_path = "C:\\LNK\\V1";
   config.make_bulletin = 'Y';
-  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
   stdfs::create_directories(dir.Path("ROOTS"));
   stdfs::rename(dir.Path("BBS"), dir.Path("ROOTS/BBS"));
   for (const auto& entry : stdfs::recursive_directory_iterator(dir.Path("ROOTS"))) {
@@ -426,7 +426,7 @@ std::vector<RootRow> RootRows() {
   const auto no_args = [](const TempDir&) { return std::vector<std::string>{}; };
   // Stopped before anything was touched, with one line naming the folder.
   const auto stops_at = [](const std::string& folder, const std::string& advice) {
-    return [folder, advice](const TempDir&, const testing::ProgramResult& result) {
+    return [folder, advice](const TempDir&, const test_support::ProgramResult& result) {
       EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
       EXPECT_EQ(result.err.rfind("trelk: ", 0), 0u) << result.err;
       EXPECT_NE(result.err.find(folder), std::string::npos) << result.err;
@@ -434,7 +434,7 @@ std::vector<RootRow> RootRows() {
       EXPECT_NE(result.err.find("; nothing was touched\n"), std::string::npos) << result.err;
     };
   };
-  const auto completes_as_root = [](const TempDir& dir, const testing::ProgramResult& result) {
+  const auto completes_as_root = [](const TempDir& dir, const test_support::ProgramResult& result) {
     EXPECT_EQ(dir.Read("FILES/A.BAK"), kListingA) << result.err;
     EXPECT_EQ(LstatOf(dir.Path("BBS/ALLFILES.TXT")).st_uid, 0u);
   };
@@ -443,7 +443,7 @@ std::vector<RootRow> RootRows() {
       return std::vector<std::string>{"--board", dir.Path(path)};
     };
   };
-  const auto works_as_nobody = [](const TempDir& dir, const testing::ProgramResult&) {
+  const auto works_as_nobody = [](const TempDir& dir, const test_support::ProgramResult&) {
     // The board's user cannot write root's folder: nothing was made there.
     EXPECT_FALSE(dir.Exists("ROOTS/BBS/TRELK.LCK"));
     EXPECT_FALSE(dir.Exists("ROOTS/BBS/BULLETIN.TXT"));
@@ -458,8 +458,8 @@ std::vector<RootRow> RootRows() {
   // A run of the board's user, then the board's text includes a file of
   // root's that only root may read, through a link of the board's user.
   const auto run_then_secret = [](const TempDir& dir) {
-    const auto run = testing::RunProgram(testing::BuiltProgram("trelk"),
-                                         {"--drive", "C:=" + dir.path()}, dir.Path("BBS"));
+    const auto run = test_support::RunProgram(test_support::BuiltProgram("trelk"),
+                                              {"--drive", "C:=" + dir.path()}, dir.Path("BBS"));
     ASSERT_EQ(run.exit_status, 0) << run.err;
     ASSERT_NE(dir.Read("BBS/MAINDIRS.TXT").find("%C:\\DISPLAY\\DIRHEAD"), std::string::npos);
     dir.Write("OUTSIDE/SECRET", "root's secret words\n");
@@ -468,7 +468,8 @@ std::vector<RootRow> RootRows() {
     stdfs::create_directories(dir.Path("WWW"));
     ASSERT_EQ(::chown(dir.Path("WWW").c_str(), kBoardUser, kBoardGroup), 0);
   };
-  const auto secret_unpublished = [](const TempDir& dir, const testing::ProgramResult& result) {
+  const auto secret_unpublished = [](const TempDir& dir,
+                                     const test_support::ProgramResult& result) {
     EXPECT_TRUE(dir.Exists("WWW/site/index.html")) << result.err;
     EXPECT_EQ(AllText(dir.Path("WWW")).find("secret words"), std::string::npos)
         << "root's file was published";
@@ -487,7 +488,7 @@ std::vector<RootRow> RootRows() {
       ASSERT_EQ(::lchown(entry.path().c_str(), kBoardUser, kBoardGroup), 0);
     }
   };
-  const auto leftover_gone = [](const TempDir& dir, const testing::ProgramResult& result) {
+  const auto leftover_gone = [](const TempDir& dir, const test_support::ProgramResult& result) {
     EXPECT_TRUE(dir.Exists("WWW/site/index.html")) << result.err;
     EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(dir.Path("WWW/.site.trelk-site-new"))));
   };
@@ -530,7 +531,7 @@ std::vector<RootRow> RootRows() {
        "BBS",
        {},
        0,
-       [](const TempDir& dir, const testing::ProgramResult&) {
+       [](const TempDir& dir, const test_support::ProgramResult&) {
          const struct stat made = LstatOf(dir.Path("BBS/BULLETIN.TXT"));
          EXPECT_EQ(made.st_uid, kNoEntryUser);
          EXPECT_NE(made.st_gid, 0u) << "the run kept group 0";
@@ -559,7 +560,7 @@ std::vector<RootRow> RootRows() {
        "BBS",
        {},
        4,
-       [](const TempDir& dir, const testing::ProgramResult& result) {
+       [](const TempDir& dir, const test_support::ProgramResult& result) {
          EXPECT_EQ(result.err, "trelk: cannot write standard output: Broken pipe\n");
          EXPECT_EQ(dir.Read("FILES/A.BAK"), kListingA) << "the run did not complete";
          EXPECT_TRUE(dir.Exists("BBS/ALLFILES.TXT"));
@@ -574,7 +575,7 @@ std::vector<RootRow> RootRows() {
        "BBS",
        {},
        1,
-       [](const TempDir&, const testing::ProgramResult& result) {
+       [](const TempDir&, const test_support::ProgramResult& result) {
          EXPECT_EQ(result.err, "trelk-view: cannot write standard output: Broken pipe\n");
        },
        true},
@@ -597,8 +598,8 @@ std::vector<RootRow> RootRows() {
          dir.Write("OUTSIDE/DIR/FILES.LST", kListingB);
          BoardLink(dir, "OUTSIDE/DIR", "FILES/GAMES");
          dir.Write("BBS/DIRS1.LST",
-                   testing::DirListFileBytes({{"C:\\FILES\\A", "Directory A"},
-                                              {"C:\\FILES\\GAMES\\FILES.LST", "Games"}}));
+                   test_support::DirListFileBytes({{"C:\\FILES\\A", "Directory A"},
+                                                   {"C:\\FILES\\GAMES\\FILES.LST", "Games"}}));
        },
        "trelk",
        no_args,
@@ -736,17 +737,19 @@ TEST(HostileTreeAsRoot, TheRunWorksAsTheUserWhoseTreeItIs) {
 
     std::vector<std::string> args = {"-s", "KILL", "20"};
     if (row.into_closed_pipe) args.insert(args.end(), {"/usr/bin/python3", "-c", kClosedPipe});
-    args.insert(args.end(), {testing::BuiltProgram(row.program), "--drive", "C:=" + dir.path()});
+    args.insert(args.end(),
+                {test_support::BuiltProgram(row.program), "--drive", "C:=" + dir.path()});
     const std::vector<std::string> more = row.args(dir);
     args.insert(args.end(), more.begin(), more.end());
-    testing::ProgramSetup setup;
+    test_support::ProgramSetup setup;
     for (std::string change : row.environment) {
       if (const std::size_t at = change.find("<tree>"); at != std::string::npos) {
         change.replace(at, 6, dir.path());
       }
       setup.environment.push_back(change);
     }
-    const auto result = testing::RunProgram("/usr/bin/timeout", args, dir.Path(row.cwd), setup);
+    const auto result =
+        test_support::RunProgram("/usr/bin/timeout", args, dir.Path(row.cwd), setup);
     EXPECT_EQ(result.exit_status, row.exit_status) << result.out << result.err;
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(Snapshot(dir.Path("OUTSIDE")), outside) << "something outside the board changed";

@@ -21,9 +21,9 @@
 namespace trelk {
 namespace {
 
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::TempDir;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::TempDir;
 using Clock = std::chrono::steady_clock;
 
 // A sparse file of size bytes, all zero, that takes no room on the disk.
@@ -39,8 +39,8 @@ void WriteBoard(const TempDir& dir) {
   ConfigValues config;
   config.make_all_files = 'Y';
   config.make_dir_list = 'Y';
-  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
-  dir.Write("BBS/CNAMES.TKL", testing::ConferenceRecordBytes(
+  dir.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
+  dir.Write("BBS/CNAMES.TKL", test_support::ConferenceRecordBytes(
                                   ConferenceValues{"Main", "", "", "MAINDIRS.TXT", "DIRS.LST"}));
   dir.Write("BBS/CONF.TKL", "X");
 }
@@ -53,7 +53,7 @@ struct Stopped {
 
 // Starts the program, sends signo once it has run for a while, and waits.
 Stopped StopAfter(const TempDir& dir, int signo, std::chrono::milliseconds wait) {
-  const std::string program = testing::BuiltProgram("trelk");
+  const std::string program = test_support::BuiltProgram("trelk");
   const std::string err_path = dir.Path("stderr.txt");
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -71,7 +71,7 @@ Stopped StopAfter(const TempDir& dir, int signo, std::chrono::milliseconds wait)
   std::this_thread::sleep_for(wait);
   int status = 0;
   if (::waitpid(pid, &status, WNOHANG) == pid) {
-    stopped.err = "the run ended before the signal: " + testing::ReadHostFile(err_path);
+    stopped.err = "the run ended before the signal: " + test_support::ReadHostFile(err_path);
     return stopped;
   }
   const auto sent = Clock::now();
@@ -80,7 +80,7 @@ Stopped StopAfter(const TempDir& dir, int signo, std::chrono::milliseconds wait)
   }
   stopped.after_signal = Clock::now() - sent;
   if (WIFEXITED(status)) stopped.exit_status = WEXITSTATUS(status);
-  stopped.err = testing::ReadHostFile(err_path);
+  stopped.err = test_support::ReadHostFile(err_path);
   return stopped;
 }
 
@@ -112,7 +112,7 @@ TEST(InterruptLatency, ALongFileOfBlankDirectoryRecords) {
 TEST(InterruptLatency, AListingThatReadsForMinutes) {
   TempDir dir;
   WriteBoard(dir);
-  dir.Write("BBS/DIRS.LST", testing::DirListFileBytes({{"HUGE.LST", "A huge listing"}}));
+  dir.Write("BBS/DIRS.LST", test_support::DirListFileBytes({{"HUGE.LST", "A huge listing"}}));
   // 256 GiB of NUL bytes on no disk space: the reader drops them all.
   WriteSparse(dir.Path("BBS/HUGE.LST"), off_t{256} << 30);
   ExpectReportWithinASecond(StopAfter(dir, SIGTERM, std::chrono::milliseconds(400)));

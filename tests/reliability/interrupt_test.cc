@@ -13,44 +13,44 @@
 #include <iostream>
 #include <thread>
 
-#include "harness.h"
-#include "large_board.h"
+#include "support/large_board.h"
+#include "support/reliability_harness.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardLayout;
-using testing::Ending;
-using testing::RunExpectation;
-using testing::StopCheck;
-using testing::TempDir;
-using testing::Tree;
+using test_support::BoardLayout;
+using test_support::Ending;
+using test_support::RunExpectation;
+using test_support::StopCheck;
+using test_support::TempDir;
+using test_support::Tree;
 using Clock = std::chrono::steady_clock;
 
 // What a complete run leaves, dates and times masked; the lock file and the
 // run's own date-bearing files are compared like any other.
 Tree Masked(const Tree& tree) {
   Tree masked;
-  for (const auto& [rel, bytes] : tree) masked[rel] = testing::MaskDates(bytes);
+  for (const auto& [rel, bytes] : tree) masked[rel] = test_support::MaskDates(bytes);
   return masked;
 }
 
 class Interrupted : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::WriteLargeBoard(pristine_);
-    expect_.before = testing::SnapshotTree(pristine_.path());
-    expect_.files = testing::FindBoardFiles(pristine_.path(), layout_);
+    test_support::WriteLargeBoard(pristine_);
+    expect_.before = test_support::SnapshotTree(pristine_.path());
+    expect_.files = test_support::FindBoardFiles(pristine_.path(), layout_);
     // The run's length: the shortest of three clean runs, so that a run slowed
     // by a busy machine does not push the kills past the end.
     for (int i = 0; i < 3; ++i) {
       TempDir clean;
-      testing::CopyTree(pristine_.path(), clean.path());
+      test_support::CopyTree(pristine_.path(), clean.path());
       const auto start = Clock::now();
-      const Ending ending = testing::RunToEnd(clean.path(), layout_);
+      const Ending ending = test_support::RunToEnd(clean.path(), layout_);
       Measured(Clock::now() - start);
       ASSERT_EQ(ending.exit_status, 0);
-      if (i == 0) expect_.clean = testing::SnapshotTree(clean.path());
+      if (i == 0) expect_.clean = test_support::SnapshotTree(clean.path());
     }
     reference_ = Masked(expect_.clean);
   }
@@ -64,8 +64,8 @@ class Interrupted : public ::testing::Test {
   // stopped run ended.
   Ending StopAndResume(Clock::duration delay, int signo, const std::string& label) {
     TempDir work;
-    testing::CopyTree(pristine_.path(), work.path());
-    const pid_t pid = testing::Start(work.path(), layout_);
+    test_support::CopyTree(pristine_.path(), work.path());
+    const pid_t pid = test_support::Start(work.path(), layout_);
     // SIGINT and SIGTERM are the run's to handle once it is under way: the
     // delay counts from its lock, taken after its handlers are in place, so
     // that a slow start (a busy machine, a sanitizer's set-up) cannot let the
@@ -78,13 +78,13 @@ class Interrupted : public ::testing::Test {
     }
     std::this_thread::sleep_for(delay);
     ::kill(pid, signo);
-    const Ending ending = testing::Wait(pid);
+    const Ending ending = test_support::Wait(pid);
 
     StopCheck how;
     how.completed = ending.exit_status == 0;
     how.backup_may_be_cut = signo == SIGKILL;
-    const Tree after = testing::SnapshotTree(work.path());
-    std::vector<std::string> problems = testing::CheckStoppedRun(expect_, after, how);
+    const Tree after = test_support::SnapshotTree(work.path());
+    std::vector<std::string> problems = test_support::CheckStoppedRun(expect_, after, how);
     if (signo == SIGKILL) {
       // Temporaries of a killed run are the next run's to clear.
       std::erase_if(problems, [](const std::string& p) {
@@ -96,9 +96,9 @@ class Interrupted : public ::testing::Test {
       EXPECT_TRUE(ending.exit_status == 0 || ending.exit_status == 1) << label;
     }
 
-    const Ending resumed = testing::RunToEnd(work.path(), layout_);
+    const Ending resumed = test_support::RunToEnd(work.path(), layout_);
     EXPECT_EQ(resumed.exit_status, 0) << label << ": the following run";
-    const Tree next = Masked(testing::SnapshotTree(work.path()));
+    const Tree next = Masked(test_support::SnapshotTree(work.path()));
     for (const auto& [rel, bytes] : reference_) {
       const auto it = next.find(rel);
       if (it == next.end()) {
@@ -122,7 +122,7 @@ class Interrupted : public ::testing::Test {
 };
 
 TEST_F(Interrupted, KilledAtMomentsSpreadOverTheRun) {
-  const long kills = testing::EnvNumber("TRELK_KILLS", 50);
+  const long kills = test_support::EnvNumber("TRELK_KILLS", 50);
   long stopped = 0, attempts = 0;
   const auto start = Clock::now();
   // Moments at the middles of kills equal slices of the run; a kill that came

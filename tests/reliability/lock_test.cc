@@ -11,16 +11,16 @@
 #include <chrono>
 #include <thread>
 
-#include "harness.h"
-#include "large_board.h"
 #include "run/run.h"
+#include "support/large_board.h"
+#include "support/reliability_harness.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardLayout;
-using testing::TempDir;
-using testing::Tree;
+using test_support::BoardLayout;
+using test_support::TempDir;
+using test_support::Tree;
 
 // Whether some process holds the board's lock (the file exists and cannot
 // be locked from here).
@@ -46,7 +46,7 @@ bool WaitUntilWorking(const TempDir& dir) {
   return true;
 }
 
-void ExpectTurnedAway(const testing::ProgramResult& second) {
+void ExpectTurnedAway(const test_support::ProgramResult& second) {
   EXPECT_EQ(second.exit_status, kExitLocked) << second.err;
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
@@ -57,20 +57,20 @@ void ExpectTurnedAway(const testing::ProgramResult& second) {
 // byte for byte as it was.
 TEST(BoardLock, HeldByAnotherProcessTurnsTheRunAwayTouchingNothing) {
   TempDir dir;
-  testing::WriteSampleBoard(dir);
+  test_support::WriteSampleBoard(dir);
   BoardLayout layout;
   const std::string lock_path = dir.Path("BBS/TRELK.LCK");
   const int holder = ::open(lock_path.c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-  const Tree before = testing::SnapshotTree(dir.path());
-  const auto second = testing::RunProgram(testing::BuiltProgram("trelk"),
-                                          layout.ProgramArgs(dir.path()), dir.Path("BBS"));
+  const Tree before = test_support::SnapshotTree(dir.path());
+  const auto second = test_support::RunProgram(test_support::BuiltProgram("trelk"),
+                                               layout.ProgramArgs(dir.path()), dir.Path("BBS"));
   ExpectTurnedAway(second);
-  EXPECT_EQ(testing::SnapshotTree(dir.path()), before);
+  EXPECT_EQ(test_support::SnapshotTree(dir.path()), before);
   ::close(holder);
-  const auto later = testing::RunProgram(testing::BuiltProgram("trelk"),
-                                         layout.ProgramArgs(dir.path()), dir.Path("BBS"));
+  const auto later = test_support::RunProgram(test_support::BuiltProgram("trelk"),
+                                              layout.ProgramArgs(dir.path()), dir.Path("BBS"));
   EXPECT_EQ(later.exit_status, kExitCompleted) << later.err;
 }
 
@@ -78,30 +78,32 @@ TEST(BoardLock, HeldByAnotherProcessTurnsTheRunAwayTouchingNothing) {
 // turned away; the first completes with the files of an undisturbed run.
 TEST(BoardLock, SecondRunWhileTheFirstWorksIsTurnedAway) {
   TempDir pristine;
-  testing::WriteLargeBoard(pristine);
+  test_support::WriteLargeBoard(pristine);
   BoardLayout layout;
   TempDir reference;
-  testing::CopyTree(pristine.path(), reference.path());
-  ASSERT_EQ(testing::RunToEnd(reference.path(), layout).exit_status, 0);
-  const Tree expected = testing::SnapshotTree(reference.path());
+  test_support::CopyTree(pristine.path(), reference.path());
+  ASSERT_EQ(test_support::RunToEnd(reference.path(), layout).exit_status, 0);
+  const Tree expected = test_support::SnapshotTree(reference.path());
 
   bool overlapped = false;
   for (int attempt = 0; attempt < 5 && !overlapped; ++attempt) {
     TempDir work;
-    testing::CopyTree(pristine.path(), work.path());
-    const pid_t first = testing::Start(work.path(), layout);
+    test_support::CopyTree(pristine.path(), work.path());
+    const pid_t first = test_support::Start(work.path(), layout);
     if (WaitUntilWorking(work)) {
-      const auto second = testing::RunProgram(testing::BuiltProgram("trelk"),
-                                              layout.ProgramArgs(work.path()), work.Path("BBS"));
+      const auto second = test_support::RunProgram(
+          test_support::BuiltProgram("trelk"), layout.ProgramArgs(work.path()), work.Path("BBS"));
       // The first run may have ended meanwhile; then the second simply ran.
       overlapped = second.exit_status == kExitLocked;
       if (overlapped) ExpectTurnedAway(second);
     }
-    EXPECT_EQ(testing::Wait(first).exit_status, 0);
+    EXPECT_EQ(test_support::Wait(first).exit_status, 0);
     if (!overlapped) continue;
-    const Tree after = testing::SnapshotTree(work.path());
+    const Tree after = test_support::SnapshotTree(work.path());
     for (const auto& [rel, bytes] : expected) {
-      EXPECT_EQ(testing::MaskDates(testing::Text(after, rel)), testing::MaskDates(bytes)) << rel;
+      EXPECT_EQ(test_support::MaskDates(test_support::Text(after, rel)),
+                test_support::MaskDates(bytes))
+          << rel;
     }
     EXPECT_EQ(after.size(), expected.size());
   }
@@ -111,17 +113,17 @@ TEST(BoardLock, SecondRunWhileTheFirstWorksIsTurnedAway) {
 // A killed run leaves its lock file, but no lock: the next run goes ahead.
 TEST(BoardLock, LockFileOfAKilledRunDoesNotBlock) {
   TempDir dir;
-  testing::WriteLargeBoard(dir);
+  test_support::WriteLargeBoard(dir);
   BoardLayout layout;
   const std::string lock_path = dir.Path("BBS/TRELK.LCK");
-  const pid_t first = testing::Start(dir.path(), layout);
+  const pid_t first = test_support::Start(dir.path(), layout);
   ASSERT_TRUE(WaitUntilWorking(dir));
   ::kill(first, SIGKILL);
-  EXPECT_EQ(testing::Wait(first).signal, SIGKILL);
+  EXPECT_EQ(test_support::Wait(first).signal, SIGKILL);
   EXPECT_TRUE(dir.Exists("BBS/TRELK.LCK"));
   EXPECT_FALSE(LockHeld(lock_path));
-  const auto next = testing::RunProgram(testing::BuiltProgram("trelk"),
-                                        layout.ProgramArgs(dir.path()), dir.Path("BBS"));
+  const auto next = test_support::RunProgram(test_support::BuiltProgram("trelk"),
+                                             layout.ProgramArgs(dir.path()), dir.Path("BBS"));
   EXPECT_EQ(next.exit_status, kExitCompleted) << next.err;
 }
 

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "support/reliability_harness.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardLayout;
-using testing::RecordingOutput;
-using testing::TempDir;
+using test_support::BoardLayout;
+using test_support::RecordingOutput;
+using test_support::TempDir;
 
 int RunWithOutputs(const TempDir& dir, const BoardLayout& layout, const std::string& summary) {
-  testing::BoardDisk disk(dir.Path(layout.main_directory));
-  FixedClock clock(testing::TestMoment());
+  test_support::BoardDisk disk(dir.Path(layout.main_directory));
+  FixedClock clock(test_support::TestMoment());
   RecordingOutput output;
   RunOptions options{layout.Drives(dir.path()), ""};
   options.new_files_days = 3650;
@@ -36,11 +36,11 @@ TEST(ReplacedOutputs, AHardLinkAtAnOutputsNameLeavesItsOtherNameAlone) {
   };
   const BoardLayout layout;
   TempDir reference;
-  testing::WriteSampleBoard(reference);
+  test_support::WriteSampleBoard(reference);
   ASSERT_EQ(RunWithOutputs(reference, layout, reference.Path("BBS/RUN.JSON")), 0);
 
   TempDir dir;
-  testing::WriteSampleBoard(dir);
+  test_support::WriteSampleBoard(dir);
   dir.MakeDir("OUTSIDE");
   dir.MakeDir("GAMES/TRELK");
   for (std::size_t i = 0; i < outputs.size(); ++i) {

@@ -16,17 +16,17 @@
 #include <thread>
 #include <vector>
 
-#include "screen/pty_io.h"
 #include "support/board.h"
 #include "support/process.h"
+#include "support/pty_io.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::TempDir;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::TempDir;
 using Clock = std::chrono::steady_clock;
 
 // A board whose one listing reads for minutes: 256 GiB of NUL bytes on no
@@ -35,11 +35,11 @@ void WriteSlowBoard(const TempDir& dir) {
   ConfigValues config;
   config.make_all_files = 'Y';
   config.make_dir_list = 'Y';
-  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
-  dir.Write("BBS/CNAMES.TKL", testing::ConferenceRecordBytes(
+  dir.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
+  dir.Write("BBS/CNAMES.TKL", test_support::ConferenceRecordBytes(
                                   ConferenceValues{"Main", "", "", "MAINDIRS.TXT", "DIRS.LST"}));
   dir.Write("BBS/CONF.TKL", "X");
-  dir.Write("BBS/DIRS.LST", testing::DirListFileBytes({{"HUGE.LST", "A huge listing"}}));
+  dir.Write("BBS/DIRS.LST", test_support::DirListFileBytes({{"HUGE.LST", "A huge listing"}}));
   const int fd = ::open(dir.Path("BBS/HUGE.LST").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, off_t{256} << 30), 0);
@@ -84,20 +84,20 @@ TEST(StoppedTerminal, ASignalEndsTheRunWithinASecond) {
       {"two SIGTERMs, stopped before the first frame", true, SIGTERM, 2, 128 + SIGTERM},
       {"two SIGINTs, stopped once the screen is up", false, SIGINT, 2, 128 + SIGINT},
   };
-  const std::string program = testing::BuiltProgram("trelk");
+  const std::string program = test_support::BuiltProgram("trelk");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteSlowBoard(dir);
     const std::string summary = dir.Path("summary.json");
-    testing::Pty pty(25, 80);
+    test_support::Pty pty(25, 80);
     if (c.stopped_from_start) {
       ASSERT_EQ(::tcflow(pty.slave(), TCOOFF), 0);
     }
     // Whatever the terminal lets through is read, as a terminal would.
     std::atomic<bool> reading{true};
     std::thread reader([&] {
-      while (reading) testing::ReadPty(pty.master(), 20);
+      while (reading) test_support::ReadPty(pty.master(), 20);
     });
     const Load load;
     const pid_t pid = ::fork();
@@ -149,7 +149,7 @@ TEST(StoppedTerminal, ASignalEndsTheRunWithinASecond) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
     if (c.signals == 1) {
-      const auto record = nlohmann::json::parse(testing::ReadHostFile(summary));
+      const auto record = nlohmann::json::parse(test_support::ReadHostFile(summary));
       EXPECT_EQ(record["exit_status"], 1);
       EXPECT_EQ(record["failure"]["code"], 255);
     }
@@ -174,7 +174,7 @@ TEST(StoppedTerminal, AFullPipeThatNobodyReadsNeverHoldsTheRun) {
   while (::write(filler, block.data(), block.size()) > 0) {
   }
   ::close(filler);
-  const std::string program = testing::BuiltProgram("trelk");
+  const std::string program = test_support::BuiltProgram("trelk");
   const Load load;
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -210,7 +210,7 @@ TEST(StoppedTerminal, AFullPipeThatNobodyReadsNeverHoldsTheRun) {
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  const auto record = nlohmann::json::parse(testing::ReadHostFile(summary));
+  const auto record = nlohmann::json::parse(test_support::ReadHostFile(summary));
   EXPECT_EQ(record["failure"]["code"], 255);
 }
 

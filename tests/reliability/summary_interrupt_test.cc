@@ -10,19 +10,19 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "large_board.h"
+#include "support/large_board.h"
 
 namespace trelk {
 namespace {
 
 using Json = nlohmann::json;
-using testing::BoardLayout;
-using testing::Ending;
-using testing::TempDir;
+using test_support::BoardLayout;
+using test_support::Ending;
+using test_support::TempDir;
 using Clock = std::chrono::steady_clock;
 
 void ExpectJsonToolAccepts(const std::string& path) {
-  const auto result = testing::RunProgram(
+  const auto result = test_support::RunProgram(
       "/bin/sh", {"-c", "exec python3 -m json.tool \"$0\" >/dev/null", path}, "/");
   if (result.exit_status != 127) {
     EXPECT_EQ(result.exit_status, 0) << result.err;
@@ -31,19 +31,19 @@ void ExpectJsonToolAccepts(const std::string& path) {
 
 TEST(SummaryInterrupted, SignalMidRunWritesTheSummaryWithTheInterrupt) {
   TempDir pristine;
-  testing::WriteLargeBoard(pristine);
+  test_support::WriteLargeBoard(pristine);
   const BoardLayout layout;
 
   Clock::duration run_time{};
   {
     TempDir clean, out;
-    testing::CopyTree(pristine.path(), clean.path());
+    test_support::CopyTree(pristine.path(), clean.path());
     const auto start = Clock::now();
-    const Ending ending =
-        testing::Wait(testing::Start(clean.path(), layout, {"--summary", out.Path("s.json")}));
+    const Ending ending = test_support::Wait(
+        test_support::Start(clean.path(), layout, {"--summary", out.Path("s.json")}));
     run_time = Clock::now() - start;
     ASSERT_EQ(ending.exit_status, 0);
-    ASSERT_EQ(Json::parse(testing::ReadHostFile(out.Path("s.json")))["exit_status"], 0);
+    ASSERT_EQ(Json::parse(test_support::ReadHostFile(out.Path("s.json")))["exit_status"], 0);
   }
 
   for (const int signo : {SIGTERM, SIGINT}) {
@@ -54,17 +54,17 @@ TEST(SummaryInterrupted, SignalMidRunWritesTheSummaryWithTheInterrupt) {
     bool interrupted = false;
     for (int attempt = 0; attempt < 10 && !interrupted; ++attempt) {
       TempDir work, out;
-      testing::CopyTree(pristine.path(), work.path());
+      test_support::CopyTree(pristine.path(), work.path());
       const std::string path = out.Path("s.json");
-      const pid_t pid = testing::Start(work.path(), layout, {"--summary", path});
+      const pid_t pid = test_support::Start(work.path(), layout, {"--summary", path});
       std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(run_time * at));
       ::kill(pid, signo);
-      const Ending ending = testing::Wait(pid);
+      const Ending ending = test_support::Wait(pid);
       if (ending.signal != 0) {
         at *= 1.5;
         continue;
       }
-      const std::string text = testing::ReadHostFile(path);
+      const std::string text = test_support::ReadHostFile(path);
       ASSERT_FALSE(text.empty());
       ExpectJsonToolAccepts(path);
       const Json summary = Json::parse(text);
@@ -89,7 +89,7 @@ TEST(SummaryInterrupted, SignalMidRunWritesTheSummaryWithTheInterrupt) {
       }
       for (const Json& output : summary["outputs"]) {
         const std::string host = output["host_path"].get<std::string>();
-        EXPECT_EQ(output["size"], testing::ReadHostFile(host).size()) << host;
+        EXPECT_EQ(output["size"], test_support::ReadHostFile(host).size()) << host;
       }
       // No temporary of the summary is left beside it.
       std::size_t entries = 0;

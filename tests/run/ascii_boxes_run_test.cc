@@ -9,19 +9,19 @@
 #include <set>
 #include <string>
 
-#include "board_run.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardRun;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::BoardRun;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::ListingLine;
+using test_support::TempDir;
 
 // A board whose every output is on: header files, banners and pages of the
 // MasterListing and of the "Y" conference's own listing, the Bulletin, the
@@ -35,16 +35,16 @@ void WriteBoard(const TempDir& dir, bool own_text) {
   config.make_dir_list = 'Y';
   config.recent_uploads = 'Y';
   config.private_uploads = 'Y';
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("CNAMES.TKL",
-            testing::ConferenceRecordBytes(
+            test_support::ConferenceRecordBytes(
                 {"MAIN", "FILES\\UPLOADS", "FILES\\PRIVATE", "DIRS1.TXT", "MAIN.DIR"}) +
-                testing::ConferenceRecordBytes(
+                test_support::ConferenceRecordBytes(
                     {"GAMES", "GAMEDIR\\UPLOADS", "GAMEDIR\\PRIVATE", "DIRS2.TXT", "GAMES.DIR"}));
   dir.Write("CONF.TKL", "XY");
-  dir.Write("MAIN.DIR",
-            testing::DirListFileBytes({{"FILES\\DIR1", own_text ? "Utilit\x82s" : "Utilities"}}));
-  dir.Write("GAMES.DIR", testing::DirListFileBytes({{"GAMEDIR\\ARCADE", "Arcade"}}));
+  dir.Write("MAIN.DIR", test_support::DirListFileBytes(
+                            {{"FILES\\DIR1", own_text ? "Utilit\x82s" : "Utilities"}}));
+  dir.Write("GAMES.DIR", test_support::DirListFileBytes({{"GAMEDIR\\ARCADE", "Arcade"}}));
   const std::string own = own_text ? "\xC9\xCD\xCD\xBB the sysop's own box" : "the sysop's line";
   dir.Write("FILES/DIR1", CrLf({ListingLine("UTIL.ZIP", "1024", "03-01-94", "New utility"), own,
                                 ListingLine("OLD.ZIP", "300", "01-15-91", "Old one")}));
@@ -59,8 +59,8 @@ void WriteBoard(const TempDir& dir, bool own_text) {
 }
 
 void RunWith(const TempDir& dir, BoardRun& run, bool ascii_boxes) {
-  testing::BoardDisk disk(dir.path());
-  FixedClock clock(testing::TestMoment());
+  test_support::BoardDisk disk(dir.path());
+  FixedClock clock(test_support::TestMoment());
   RunOptions options;
   options.new_files_days = 14;
   options.ascii_boxes = ascii_boxes;
@@ -72,7 +72,8 @@ std::map<std::string, std::string> Files(const TempDir& dir) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
     if (!entry.is_regular_file()) continue;
     const std::string relative = std::filesystem::relative(entry.path(), dir.path()).string();
-    if (relative != "TRELK.LCK") files[relative] = testing::ReadHostFile(entry.path().string());
+    if (relative != "TRELK.LCK")
+      files[relative] = test_support::ReadHostFile(entry.path().string());
   }
   return files;
 }
@@ -190,8 +191,9 @@ TEST(AsciiBoxesRun, TheViewerShowsEitherFrame) {
     BoardRun run;
     RunWith(dir, run, c.ascii_boxes);
     ASSERT_EQ(run.status, 0) << run.report_line(9);
-    const auto shown = testing::RunProgram(testing::BuiltProgram("trelk-view"),
-                                           {"--color=never", "FILES/TRELK/DIR1.TKL"}, dir.path());
+    const auto shown =
+        test_support::RunProgram(test_support::BuiltProgram("trelk-view"),
+                                 {"--color=never", "FILES/TRELK/DIR1.TKL"}, dir.path());
     ASSERT_EQ(shown.exit_status, 0) << shown.err;
     EXPECT_EQ(shown.out.substr(0, shown.out.find('\n')), c.top) << c.ascii_boxes;
     EXPECT_NE(shown.out.find(c.bar + std::string(20, ' ') + "ONLINE"), std::string::npos)

@@ -17,12 +17,12 @@
 namespace trelk {
 namespace {
 
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::DirValues;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::DirValues;
+using test_support::ListingLine;
+using test_support::TempDir;
 
 constexpr std::int64_t kNoon = 763041600;  // 03-07-1994, about noon
 
@@ -48,18 +48,18 @@ void WriteBoard(const TempDir& dir) {
   ConfigValues config;
   config.make_all_files = 'Y';
   config.recent_uploads = 'Y';
-  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("BBS/CNAMES.TKL",
-            testing::ConferenceRecordBytes(ConferenceValues{
+            test_support::ConferenceRecordBytes(ConferenceValues{
                 "MAIN BOARD", "C:\\FILES\\UPLOADS\\NEW.UPL", "", "", "C:\\BBS\\DIRS1.LST"}) +
-                testing::ConferenceRecordBytes(
+                test_support::ConferenceRecordBytes(
                     ConferenceValues{"SECOND", "", "", "", "C:\\BBS\\DIRS2.LST"}));
   dir.Write("BBS/CONF.TKL", "XX");
   dir.Write("BBS/DIRS1.LST",
-            testing::DirListFileBytes({DirValues{"C:\\FILES\\GAMES\\FILES.LST", "Games"},
-                                       DirValues{"C:\\LISTS\\UTILS.LST", "Utilities"}}));
+            test_support::DirListFileBytes({DirValues{"C:\\FILES\\GAMES\\FILES.LST", "Games"},
+                                            DirValues{"C:\\LISTS\\UTILS.LST", "Utilities"}}));
   dir.Write("BBS/DIRS2.LST",
-            testing::DirListFileBytes({DirValues{"C:\\FILES\\DEMOS\\FILES.LST", "Demos"}}));
+            test_support::DirListFileBytes({DirValues{"C:\\FILES\\DEMOS\\FILES.LST", "Demos"}}));
   dir.Write("FILES/GAMES/FILES.LST",
             CrLf({"%C:\\FILES\\GAMES\\TRELK\\FILES.LST.TKL",
                   ListingLine("DOOM.ZIP", "1000", Date(kNoon), "Doom"),
@@ -81,10 +81,10 @@ void WriteBoard(const TempDir& dir) {
 const char kFilesIn[] =
     "# where the utilities are kept\nC:\\LISTS\\UTILS.LST = C:\\STORE\\UTILS; C:\\STORE\\MORE\n";
 
-testing::ProgramResult Audit(const TempDir& dir, std::vector<std::string> more = {}) {
+test_support::ProgramResult Audit(const TempDir& dir, std::vector<std::string> more = {}) {
   std::vector<std::string> args = {"--drive", "C:=" + dir.path(), "--audit"};
   args.insert(args.end(), more.begin(), more.end());
-  return testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+  return test_support::RunProgram(test_support::BuiltProgram("trelk"), args, dir.Path("BBS"));
 }
 
 // Every file and folder of the tree with its bytes and modification time.
@@ -94,7 +94,7 @@ std::map<std::string, std::string> State(const TempDir& dir) {
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     const std::string at = entry.path().string();
     std::string value = std::to_string(entry.last_write_time().time_since_epoch().count());
-    if (entry.is_regular_file()) value += ":" + testing::ReadHostFile(at);
+    if (entry.is_regular_file()) value += ":" + test_support::ReadHostFile(at);
     state[at] = value;
   }
   return state;
@@ -208,7 +208,7 @@ TEST(AuditRun, ABadFilesInLineIsNamedAndNothingIsAudited) {
 
 // The README's example block for the sample board, as the program prints it.
 TEST(AuditRun, TheSampleBoardGivesTheReadmesOwnWords) {
-  const std::string expected = testing::ReadmeExample("<!-- audit of the sample board");
+  const std::string expected = test_support::ReadmeExample("<!-- audit of the sample board");
   ASSERT_FALSE(expected.empty());
 
   TempDir dir;

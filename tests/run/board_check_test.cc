@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "board_run.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -23,7 +23,7 @@ namespace trelk {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test_support::TempDir;
 
 // A copy of the sample board in a scratch directory; C: is its top.
 class SampleBoard : public ::testing::Test {
@@ -34,15 +34,15 @@ class SampleBoard : public ::testing::Test {
     ASSERT_TRUE(dir.Exists("BBS/TRELK.CNF"));
   }
   std::vector<std::string> Drives() const { return {"--drive", "C:=" + dir.path()}; }
-  testing::ProgramResult Trelk(std::vector<std::string> args) const {
+  test_support::ProgramResult Trelk(std::vector<std::string> args) const {
     const std::vector<std::string> drives = Drives();
     args.insert(args.begin(), drives.begin(), drives.end());
-    return testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+    return test_support::RunProgram(test_support::BuiltProgram("trelk"), args, dir.Path("BBS"));
   }
   std::vector<std::string> Check(bool map_drive = true) const {
     DriveMap drives;
     if (map_drive) drives.Set('C', dir.path());
-    testing::BoardDisk disk(dir.Path("BBS"));
+    test_support::BoardDisk disk(dir.Path("BBS"));
     return CheckBoard(RunOptions{drives, ""}, disk);
   }
 
@@ -56,7 +56,8 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     const std::string name = fs::relative(entry.path(), root).string();
     std::string state = std::to_string(entry.last_write_time().time_since_epoch().count()) + " " +
                         std::to_string(static_cast<unsigned>(fs::status(entry).permissions()));
-    state += entry.is_directory() ? " dir" : " " + testing::ReadHostFile(entry.path().string());
+    state +=
+        entry.is_directory() ? " dir" : " " + test_support::ReadHostFile(entry.path().string());
     entries[name] = state;
   }
   return entries;
@@ -67,14 +68,14 @@ TEST(SampleBoardSource, IsWhatTheScriptMakes) {
   TempDir out;
   const std::string script = std::string(TRELK_SOURCE_DIR) + "/examples/make_board.py";
   const auto made =
-      testing::RunProgram("/usr/bin/python3", {script, out.Path("board")}, out.path());
+      test_support::RunProgram("/usr/bin/python3", {script, out.Path("board")}, out.path());
   ASSERT_EQ(made.exit_status, 0) << made.err;
   const auto Contents = [](const std::string& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
       if (entry.is_regular_file()) {
         files[fs::relative(entry.path(), root).string()] =
-            testing::Escaped(testing::ReadHostFile(entry.path().string()));
+            test_support::Escaped(test_support::ReadHostFile(entry.path().string()));
       }
     }
     return files;
@@ -93,7 +94,7 @@ TEST(SampleBoardSource, TextLinesFitEightyColumns) {
   for (const auto& entry : fs::recursive_directory_iterator(source)) {
     if (!entry.is_regular_file()) continue;
     ++files;
-    const std::string text = testing::ReadHostFile(entry.path().string());
+    const std::string text = test_support::ReadHostFile(entry.path().string());
     int line_number = 0;
     for (std::size_t pos = 0, end; pos < text.size(); pos = end + 1) {
       end = std::min(text.find('\n', pos), text.size());
@@ -145,7 +146,7 @@ TEST_F(SampleBoard, QuietRunPrintsNothingAndMakesEveryOutput) {
 TEST_F(SampleBoard, QuietRunStillReportsAnAbortOnStderr) {
   // Conference 1's directory list goes into a directory that does not exist.
   std::string table = dir.Read("BBS/CNAMES.TKL");
-  table.replace(69, 28, testing::Field("C:\\NOWHERE\\MAINDIRS.TXT", 28));
+  table.replace(69, 28, test_support::Field("C:\\NOWHERE\\MAINDIRS.TXT", 28));
   dir.Write("BBS/CNAMES.TKL", table);
   const auto run = Trelk({"--quiet"});
   EXPECT_EQ(run.exit_status, 1);
@@ -197,7 +198,7 @@ TEST_F(SampleBoard, CheckReportsEachFaultOnce) {
       {"the Bulletin's directory is missing",
        [](const TempDir& d) {
          std::string config = d.Read("BBS/TRELK.CNF");
-         config.replace(107, 40, testing::Field("C:\\BLT\\BULLETIN.TXT", 40));
+         config.replace(107, 40, test_support::Field("C:\\BLT\\BULLETIN.TXT", 40));
          d.Write("BBS/TRELK.CNF", config);
        },
        true,
@@ -205,7 +206,7 @@ TEST_F(SampleBoard, CheckReportsEachFaultOnce) {
       {"two Y conferences sharing a listing base name",
        [](const TempDir& d) {
          std::string table = d.Read("BBS/CNAMES.TKL");
-         table.replace(2 * 129, 13, testing::Field("SUPPORT B", 13));
+         table.replace(2 * 129, 13, test_support::Field("SUPPORT B", 13));
          d.Write("BBS/CNAMES.TKL", table);
          d.Write("BBS/CONF.TKL", "XYY");
          d.Write("FILES/UPLOADS/NIGHT.UPL", "");
@@ -227,7 +228,7 @@ TEST_F(SampleBoard, CheckReportsEachFaultOnce) {
     c.spoil(board);
     DriveMap drives;
     if (c.map_drive) drives.Set('C', board.path());
-    testing::BoardDisk disk(board.Path("BBS"));
+    test_support::BoardDisk disk(board.Path("BBS"));
     const std::vector<std::string> problems = CheckBoard(RunOptions{drives, ""}, disk);
     ASSERT_EQ(problems.size(), c.lines.size())
         << c.name << ": " << ::testing::PrintToString(problems);

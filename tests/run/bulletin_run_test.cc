@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "board_run.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardRun;
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::DirValues;
-using testing::Escaped;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::BoardRun;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::DirValues;
+using test_support::Escaped;
+using test_support::ListingLine;
+using test_support::TempDir;
 
 // ColourCode(13) to ColourCode(19): "@X", background 1, foreground.
 const std::string kFrame = "@X1F";     // 13
@@ -137,17 +137,18 @@ ConfigValues BoardConfig() {
 }
 
 void WriteBoard(const TempDir& dir, const ConfigValues& config, const std::string& selection) {
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
-  dir.Write("CNAMES.TKL",
-            testing::ConferenceRecordBytes({"Main Board", "UPLOADS\\MAIN.LST", "UPLOADS\\MAINP.LST",
-                                            "DIRS1.TXT", "MAIN.DIR"}) +
-                testing::ConferenceRecordBytes({"MAIN BOARD", "UPLOADS\\MAINB.LST",
-                                                "UPLOADS\\MAINBP.LST", "DIRS2.TXT", "BIG.DIR"}) +
-                testing::ConferenceRecordBytes({"Communication", "UPLOADS\\COMM.LST",
-                                                "UPLOADS\\COMMP.LST", "DIRS3.TXT", "COMM.DIR"}));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
+  dir.Write(
+      "CNAMES.TKL",
+      test_support::ConferenceRecordBytes(
+          {"Main Board", "UPLOADS\\MAIN.LST", "UPLOADS\\MAINP.LST", "DIRS1.TXT", "MAIN.DIR"}) +
+          test_support::ConferenceRecordBytes(
+              {"MAIN BOARD", "UPLOADS\\MAINB.LST", "UPLOADS\\MAINBP.LST", "DIRS2.TXT", "BIG.DIR"}) +
+          test_support::ConferenceRecordBytes({"Communication", "UPLOADS\\COMM.LST",
+                                               "UPLOADS\\COMMP.LST", "DIRS3.TXT", "COMM.DIR"}));
   dir.Write("CONF.TKL", selection);
 
-  dir.Write("MAIN.DIR", testing::DirListFileBytes({
+  dir.Write("MAIN.DIR", test_support::DirListFileBytes({
                             {"FILES\\UTIL.LST", "Utilities"},
                             {"FILES\\GAMES.LST", "Games"},
                             {"FILES\\TEXT.LST", "Text Files"},
@@ -169,7 +170,7 @@ void WriteBoard(const TempDir& dir, const ConfigValues& config, const std::strin
 
   std::vector<DirValues> big(9998, DirValues{"FILES\\NOTHING.LST", "Nothing here"});
   big.push_back({"FILES\\ARCHIVE.LST", "Big Archive"});
-  dir.Write("BIG.DIR", testing::DirListFileBytes(big));
+  dir.Write("BIG.DIR", test_support::DirListFileBytes(big));
   dir.Write("FILES/ARCHIVE.LST", CrLf({ListingLine("HUGE1.ZIP", "1234567", "06-01-94", "Huge"),
                                        ListingLine("HUGE2.ZIP", "765433", "06-02-94", "Huge")}));
   dir.Write("UPLOADS/MAINB.LST", CrLf({ListingLine("NEW.ZIP", "4096", "03-06-94", "New")}));
@@ -222,7 +223,7 @@ TEST(BulletinRun, BulletinAndDirectoryListsOfThreeConferences) {
   TempDir dir;
   WriteBoard(dir, BoardConfig(), "XXX");
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   ASSERT_EQ(run.status, 0) << run.report_line(7) << run.report_line(9);
 
   ExpectFile(dir, "BULLETIN.TXT",
@@ -264,7 +265,7 @@ TEST(BulletinRun, DirheadIncludeLineAndEmptyBoardTitle) {
   WriteBoard(dir, config, "X");
   dir.Write("DISPLAY/DIRHEAD", "The operator's own head\r\n");
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   ASSERT_EQ(run.status, 0) << run.report_line(7) << run.report_line(9);
 
   ExpectFile(dir, "BULLETIN.TXT",
@@ -290,7 +291,7 @@ TEST(BulletinRun, WithoutDirectoryListsRecentUploadsOnlyCount) {
   config.make_dir_list = 'N';
   WriteBoard(dir, config, "XXX");
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   ASSERT_EQ(run.status, 0) << run.report_line(7) << run.report_line(9);
 
   ExpectFile(dir, "BULLETIN.TXT",

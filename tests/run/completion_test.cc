@@ -16,7 +16,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 const std::string kScript = std::string(TRELK_SOURCE_DIR) + "/completions/trelk.bash";
 const std::string kBashCompletion = "/usr/share/bash-completion/bash_completion";
@@ -25,7 +25,7 @@ const std::string kBashCompletion = "/usr/share/bash-completion/bash_completion"
 // there) and sourced alone.
 std::vector<bool> Loaders() {
   std::vector<bool> loaders = {false};
-  if (!testing::ReadHostFile(kBashCompletion).empty()) loaders.push_back(true);
+  if (!test_support::ReadHostFile(kBashCompletion).empty()) loaders.push_back(true);
   return loaders;
 }
 
@@ -39,7 +39,7 @@ std::string Quoted(const std::string& word) {
 // completed), run in dir: COMPREPLY, one entry a line, sorted.
 std::vector<std::string> Complete(const TempDir& dir, bool with_bash_completion,
                                   const std::string& program, std::vector<std::string> words) {
-  words.insert(words.begin(), testing::BuiltProgram(program));
+  words.insert(words.begin(), test_support::BuiltProgram(program));
   std::string line;
   std::string array;
   for (const std::string& w : words) {
@@ -56,7 +56,7 @@ std::vector<std::string> Complete(const TempDir& dir, bool with_bash_completion,
       "\nCOMP_POINT=${#COMP_LINE}\nCOMPREPLY=()\n" + function +
       "\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
   dir.Write("complete.sh", script);
-  const auto result = testing::RunProgram(
+  const auto result = test_support::RunProgram(
       "/bin/bash", {"--norc", "--noprofile", dir.Path("complete.sh")}, dir.path());
   EXPECT_EQ(result.exit_status, 0) << result.err;
   std::vector<std::string> offered;
@@ -70,7 +70,8 @@ std::vector<std::string> Complete(const TempDir& dir, bool with_bash_completion,
 
 // Every long option named anywhere in a program's --help.
 std::set<std::string> LongOptionsOfHelp(const TempDir& dir, const std::string& program) {
-  const auto help = testing::RunProgram(testing::BuiltProgram(program), {"--help"}, dir.path());
+  const auto help =
+      test_support::RunProgram(test_support::BuiltProgram(program), {"--help"}, dir.path());
   EXPECT_EQ(help.exit_status, 0);
   std::set<std::string> options;
   const std::regex option("--[a-z][a-z0-9-]*");

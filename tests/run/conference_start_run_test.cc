@@ -20,20 +20,20 @@
 #include <string>
 #include <vector>
 
-#include "board_run.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardRun;
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::Escaped;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::BoardRun;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::Escaped;
+using test_support::ListingLine;
+using test_support::TempDir;
 
 namespace stdfs = std::filesystem;
 
@@ -44,7 +44,7 @@ std::map<std::string, std::string> Tree(const TempDir& dir, const std::string& l
     const std::string name = stdfs::relative(entry.path(), dir.path()).generic_string();
     if (name == left_out) continue;
     if (entry.is_regular_file()) {
-      tree[name] = Escaped(testing::ReadHostFile(entry.path().string()));
+      tree[name] = Escaped(test_support::ReadHostFile(entry.path().string()));
     } else {
       tree[name] = entry.is_directory() ? "<dir>" : "<special>";
     }
@@ -67,15 +67,15 @@ void WriteTwoConferenceBoard(const TempDir& dir, int bad_conference, const std::
   config.make_bulletin = 'Y';
   config.make_dir_list = 'Y';
   config.make_all_files = 'Y';
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("CONF.TKL", bad_conference == 1 ? std::string{flag, 'X'} : std::string{'X', flag});
   dir.Write("CNAMES.TKL",
-            testing::ConferenceRecordBytes(
+            test_support::ConferenceRecordBytes(
                 {"MAIN BOARD", "", "", bad_conference == 1 ? bad_path : "DIRS1.TXT", "DIRS1.DIR"}) +
-                testing::ConferenceRecordBytes(
+                test_support::ConferenceRecordBytes(
                     {"SALES", "", "", bad_conference == 2 ? bad_path : "DIRS2.TXT", "DIRS2.DIR"}));
-  dir.Write("DIRS1.DIR", testing::DirListFileBytes({{"FILES\\DIR1", "Utilities"}}));
-  dir.Write("DIRS2.DIR", testing::DirListFileBytes({{"FILES\\DIR2", "Orders"}}));
+  dir.Write("DIRS1.DIR", test_support::DirListFileBytes({{"FILES\\DIR1", "Utilities"}}));
+  dir.Write("DIRS2.DIR", test_support::DirListFileBytes({{"FILES\\DIR2", "Orders"}}));
   dir.Write("FILES/DIR1", CrLf({ListingLine("PKZIP.EXE", "42166", "07-04-91", "archiver")}));
   dir.Write("FILES/DIR2", CrLf({ListingLine("ORDER.TXT", "100", "01-01-91", "form")}));
   dir.Write("SALES.TKL", "SALES HEAD\r\n");
@@ -86,7 +86,7 @@ void WriteTwoConferenceBoard(const TempDir& dir, int bad_conference, const std::
 
 // The board's disk, where the last opening of one file for reading (the
 // conference pass's, after the run's checks) fails.
-class UnreadableDisk : public testing::BoardDisk {
+class UnreadableDisk : public test_support::BoardDisk {
  public:
   UnreadableDisk(std::string directory, std::string host_path, int fail_at)
       : BoardDisk(std::move(directory)), host_path_(std::move(host_path)), fail_at_(fail_at) {}
@@ -105,7 +105,7 @@ class UnreadableDisk : public testing::BoardDisk {
 // The run on a board whose directory list file cannot be opened as its
 // conference's pass begins.
 void RunWithUnreadable(const TempDir& dir, const std::string& name, BoardRun& run) {
-  FixedClock clock(testing::TestMoment());
+  FixedClock clock(test_support::TestMoment());
   int opens = 0;
   {
     TempDir copy;
@@ -154,7 +154,7 @@ TEST(ConferenceStartRun, FilesThatCannotBeOpenedStopTheConferenceBeforeItWrites)
     if (c.unreadable) {
       ASSERT_NO_FATAL_FAILURE(RunWithUnreadable(stopped, dir_list, run)) << c.what;
     } else {
-      testing::RunBoardIn(stopped, run);
+      test_support::RunBoardIn(stopped, run);
     }
     EXPECT_EQ(run.report_line(9), c.error) << c.what;
 
@@ -164,7 +164,7 @@ TEST(ConferenceStartRun, FilesThatCannotBeOpenedStopTheConferenceBeforeItWrites)
     stdfs::remove(reference.Path(dir_list));
     ASSERT_EQ(::mkfifo(reference.Path(dir_list).c_str(), 0666), 0);
     BoardRun reference_run;
-    testing::RunBoardIn(reference, reference_run);
+    test_support::RunBoardIn(reference, reference_run);
     ASSERT_EQ(reference_run.report_line(9), "Error  75  occured") << c.what;
 
     const auto left = Tree(stopped, dir_list);
@@ -202,16 +202,17 @@ TEST(ConferenceStartRun, ListingBaseNamesDifferingInCaseAreOneListing) {
     TempDir dir;
     ConfigValues config;
     config.make_all_files = 'Y';
-    dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+    dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
     std::string selection = " ";
-    std::string table = testing::ConferenceRecordBytes({"", "", "", "", ""});
+    std::string table = test_support::ConferenceRecordBytes({"", "", "", "", ""});
     for (std::size_t i = 0; i < c.names.size(); ++i) {
       const std::string n = std::to_string(i + 2);
       const bool last = i + 1 == c.names.size();
       selection += 'Y';
-      table += testing::ConferenceRecordBytes(
+      table += test_support::ConferenceRecordBytes(
           {c.names[i], "", "", "DIRS" + n + ".TXT", "DIRS" + n + ".DIR"});
-      dir.Write("DIRS" + n + ".DIR", testing::DirListFileBytes({{"FILES\\DIR" + n, "Area " + n}}));
+      dir.Write("DIRS" + n + ".DIR",
+                test_support::DirListFileBytes({{"FILES\\DIR" + n, "Area " + n}}));
       dir.Write("FILES/DIR" + n,
                 CrLf({ListingLine("FILE" + n + ".ZIP", "10", "01-01-91", "of conference " + n)}));
       // A folder in the HeaderFile's place stops the run in mid-pass.
@@ -221,7 +222,7 @@ TEST(ConferenceStartRun, ListingBaseNamesDifferingInCaseAreOneListing) {
     dir.Write("CNAMES.TKL", table);
     dir.Write("MAIN.TKL", "HEAD\r\n");
     BoardRun run;
-    testing::RunBoardIn(dir, run);
+    test_support::RunBoardIn(dir, run);
     EXPECT_EQ(run.report_line(9), c.stop_in_last ? "Error  75  occured" : "") << c.what;
 
     std::vector<std::string> main_files;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/config.h"
-#include "run/config_text.h"
+#include "base/config_text.h"
 #include "support/board.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -16,11 +16,11 @@
 namespace trelk {
 namespace {
 
-using testing::Escaped;
-using testing::TempDir;
+using test_support::Escaped;
+using test_support::TempDir;
 
-testing::ProgramResult ConfigTool(const TempDir& dir, const std::vector<std::string>& args) {
-  return testing::RunProgram(testing::BuiltProgram("trelk-config"), args, dir.path());
+test_support::ProgramResult ConfigTool(const TempDir& dir, const std::vector<std::string>& args) {
+  return test_support::RunProgram(test_support::BuiltProgram("trelk-config"), args, dir.path());
 }
 
 TEST(ConfigToolProgram, InitTakesForceBeforeOrAfterTheFile) {
@@ -83,12 +83,13 @@ TEST(ConfigToolProgram, WritesThroughASymbolicLink) {
   EXPECT_EQ(dir.Read("etc/TRELK.CNF"), InitialConfigRecord());
 }
 
-testing::ProgramResult ConfigToolFed(const TempDir& dir, const std::vector<std::string>& args,
-                                     const std::string& input) {
+test_support::ProgramResult ConfigToolFed(const TempDir& dir, const std::vector<std::string>& args,
+                                          const std::string& input) {
   dir.Write("stdin.bin", input);
-  testing::ProgramSetup setup;
+  test_support::ProgramSetup setup;
   setup.stdin_path = dir.Path("stdin.bin");
-  return testing::RunProgram(testing::BuiltProgram("trelk-config"), args, dir.path(), setup);
+  return test_support::RunProgram(test_support::BuiltProgram("trelk-config"), args, dir.path(),
+                                  setup);
 }
 
 // "-" stands for standard input or output wherever a file is named; no file

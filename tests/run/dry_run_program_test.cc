@@ -15,21 +15,21 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 void CopySampleBoard(const TempDir& dir) {
   std::filesystem::copy(std::filesystem::path(TRELK_SOURCE_DIR) / "examples" / "board", dir.path(),
                         std::filesystem::copy_options::recursive);
 }
 
-testing::ProgramResult DryRun(const TempDir& dir, std::vector<std::string> more = {}) {
+test_support::ProgramResult DryRun(const TempDir& dir, std::vector<std::string> more = {}) {
   std::vector<std::string> args = {"--drive", "C:=" + dir.path(), "--dry-run"};
   args.insert(args.end(), more.begin(), more.end());
-  return testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+  return test_support::RunProgram(test_support::BuiltProgram("trelk"), args, dir.Path("BBS"));
 }
 
 TEST(DryRunProgram, TheSampleBoardGivesTheReadmesOwnWords) {
-  const std::string expected = testing::ReadmeExample("<!-- dry run of the sample board");
+  const std::string expected = test_support::ReadmeExample("<!-- dry run of the sample board");
   ASSERT_FALSE(expected.empty());
 
   TempDir dir;

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "board_run.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardRun;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::Escaped;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::BoardRun;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::Escaped;
+using test_support::ListingLine;
+using test_support::TempDir;
 
 std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 std::string R(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
@@ -142,29 +142,29 @@ void WriteBoard(const TempDir& dir) {
   config.recent_uploads = 'Y';
   config.private_uploads = 'Y';
   config.keep_backups = 'Y';
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("CNAMES.TKL",
-            testing::ConferenceRecordBytes(
+            test_support::ConferenceRecordBytes(
                 {"MAIN", "FILES\\UPLOADS", "FILES\\PRIVATE", "DIRS1.TXT", "MAIN.DIR"}) +
-                testing::ConferenceRecordBytes(
+                test_support::ConferenceRecordBytes(
                     {"GAMES", "GAMEDIR\\UPLOADS", "GAMEDIR\\PRIVATE", "DIRS2.TXT", "GAMES.DIR"}) +
-                testing::ConferenceRecordBytes(
+                test_support::ConferenceRecordBytes(
                     {"UTILS", "UTILS\\UPLOADS", "UTILS\\PRIVATE", "DIRS3.TXT", "UTILS.DIR"}));
   dir.Write("CONF.TKL", "YYX");
 
-  dir.Write("MAIN.DIR",
-            testing::DirListFileBytes({{"FILES\\DIR1", "Utilities"}, {"FILES\\DIR2", "Games"}}));
+  dir.Write("MAIN.DIR", test_support::DirListFileBytes(
+                            {{"FILES\\DIR1", "Utilities"}, {"FILES\\DIR2", "Games"}}));
   dir.Write("FILES/DIR1", Dir1Bytes());
   dir.Write("FILES/DIR2", kDir2Bytes);
   dir.Write("FILES/UPLOADS", CrLf({kNew, "  second"}));
   dir.Write("FILES/PRIVATE", CrLf({kSecret, "  line 2", "  line 3"}));
 
-  dir.Write("GAMES.DIR", testing::DirListFileBytes({{"GAMEDIR\\ARCADE", "Arcade Games"}}));
+  dir.Write("GAMES.DIR", test_support::DirListFileBytes({{"GAMEDIR\\ARCADE", "Arcade Games"}}));
   dir.Write("GAMEDIR/ARCADE", kArcadeBytes);
   dir.Write("GAMEDIR/PRIVATE", CrLf({kHidden}));  // no GAMEDIR\UPLOADS
 
-  dir.Write("UTILS.DIR",
-            testing::DirListFileBytes({{"UTILS\\NOTES", "Notes"}, {"UTILS\\DOS", "DOS Tools"}}));
+  dir.Write("UTILS.DIR", test_support::DirListFileBytes(
+                             {{"UTILS\\NOTES", "Notes"}, {"UTILS\\DOS", "DOS Tools"}}));
   dir.Write("UTILS/NOTES", kNotesBytes);
   dir.Write("UTILS/DOS", CrLf({"DOS tools list", kPkzip, kListCom, "  for DOS 3.3"}));
 
@@ -254,7 +254,7 @@ TEST(ListingRun, MasterAndConferenceListingsByteForByte) {
   TempDir dir;
   WriteBoard(dir);
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   ASSERT_EQ(run.status, 0) << run.report_line(7) << " / " << run.report_line(9);
 
   ExpectBytes(dir, "ALLFILES.TXT",
@@ -267,7 +267,7 @@ TEST(ListingRun, ListingsRewrittenWithTheirIncludeLineAndBackedUp) {
   TempDir dir;
   WriteBoard(dir);
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   ASSERT_EQ(run.status, 0) << run.report_line(7) << " / " << run.report_line(9);
 
   // The heading goes, the include line comes first; lone CR, NUL, Ctrl-Z
@@ -300,7 +300,7 @@ TEST(ListingRun, FailedBackupStopsTheRunAndLeavesTheListing) {
   dir.Write("ALLFILES.TXT", "PREVIOUS\r\n");
   dir.MakeDir("FILES/DIR1.BAK");  // a directory: the BackupFile cannot be created
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.report_line(5), "I was currently processing :FILES\\DIR1" + B(20));
   EXPECT_EQ(run.report_line(6), "Which had a backup file called :FILES\\DIR1.BAK");

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "board_run.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardRun;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::DirValues;
-using testing::Escaped;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::BoardRun;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::DirValues;
+using test_support::Escaped;
+using test_support::ListingLine;
+using test_support::TempDir;
 
 std::size_t Occurrences(const std::string& text, const std::string& piece) {
   std::size_t n = 0;
@@ -37,9 +37,9 @@ TEST(LongDirectoryListRun, DirectoriesPastAThousandAreListedAndThePrivateUploads
   config.make_all_files = 'Y';
   config.recent_uploads = 'Y';
   config.private_uploads = 'Y';
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("CONF.TKL", "X");
-  dir.Write("CNAMES.TKL", testing::ConferenceRecordBytes(
+  dir.Write("CNAMES.TKL", test_support::ConferenceRecordBytes(
                               {"MAIN BOARD", "FILES\\RECENT", "FILES\\PRIVATE", "", "DIRS1.DIR"}));
   // Directories 1 to 999 have no listing; 1000 to 1002 have one each.
   std::vector<DirValues> dirs(999, DirValues{"GONE\\NONE", "Nothing here"});
@@ -48,14 +48,14 @@ TEST(LongDirectoryListRun, DirectoriesPastAThousandAreListedAndThePrivateUploads
     dirs.push_back({"FILES\\D" + n, "Area " + n});
     dir.Write("FILES/D" + n, CrLf({ListingLine("F" + n + ".ZIP", "10", "01-01-91", "in " + n)}));
   }
-  dir.Write("DIRS1.DIR", testing::DirListFileBytes(dirs));
+  dir.Write("DIRS1.DIR", test_support::DirListFileBytes(dirs));
   dir.MakeDir("GONE");
   dir.Write("FILES/RECENT", CrLf({ListingLine("NEW.ZIP", "20", "01-01-91", "recent")}));
   const std::string private_line = ListingLine("SECRET.ZIP", "30", "01-01-91", "private");
   dir.Write("FILES/PRIVATE", CrLf({private_line}));
 
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   ASSERT_EQ(run.report_line(9), "");
 
   const std::string all = dir.Read("ALLFILES.TXT");

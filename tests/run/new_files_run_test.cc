@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "board_run.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardRun;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::BoardRun;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::ListingLine;
+using test_support::TempDir;
 
 // The run's date is 03-07-1994: 14 days reach back to 02-21-1994.
 const std::string kUtil = ListingLine("UTIL.ZIP", "1024", "03-01-94", "New utility");
@@ -46,24 +46,24 @@ ConfigValues BoardConfig(char make_all_files) {
 }
 
 void WriteBoard(const TempDir& dir, char make_all_files) {
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(BoardConfig(make_all_files)));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(BoardConfig(make_all_files)));
   dir.Write("CNAMES.TKL",
-            testing::ConferenceRecordBytes(
+            test_support::ConferenceRecordBytes(
                 {"MAIN", "FILES\\UPLOADS", "FILES\\PRIVATE", "DIRS1.TXT", "MAIN.DIR"}) +
-                testing::ConferenceRecordBytes(
+                test_support::ConferenceRecordBytes(
                     {"GAMES", "GAMEDIR\\UPLOADS", "GAMEDIR\\PRIVATE", "DIRS2.TXT", "GAMES.DIR"}) +
-                testing::ConferenceRecordBytes(
+                test_support::ConferenceRecordBytes(
                     {"UTILS", "UTILS\\UPLOADS", "UTILS\\PRIVATE", "DIRS3.TXT", "UTILS.DIR"}));
   dir.Write("CONF.TKL", "YYX");
-  dir.Write("MAIN.DIR", testing::DirListFileBytes(
+  dir.Write("MAIN.DIR", test_support::DirListFileBytes(
                             {{"FILES\\DIR1", "Utilities"}, {"FILES\\DIR1", "Utilities again"}}));
   dir.Write("FILES/DIR1", CrLf({"Utilities of the board", kUtil, "  for DOS", kOld, "  old"}));
   dir.Write("FILES/UPLOADS", CrLf({kUpload, kFuture}));
   dir.Write("FILES/PRIVATE", CrLf({kSecret}));
-  dir.Write("GAMES.DIR", testing::DirListFileBytes(
+  dir.Write("GAMES.DIR", test_support::DirListFileBytes(
                              {{"GAMEDIR\\ARCADE", "Arcade"}, {"FILES\\DIR1", "Shared utilities"}}));
   dir.Write("GAMEDIR/ARCADE", CrLf({kGame, "  two players"}));
-  dir.Write("UTILS.DIR", testing::DirListFileBytes({{"UTILS\\TOOLS", "Tools"}}));
+  dir.Write("UTILS.DIR", test_support::DirListFileBytes({{"UTILS\\TOOLS", "Tools"}}));
   dir.Write("UTILS/TOOLS", CrLf({kTool}));
   dir.Write("ALLFILES.TKL", "Welcome\r\n");
   dir.Write("NEWFILES.TKL", "What is new\r\n");
@@ -72,8 +72,8 @@ void WriteBoard(const TempDir& dir, char make_all_files) {
 
 void RunWith(const TempDir& dir, BoardRun& run, int new_files_days,
              const std::string& summary_path = "") {
-  testing::BoardDisk disk(dir.path());
-  FixedClock clock(testing::TestMoment());
+  test_support::BoardDisk disk(dir.path());
+  FixedClock clock(test_support::TestMoment());
   RunOptions options;
   options.new_files_days = new_files_days;
   options.summary_path = summary_path;
@@ -86,7 +86,8 @@ std::map<std::string, std::string> Files(const TempDir& dir) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
     if (!entry.is_regular_file()) continue;
     const std::string relative = std::filesystem::relative(entry.path(), dir.path()).string();
-    if (relative != "TRELK.LCK") files[relative] = testing::ReadHostFile(entry.path().string());
+    if (relative != "TRELK.LCK")
+      files[relative] = test_support::ReadHostFile(entry.path().string());
   }
   return files;
 }
@@ -155,7 +156,7 @@ TEST(NewFilesRun, ListingNamedByTwoDirectories) {
   const std::size_t uploads = list.find(" MAIN Recent Uploads@");
   const std::size_t arcade = list.find(" Arcade@");
   EXPECT_TRUE(first < again && again < uploads && uploads < arcade && arcade != std::string::npos)
-      << testing::Escaped(list);
+      << test_support::Escaped(list);
   EXPECT_EQ(list.find("Shared utilities"), std::string::npos);
   EXPECT_EQ(list.find("Tools"), std::string::npos);
   EXPECT_NE(list.find("Files new since 02-21-1994"), std::string::npos);
@@ -174,13 +175,13 @@ TEST(NewFilesRun, NameCollisionsStopTheRunFirst) {
   const Case cases[] = {
       {"a listing named NEWFILES.TXT",
        [](const TempDir& dir) {
-         dir.Write("UTILS.DIR", testing::DirListFileBytes({{"NEWFILES.TXT", "Tools"}}));
+         dir.Write("UTILS.DIR", test_support::DirListFileBytes({{"NEWFILES.TXT", "Tools"}}));
          dir.Write("NEWFILES.TXT", CrLf({kTool}));
        }},
       {"an upload listing named newfiles.txt",
        [](const TempDir& dir) {
          dir.Write("CNAMES.TKL",
-                   testing::ConferenceRecordBytes(
+                   test_support::ConferenceRecordBytes(
                        {"MAIN", "newfiles.txt", "FILES\\PRIVATE", "DIRS1.TXT", "MAIN.DIR"}));
        }},
       {"a conference named NEWFILES",
@@ -188,7 +189,7 @@ TEST(NewFilesRun, NameCollisionsStopTheRunFirst) {
          std::string table = dir.Read("CNAMES.TKL");
          table.replace(
              2 * 129, 129,
-             testing::ConferenceRecordBytes(
+             test_support::ConferenceRecordBytes(
                  {"NEWFILES", "GAMEDIR\\UPLOADS", "GAMEDIR\\PRIVATE", "DIRS2.TXT", "GAMES.DIR"}));
          dir.Write("CNAMES.TKL", table);
          dir.Write("CONF.TKL", "YYY");
@@ -197,7 +198,7 @@ TEST(NewFilesRun, NameCollisionsStopTheRunFirst) {
        [](const TempDir& dir) {
          ConfigValues config = BoardConfig('Y');
          config.bulletin_path = "NEWFILES.END";
-         dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+         dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
        }},
   };
   for (const Case& c : cases) {

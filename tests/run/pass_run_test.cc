@@ -5,7 +5,7 @@
 // join of a conference's own listing.
 //
 // Every expected byte below is written out from the file layouts, not taken
-// from the writers. The board's colours (testing::ConfigValues) give the
+// from the writers. The board's colours (test_support::ConfigValues) give the
 // codes @X1F frame, @X1E title, @X1B description, @X1A date line, @X1C status
 // heads, @X1D labels, @X17 numbers, @X19 column heads, and @X1D / @X17 for the
 // summary lines. The clock reads 03-07-1994 21:05:09.
@@ -17,21 +17,21 @@
 #include <utility>
 #include <vector>
 
-#include "board_run.h"
 #include "fsys/disk.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardRun;
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::Escaped;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::BoardRun;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::Escaped;
+using test_support::ListingLine;
+using test_support::TempDir;
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 std::string Rep(int n, int code) {
@@ -109,7 +109,7 @@ std::size_t Occurrences(const std::string& text, const std::string& piece) {
 
 void RunWhole(const TempDir& dir, DriveMap drives = {}) {
   BoardRun run;
-  testing::RunBoardIn(dir, run, "", std::move(drives));
+  test_support::RunBoardIn(dir, run, "", std::move(drives));
   ASSERT_EQ(run.status, 0) << run.report_line(7) << " / " << run.report_line(9);
 }
 
@@ -123,11 +123,11 @@ class OneConferenceRun : public ::testing::Test {
     ConfigValues config;
     config.title_include = 'Y';
     config.make_dir_list = 'Y';
-    dir_.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+    dir_.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
     dir_.Write("CONF.TKL", "X");
-    dir_.Write("CNAMES.TKL", testing::ConferenceRecordBytes(
+    dir_.Write("CNAMES.TKL", test_support::ConferenceRecordBytes(
                                  ConferenceValues{"MAIN BOARD", "", "", "DIRS1.TXT", "DIRS1.DIR"}));
-    dir_.Write("DIRS1.DIR", testing::DirListFileBytes({
+    dir_.Write("DIRS1.DIR", test_support::DirListFileBytes({
                                 {"FILES\\DIR1", "Utilities"},
                                 {"FILES\\DIR2", ""},
                                 {"FILES\\DIR3", "Big archive"},
@@ -249,17 +249,18 @@ class SharedListingRun : public ::testing::Test {
     ConfigValues config;
     config.make_dir_list = 'Y';
     config.make_all_files = 'Y';
-    dir_.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+    dir_.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
     dir_.Write("CONF.TKL", "XXX");
-    dir_.Write("CNAMES.TKL",
-               testing::ConferenceRecordBytes({"MAIN BOARD", "", "", "DIRS1.TXT", "DIRS1.DIR"}) +
-                   testing::ConferenceRecordBytes({"SALES", "", "", "DIRS2.TXT", "DIRS2.DIR"}) +
-                   testing::ConferenceRecordBytes({"GHOST", "", "", "DIRS3.TXT", "NONE.DIR"}));
-    dir_.Write("DIRS1.DIR", testing::DirListFileBytes({{"FILES\\SHARED", "Shared files"},
-                                                       {"FILES\\SHARED", "Shared again"}}));
-    dir_.Write("DIRS2.DIR", testing::DirListFileBytes({{"files\\shared", "Sales copy"},
-                                                       {"C:\\FILES\\OWN", "Sales own"},
-                                                       {"FILES\\OLDHDR", "Old header"}}));
+    dir_.Write(
+        "CNAMES.TKL",
+        test_support::ConferenceRecordBytes({"MAIN BOARD", "", "", "DIRS1.TXT", "DIRS1.DIR"}) +
+            test_support::ConferenceRecordBytes({"SALES", "", "", "DIRS2.TXT", "DIRS2.DIR"}) +
+            test_support::ConferenceRecordBytes({"GHOST", "", "", "DIRS3.TXT", "NONE.DIR"}));
+    dir_.Write("DIRS1.DIR", test_support::DirListFileBytes({{"FILES\\SHARED", "Shared files"},
+                                                            {"FILES\\SHARED", "Shared again"}}));
+    dir_.Write("DIRS2.DIR", test_support::DirListFileBytes({{"files\\shared", "Sales copy"},
+                                                            {"C:\\FILES\\OWN", "Sales own"},
+                                                            {"FILES\\OLDHDR", "Old header"}}));
     dir_.Write("FILES/SHARED", CrLf({kSharedLine}));
     dir_.Write("FILES/OWN", CrLf({ListingLine("OWN.ZIP", "5000", "03-03-93", "own"),
                                   ListingLine("GONE.ZIP", "700", "DELETED", "")}));
@@ -359,15 +360,15 @@ class UploadRun : public ::testing::TestWithParam<char> {
     config.recent_uploads = 'Y';
     config.private_uploads = ' ';  // on unless "N"
     config.keep_backups = 'N';
-    dir_.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+    dir_.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
     dir_.Write("CONF.TKL", "XX");
     dir_.Write("CNAMES.TKL",
-               testing::ConferenceRecordBytes({"MAIN BOARD", "UPLOADS\\RECENT", "UPLOADS\\PRIVATE",
-                                               "DIRS1.TXT", "DIRS1.DIR"}) +
-                   testing::ConferenceRecordBytes(
+               test_support::ConferenceRecordBytes({"MAIN BOARD", "UPLOADS\\RECENT",
+                                                    "UPLOADS\\PRIVATE", "DIRS1.TXT", "DIRS1.DIR"}) +
+                   test_support::ConferenceRecordBytes(
                        {"SALES", "UPLOADS\\RECENT", "UPLOADS\\NOPRIV", "DIRS2.TXT", "DIRS2.DIR"}));
     dir_.Write("DIRS1.DIR",
-               testing::DirListFileBytes({{"FILES\\DIR1", "Files"}, {"FILES\\DIR2", "Kept"}}));
+               test_support::DirListFileBytes({{"FILES\\DIR1", "Files"}, {"FILES\\DIR2", "Kept"}}));
     dir_.Write("DIRS2.DIR", "");  // no directories of its own
     dir_.Write("DISPLAY/0.1000", "about the uploads\r\n");
     dir_.Write("FILES/DIR1", CrLf({ListingLine("ONE.ZIP", "1024", "01-01-91", "one")}));
@@ -476,13 +477,13 @@ TEST(ConferenceListingRun, JoinsTheOwnListingOfAConferenceWithAnOddName) {
   TempDir dir;
   ConfigValues config;
   config.make_all_files = 'Y';
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("CONF.TKL", " Y");
   // The first 8 characters "M&M;X $(" give the base name M&M;X.
   dir.Write("CNAMES.TKL",
-            testing::ConferenceRecordBytes({"", "", "", "", ""}) +
-                testing::ConferenceRecordBytes({"M&M;X $(touch", "", "", "", "DIRS2.DIR"}));
-  dir.Write("DIRS2.DIR", testing::DirListFileBytes({{"FILES\\DIR1", "Candy"}}));
+            test_support::ConferenceRecordBytes({"", "", "", "", ""}) +
+                test_support::ConferenceRecordBytes({"M&M;X $(touch", "", "", "", "DIRS2.DIR"}));
+  dir.Write("DIRS2.DIR", test_support::DirListFileBytes({{"FILES\\DIR1", "Candy"}}));
   dir.Write("FILES/DIR1", CrLf({ListingLine("SWEET.ZIP", "10", "01-01-91", "")}));
   dir.Write("M&M;X.TKL", "HEAD\r\n");
   dir.Write("M&M;X.END", "END\r\n");

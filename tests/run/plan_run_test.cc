@@ -9,14 +9,14 @@
 #include <map>
 #include <string>
 
-#include "board_run.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 using Tree = std::map<std::string, std::string>;
 
@@ -30,15 +30,15 @@ Tree Snapshot(const std::string& root) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) {
       tree[std::filesystem::relative(entry.path(), root).generic_string()] =
-          testing::ReadHostFile(entry.path().string());
+          test_support::ReadHostFile(entry.path().string());
     }
   }
   return tree;
 }
 
-int RunSample(const TempDir& dir, RunOptions options, testing::RecordingOutput& output) {
-  testing::BoardDisk disk(dir.Path("BBS"));
-  FixedClock clock(testing::TestMoment());
+int RunSample(const TempDir& dir, RunOptions options, test_support::RecordingOutput& output) {
+  test_support::BoardDisk disk(dir.Path("BBS"));
+  FixedClock clock(test_support::TestMoment());
   options.drives.Set('C', dir.path());
   return RunBoard(options, disk, clock, output, nullptr);
 }
@@ -47,7 +47,7 @@ std::uint64_t RunCounting(const TempDir& dir) {
   RunOptions options;
   std::uint64_t lookups = 0;
   options.lookups = &lookups;
-  testing::RecordingOutput output;
+  test_support::RecordingOutput output;
   EXPECT_EQ(RunSample(dir, options, output), kExitCompleted);
   return lookups;
 }
@@ -78,7 +78,7 @@ TEST(PlanRun, ASummaryOverAnInputStopsTheRunUntouched) {
     const Tree before = Snapshot(dir.path());
     RunOptions options;
     options.summary_path = dir.Path(input);
-    testing::RecordingOutput output;
+    test_support::RecordingOutput output;
     EXPECT_EQ(RunSample(dir, options, output), kExitAborted);
     ASSERT_FALSE(output.final_lines.empty());
     EXPECT_EQ(output.final_lines.back(), "Error  64  occured");
@@ -95,24 +95,26 @@ TEST(PlanRun, AnUnmappedListingStopsTheRunBeforeItWrites) {
   for (const char all_files : {'Y', 'N'}) {
     SCOPED_TRACE(std::string("MakeAllFiles ") + all_files);
     TempDir dir;
-    testing::ConfigValues config;
+    test_support::ConfigValues config;
     config.make_bulletin = config.make_dir_list = 'Y';
     config.make_all_files = all_files;
-    dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+    dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
     dir.Write("CONF.TKL", "XY");
     dir.Write("CNAMES.TKL",
-              testing::ConferenceRecordBytes({"MAIN", "", "", "DIRS1.TXT", "DIRS1.DIR"}) +
-                  testing::ConferenceRecordBytes({"SALES", "", "", "DIRS2.TXT", "DIRS2.DIR"}));
-    dir.Write("DIRS1.DIR", testing::DirListFileBytes({{"FILES\\DIR1", "Utilities"}}));
-    dir.Write("DIRS2.DIR", testing::DirListFileBytes(
+              test_support::ConferenceRecordBytes({"MAIN", "", "", "DIRS1.TXT", "DIRS1.DIR"}) +
+                  test_support::ConferenceRecordBytes({"SALES", "", "", "DIRS2.TXT", "DIRS2.DIR"}));
+    dir.Write("DIRS1.DIR", test_support::DirListFileBytes({{"FILES\\DIR1", "Utilities"}}));
+    dir.Write("DIRS2.DIR", test_support::DirListFileBytes(
                                {{"FILES\\DIR2", "Orders"}, {"Q:\\FAR\\DIR3", "Elsewhere"}}));
-    dir.Write("FILES/DIR1",
-              testing::CrLf({testing::ListingLine("PKZIP.EXE", "42166", "07-04-91", "zip")}));
-    dir.Write("FILES/DIR2",
-              testing::CrLf({testing::ListingLine("ORDER.TXT", "100", "01-01-91", "form")}));
+    dir.Write(
+        "FILES/DIR1",
+        test_support::CrLf({test_support::ListingLine("PKZIP.EXE", "42166", "07-04-91", "zip")}));
+    dir.Write(
+        "FILES/DIR2",
+        test_support::CrLf({test_support::ListingLine("ORDER.TXT", "100", "01-01-91", "form")}));
     const Tree before = Snapshot(dir.path());
-    testing::BoardRun run;
-    testing::RunBoardIn(dir, run);
+    test_support::BoardRun run;
+    test_support::RunBoardIn(dir, run);
     EXPECT_EQ(run.status, kExitAborted);
     EXPECT_EQ(run.report_line(9), "Error  68  occured");
     EXPECT_NE(run.report_line(7).find("Q:\\FAR\\DIR3"), std::string::npos) << run.report_line(7);

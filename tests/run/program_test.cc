@@ -14,12 +14,12 @@
 namespace trelk {
 namespace {
 
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::DirValues;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::DirValues;
+using test_support::ListingLine;
+using test_support::TempDir;
 
 const std::string kListing =
     CrLf({"   Files of the first directory", ListingLine("ONE.ZIP", "1000", "03-01-94", "One"),
@@ -34,15 +34,15 @@ void WriteBoard(const TempDir& dir, const std::string& second_out) {
   config.make_all_files = 'Y';
   config.recent_uploads = 'N';
   config.private_uploads = 'N';
-  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("BBS/CNAMES.TKL",
-            testing::ConferenceRecordBytes(ConferenceValues{
+            test_support::ConferenceRecordBytes(ConferenceValues{
                 "Main Board", "", "", "C:\\BBS\\DIRS1.TXT", "C:\\BBS\\DIRS1.LST"}) +
-                testing::ConferenceRecordBytes(
+                test_support::ConferenceRecordBytes(
                     ConferenceValues{"Second", "", "", second_out, "C:\\BBS\\DIRS2.LST"}));
   dir.Write("BBS/CONF.TKL", "XX");
   dir.Write("BBS/DIRS1.LST",
-            testing::DirListFileBytes({DirValues{"C:\\FILES\\DIR1.TXT", "First directory"}}));
+            test_support::DirListFileBytes({DirValues{"C:\\FILES\\DIR1.TXT", "First directory"}}));
   dir.Write("BBS/DIRS2.LST", "");
   dir.Write("FILES/DIR1.TXT", kListing);
 }
@@ -53,7 +53,7 @@ TEST(Program, CompleteRunOnASmallBoard) {
   TempDir dir;
   WriteBoard(dir, "C:\\BBS\\DIRS2.TXT");
   const auto result =
-      testing::RunProgram(testing::BuiltProgram("trelk"), Args(dir), dir.Path("BBS"));
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), Args(dir), dir.Path("BBS"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, " Thank you for using TRELK v:3.55 \n");
   EXPECT_EQ(result.err, "");
@@ -82,7 +82,7 @@ TEST(Program, AbortHalfWayReportsOnStderrAndKeepsWhatWasDone) {
   TempDir dir;
   WriteBoard(dir, "C:\\NOWHERE\\DIRS2.TXT");
   const auto result =
-      testing::RunProgram(testing::BuiltProgram("trelk"), Args(dir), dir.Path("BBS"));
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), Args(dir), dir.Path("BBS"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.out, "");
   const std::string err = result.err;
@@ -135,7 +135,8 @@ TEST(Program, TheAbortReportEndsWithOneLineForTheLog) {
     WriteBoard(dir, c.second_out);
     std::vector<std::string> args = Args(dir);
     if (!c.word.empty()) args.push_back(c.word);
-    const auto result = testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+    const auto result =
+        test_support::RunProgram(test_support::BuiltProgram("trelk"), args, dir.Path("BBS"));
     EXPECT_EQ(result.exit_status, 1);
     const std::string ending = " occured\n" + c.line + "\n";
     ASSERT_GE(result.err.size(), ending.size()) << result.err;
@@ -165,9 +166,9 @@ TEST(Program, AFailedWriteOfStandardOutputIsNoSuccess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + c.args.front());
     std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" >/dev/full",
-                                     testing::BuiltProgram(c.program)};
+                                     test_support::BuiltProgram(c.program)};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const auto result = testing::RunProgram("/bin/sh", args, dir.Path("BBS"));
+    const auto result = test_support::RunProgram("/bin/sh", args, dir.Path("BBS"));
     EXPECT_EQ(result.exit_status, c.status) << result.err;
     EXPECT_EQ(result.err, c.program + ": cannot write standard output: No space left on device\n");
   }
@@ -177,9 +178,9 @@ TEST(Program, AFailedWriteOfStandardOutputIsNoSuccess) {
 
 // Runs program in cwd with standard output (and, with err_closed, standard
 // error too) a pipe whose reading end is closed; else stderr goes to a file.
-testing::ProgramResult RunIntoClosedPipe(const std::string& program,
-                                         const std::vector<std::string>& args,
-                                         const std::string& cwd, bool err_closed) {
+test_support::ProgramResult RunIntoClosedPipe(const std::string& program,
+                                              const std::vector<std::string>& args,
+                                              const std::string& cwd, bool err_closed) {
   TempDir capture;
   const std::string err_path = capture.Path("err");
   int fds[2];
@@ -203,10 +204,10 @@ testing::ProgramResult RunIntoClosedPipe(const std::string& program,
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
   }
-  testing::ProgramResult result;
+  test_support::ProgramResult result;
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.err = testing::ReadHostFile(err_path);
+  result.err = test_support::ReadHostFile(err_path);
   return result;
 }
 
@@ -240,8 +241,8 @@ TEST(Program, AClosedPipeAtStandardOutputIsAFailedWriteNotADeath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + c.args.back() + (c.err_closed ? " (stderr closed too)" : ""));
-    const auto result =
-        RunIntoClosedPipe(testing::BuiltProgram(c.program), c.args, dir.Path("BBS"), c.err_closed);
+    const auto result = RunIntoClosedPipe(test_support::BuiltProgram(c.program), c.args,
+                                          dir.Path("BBS"), c.err_closed);
     EXPECT_EQ(result.signal, 0) << "killed by a signal";
     EXPECT_EQ(result.exit_status, c.status) << result.err;
     EXPECT_EQ(result.err,

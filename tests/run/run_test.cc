@@ -4,20 +4,20 @@
 
 #include <algorithm>
 
-#include "board_run.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::BoardRun;
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::DirValues;
-using testing::TempDir;
+using test_support::BoardRun;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::DirValues;
+using test_support::TempDir;
 
 const std::string kClosing = " Thank you for using TRELK v:3.55 ";
 
@@ -26,7 +26,7 @@ TEST(Run, MissingOrEmptyConfigurationReportsCodeZeroAndTouchesNothing) {
     TempDir dir;
     if (empty) dir.Write("TRELK.CNF", "");
     BoardRun run;
-    testing::RunBoardIn(dir, run);
+    test_support::RunBoardIn(dir, run);
     EXPECT_EQ(run.status, 1);
     ASSERT_TRUE(run.output.failed);
     ASSERT_EQ(run.output.final_lines.size(), 10u);
@@ -49,14 +49,14 @@ TEST(Run, SuffixSelectsItsOwnFiles) {
   TempDir dir;
   ConfigValues config;
   config.make_all_files = 'Y';
-  dir.Write("TRELKWEST.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELKWEST.CNF", test_support::ConfigRecordBytes(config));
   BoardRun run;
-  testing::RunBoardIn(dir, run, "  west ");
+  test_support::RunBoardIn(dir, run, "  west ");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(dir.Exists("CONFWEST.TKL"));
   EXPECT_FALSE(dir.Exists("CONF.TKL"));
   BoardRun missing;
-  testing::RunBoardIn(dir, missing, "east");
+  test_support::RunBoardIn(dir, missing, "east");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.report_line(2), "Configuration file :TRELKEAST.CNF");
 }
@@ -69,11 +69,11 @@ TEST(Run, MissingSelectionFileStillWritesBulletinAndMasterListing) {
   ConfigValues config;
   config.make_bulletin = 'Y';
   config.make_all_files = 'Y';
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("ALLFILES.TKL", "HEAD\r\n");
   dir.Write("ALLFILES.END", "END\r\n");
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   ASSERT_EQ(run.status, 0) << run.report_line(7) << run.report_line(9);
   EXPECT_EQ(run.output.final_lines, std::vector<std::string>{kClosing});
   EXPECT_EQ(dir.Read("CONF.TKL"), "");
@@ -91,24 +91,24 @@ TEST(Run, MasterListingJoinHonoursCtrlZAndDropsLeftoversOfAStoppedRun) {
   TempDir dir;
   ConfigValues config;
   config.make_all_files = 'Y';
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("ALLFILES.TKL", std::string("HEAD\r\n\x1AJUNK", 11));
   dir.Write("TEMP.NDX", "OLD INDEX\r\n");
   dir.Write("ALLFILES", "OLD BODY\r\n");
   dir.Write("ALLFILES.TXT", "PREVIOUS\r\n");
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(dir.Read("ALLFILES.TXT"), "HEAD\r\n");
 }
 
 TEST(Run, WithoutMakeAllFilesAnOldMasterListingStays) {
   TempDir dir;
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(ConfigValues{}));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(ConfigValues{}));
   dir.Write("ALLFILES.TXT", "PREVIOUS\r\n");
   dir.Write("TEMP.NDX", "KEEP\r\n");
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(dir.Read("ALLFILES.TXT"), "PREVIOUS\r\n");
   EXPECT_EQ(dir.Read("TEMP.NDX"), "KEEP\r\n");
@@ -120,9 +120,9 @@ TEST(Run, FailureBeforeTheFirstDirectoryReportsItsCode) {
   ConfigValues config;
   config.make_bulletin = 'Y';
   config.bulletin_path = "NOWHERE\\BULLETIN.TXT";
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.report_line(5), "I was currently processing :");
   EXPECT_EQ(run.report_line(6), "Which had a backup file called :");
@@ -135,18 +135,18 @@ TEST(Run, SelectionBytesOtherThanUpperCaseXAndYPassConferencesOver) {
   TempDir dir;
   ConfigValues config;
   config.make_dir_list = 'Y';
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
   std::string table;
   for (int k = 1; k <= 5; ++k) {
     const std::string n = std::to_string(k);
-    table += testing::ConferenceRecordBytes(
+    table += test_support::ConferenceRecordBytes(
         ConferenceValues{"CONF" + n, "", "", "DIRS" + n + ".TXT", "LIST" + n + ".DIR"});
     dir.Write("LIST" + n + ".DIR", "");
   }
   dir.Write("CNAMES.TKL", table);
   dir.Write("CONF.TKL", "xXy Y");
   BoardRun run;
-  testing::RunBoardIn(dir, run);
+  test_support::RunBoardIn(dir, run);
   ASSERT_EQ(run.status, 0);
   EXPECT_FALSE(dir.Exists("DIRS1.TXT"));
   EXPECT_TRUE(dir.Exists("DIRS2.TXT"));
@@ -158,8 +158,8 @@ TEST(Run, SelectionBytesOtherThanUpperCaseXAndYPassConferencesOver) {
 // The built program: plain mode when stdout is not a terminal.
 TEST(Program, PlainModeClosingLineOnStdoutAndExitStatusZero) {
   TempDir dir;
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(ConfigValues{}));
-  const auto result = testing::RunProgram(testing::BuiltProgram("trelk"), {}, dir.path());
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(ConfigValues{}));
+  const auto result = test_support::RunProgram(test_support::BuiltProgram("trelk"), {}, dir.path());
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_NE(result.out.find("Thank you for using TRELK v:3.55"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
@@ -168,7 +168,7 @@ TEST(Program, PlainModeClosingLineOnStdoutAndExitStatusZero) {
 
 TEST(Program, AbortReportOnStderrAndExitStatusOne) {
   TempDir dir;
-  const auto result = testing::RunProgram(testing::BuiltProgram("trelk"), {}, dir.path());
+  const auto result = test_support::RunProgram(test_support::BuiltProgram("trelk"), {}, dir.path());
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("Program has aborted abnormally."), std::string::npos);
@@ -177,8 +177,9 @@ TEST(Program, AbortReportOnStderrAndExitStatusOne) {
 
 TEST(Program, QuietRunPrintsNothing) {
   TempDir dir;
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(ConfigValues{}));
-  const auto result = testing::RunProgram(testing::BuiltProgram("trelk"), {"--quiet"}, dir.path());
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(ConfigValues{}));
+  const auto result =
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), {"--quiet"}, dir.path());
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
@@ -187,12 +188,14 @@ TEST(Program, QuietRunPrintsNothing) {
 TEST(Program, UsageErrorsTouchNothing) {
   TempDir dir;
   for (const char* bad : {"--bogus", "--drive=C"}) {
-    const auto result = testing::RunProgram(testing::BuiltProgram("trelk"), {bad}, dir.path());
+    const auto result =
+        test_support::RunProgram(test_support::BuiltProgram("trelk"), {bad}, dir.path());
     EXPECT_EQ(result.exit_status, 2) << bad;
     EXPECT_NE(result.err.find("trelk:"), std::string::npos);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
   }
-  const auto help = testing::RunProgram(testing::BuiltProgram("trelk"), {"--help"}, dir.path());
+  const auto help =
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), {"--help"}, dir.path());
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_NE(help.out.find("Usage: trelk"), std::string::npos);
 }

@@ -17,11 +17,11 @@
 namespace trelk {
 namespace {
 
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::ListingLine;
+using test_support::TempDir;
 namespace stdfs = std::filesystem;
 
 constexpr uid_t kBoardUser = 65534;
@@ -56,14 +56,14 @@ void WriteBoard(const TempDir& dir) {
   ConfigValues config;
   config.make_bulletin = 'Y';
   config.make_all_files = 'Y';
-  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
-  dir.Write("BBS/CNAMES.TKL", testing::ConferenceRecordBytes(ConferenceValues{
+  dir.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
+  dir.Write("BBS/CNAMES.TKL", test_support::ConferenceRecordBytes(ConferenceValues{
                                   "Main", "", "", "C:\\BBS\\MAINDIRS.TXT", "C:\\BBS\\DIRS.LST"}));
   dir.Write("BBS/CONF.TKL", "X");
-  dir.Write("BBS/DIRS.LST", testing::DirListFileBytes({{"C:\\FILES\\A", "A"},
-                                                       {"C:\\FILES\\SECRET", "Secret"},
-                                                       {"C:\\FILES\\OTHER", "Other"},
-                                                       {"C:\\FILES\\HEAD", "Head"}}));
+  dir.Write("BBS/DIRS.LST", test_support::DirListFileBytes({{"C:\\FILES\\A", "A"},
+                                                            {"C:\\FILES\\SECRET", "Secret"},
+                                                            {"C:\\FILES\\OTHER", "Other"},
+                                                            {"C:\\FILES\\HEAD", "Head"}}));
   dir.Write("BBS/ALLFILES.TXT", "Last night's\r\n");
   for (const char* name : {"FILES/A", "FILES/SECRET", "FILES/OTHER"}) dir.Write(name, kListing);
   dir.Write("FILES/HEAD", kNoFileLines);
@@ -77,10 +77,10 @@ void WriteBoard(const TempDir& dir) {
   Own(dir.Path("FILES/HEAD"), kBoardUser, kBoardGroup, 0600);
 }
 
-testing::ProgramResult RunTrelk(const TempDir& dir, const std::vector<std::string>& extra) {
+test_support::ProgramResult RunTrelk(const TempDir& dir, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {"--drive", "C:=" + dir.path()};
   args.insert(args.end(), extra.begin(), extra.end());
-  return testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+  return test_support::RunProgram(test_support::BuiltProgram("trelk"), args, dir.Path("BBS"));
 }
 
 void ExpectOwner(const TempDir& dir, const std::string& name, uid_t uid, gid_t gid, mode_t mode) {

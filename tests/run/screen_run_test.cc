@@ -17,24 +17,24 @@
 #include <thread>
 #include <vector>
 
-#include "screen/pty_io.h"
-#include "screen/vt_screen.h"
 #include "support/board.h"
 #include "support/process.h"
+#include "support/pty_io.h"
 #include "support/temp_dir.h"
+#include "support/vt_screen.h"
 
 namespace trelk {
 namespace {
 
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::DirValues;
-using testing::ListingLine;
-using testing::Pty;
-using testing::ReadPty;
-using testing::TempDir;
-using testing::VtScreen;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::DirValues;
+using test_support::ListingLine;
+using test_support::Pty;
+using test_support::ReadPty;
+using test_support::TempDir;
+using test_support::VtScreen;
 
 // A board on drive C: with one conference of one directory, whose listing
 // has file_lines file lines; its description holds an escape sequence,
@@ -44,13 +44,13 @@ void WriteBoard(const TempDir& dir, int file_lines = 40) {
   config.make_bulletin = 'Y';
   config.make_dir_list = 'Y';
   config.make_all_files = 'Y';
-  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("BBS/CNAMES.TKL",
-            testing::ConferenceRecordBytes(ConferenceValues{
+            test_support::ConferenceRecordBytes(ConferenceValues{
                 "Main Board", "", "", "C:\\BBS\\DIRS1.TXT", "C:\\BBS\\DIRS1.LST"}));
   dir.Write("BBS/CONF.TKL", "X");
-  dir.Write("BBS/DIRS1.LST",
-            testing::DirListFileBytes({DirValues{"C:\\FILES\\DIR1.TXT", "Utilities \x1b[2J"}}));
+  dir.Write("BBS/DIRS1.LST", test_support::DirListFileBytes(
+                                 {DirValues{"C:\\FILES\\DIR1.TXT", "Utilities \x1b[2J"}}));
   std::vector<std::string> lines = {"   Files of the first directory"};
   for (int i = 1; i <= file_lines; ++i) {
     lines.push_back(ListingLine("FILE" + std::to_string(i) + ".ZIP", std::to_string(i * 1000),
@@ -77,7 +77,8 @@ struct PtyRun {
 // "NAME=VALUE" set NAME, "NAME" removes it.
 pid_t StartOnPty(const TempDir& dir, const Pty& pty,
                  const std::vector<std::string>& environment = {}) {
-  std::vector<std::string> args = {testing::BuiltProgram("trelk"), "--drive", "C:=" + dir.path()};
+  std::vector<std::string> args = {test_support::BuiltProgram("trelk"), "--drive",
+                                   "C:=" + dir.path()};
   const std::string cwd = dir.Path("BBS");
   std::vector<std::string> changes = {"NO_COLOR", "TERM=xterm"};
   changes.insert(changes.end(), environment.begin(), environment.end());
@@ -185,7 +186,7 @@ TEST(ScreenRun, StatusScreenWhileRunningThenTheClosingLine) {
   termios before{};
   ASSERT_EQ(::tcgetattr(pty.slave(), &before), 0);
   const PtyRun run = Collect(StartOnPty(dir, pty), pty);
-  ASSERT_EQ(run.exit_status, 0) << testing::Escaped(run.bytes);
+  ASSERT_EQ(run.exit_status, 0) << test_support::Escaped(run.bytes);
 
   VtScreen vt;
   vt.Feed(run.bytes);
@@ -193,7 +194,7 @@ TEST(ScreenRun, StatusScreenWhileRunningThenTheClosingLine) {
 
   // The directory panel, with the title window and the labels around it.
   const VtScreen::Grid* panel = FrameShowing(vt, 9, 5, "Configuration file in use :TRELK.CNF");
-  ASSERT_NE(panel, nullptr) << testing::Escaped(run.bytes);
+  ASSERT_NE(panel, nullptr) << test_support::Escaped(run.bytes);
   const VtScreen::Grid& f = *panel;
   EXPECT_EQ(vt.Text(f, 1, 4, 73), "\u2553" + Repeat(71, "\u2500") + "\u2556");
   EXPECT_EQ(vt.Text(f, 2, 4, 1), "\u2551");
@@ -271,11 +272,12 @@ TEST_P(ScreenRunStopped, AbortReportOnTheNormalScreenAndTerminalRestored) {
   ::tcflow(pty.slave(), TCOON);
   const PtyRun run = Collect(pid, pty);
   guard.pids.clear();
-  EXPECT_EQ(run.exit_status, 1) << testing::Escaped(run.bytes);
+  EXPECT_EQ(run.exit_status, 1) << test_support::Escaped(run.bytes);
 
   VtScreen vt;
   vt.Feed(run.bytes);
-  ASSERT_NE(FrameShowing(vt, 2, 32, "T.R.E.L.K. v: 3.55"), nullptr) << testing::Escaped(run.bytes);
+  ASSERT_NE(FrameShowing(vt, 2, 32, "T.R.E.L.K. v: 3.55"), nullptr)
+      << test_support::Escaped(run.bytes);
   EXPECT_FALSE(vt.on_alternate());
   EXPECT_TRUE(vt.cursor_visible());
   EXPECT_TRUE(vt.autowrap());
@@ -312,7 +314,8 @@ TEST(ScreenRun, CtrlZShowsTheNormalScreenUntilTheRunGoesOn) {
   ASSERT_EQ(::tcflow(pty.slave(), TCOOFF), 0);
   int pid_pipe[2];
   ASSERT_EQ(::pipe(pid_pipe), 0);
-  std::vector<std::string> args = {testing::BuiltProgram("trelk"), "--drive", "C:=" + dir.path()};
+  std::vector<std::string> args = {test_support::BuiltProgram("trelk"), "--drive",
+                                   "C:=" + dir.path()};
   const std::string cwd = dir.Path("BBS");
   const pid_t session = ::fork();
   ASSERT_GE(session, 0);
@@ -363,7 +366,7 @@ TEST(ScreenRun, CtrlZShowsTheNormalScreenUntilTheRunGoesOn) {
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   ASSERT_EQ(::tcflow(pty.slave(), TCOON), 0);
   auto stopped = [job] {
-    const std::string text = testing::ReadHostFile("/proc/" + std::to_string(job) + "/stat");
+    const std::string text = test_support::ReadHostFile("/proc/" + std::to_string(job) + "/stat");
     const std::size_t name_end = text.rfind(')');
     return name_end != std::string::npos && text.size() > name_end + 2 && text[name_end + 2] == 'T';
   };
@@ -381,13 +384,13 @@ TEST(ScreenRun, CtrlZShowsTheNormalScreenUntilTheRunGoesOn) {
   ::kill(job, SIGCONT);
   const PtyRun run = Collect(session, pty);
   guard.pids.clear();
-  EXPECT_EQ(run.exit_status, 0) << testing::Escaped(run.bytes);
+  EXPECT_EQ(run.exit_status, 0) << test_support::Escaped(run.bytes);
   // What the terminal shows from the continuing on: a fresh alternate
   // screen, on which a frame draws the whole status screen.
   VtScreen resumed;
   resumed.Feed(run.bytes);
   const VtScreen::Grid* redrawn = FrameShowing(resumed, 9, 5, "Configuration file in use :");
-  ASSERT_NE(redrawn, nullptr) << testing::Escaped(run.bytes);
+  ASSERT_NE(redrawn, nullptr) << test_support::Escaped(run.bytes);
   EXPECT_EQ(resumed.Text(*redrawn, 2, 32, 18), "T.R.E.L.K. v: 3.55");
   EXPECT_EQ(resumed.Text(*redrawn, 1, 4, 2), "\u2553\u2500");
   EXPECT_EQ(resumed.Text(*redrawn, 20, 50, 15), "Writing Line #:");
@@ -438,7 +441,7 @@ TEST(ScreenRun, NoColorAndADumbTerminal) {
     }
     // Colour sequences are ESC [ 0 ; ... m with the colours.
     EXPECT_EQ(run.bytes.find("\x1b[0;") != std::string::npos, c.colours)
-        << name << ": " << testing::Escaped(run.bytes);
+        << name << ": " << test_support::Escaped(run.bytes);
     VtScreen vt;
     vt.Feed(run.bytes);
     const VtScreen::Grid* panel = FrameShowing(vt, 9, 5, "Configuration file in use :TRELK.CNF");

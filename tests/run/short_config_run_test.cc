@@ -13,7 +13,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(ShortConfigRun, CheckAndTheRunNameTheOptionsTurnedOff) {
   TempDir dir;
@@ -31,7 +31,7 @@ TEST(ShortConfigRun, CheckAndTheRunNameTheOptionsTurnedOff) {
       "0\n";
   const auto trelk = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {"--drive", "C:=" + dir.path()});
-    return testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+    return test_support::RunProgram(test_support::BuiltProgram("trelk"), args, dir.Path("BBS"));
   };
 
   const auto check = trelk({"--check"});

@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <string>
 
-#include "site/sample_site.h"
 #include "support/board.h"
+#include "support/sample_site.h"
 
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 std::string Chromium() {
   for (const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-browser"}) {
@@ -29,8 +29,8 @@ std::string Chromium() {
 
 // Opens dir/probe.html in headless Chromium (reading the site from file://
 // beside it) and gives the DOM it printed; extra flags go before the page.
-testing::ProgramResult ShowProbe(const std::string& chromium, const TempDir& dir,
-                                 const std::vector<std::string>& extra = {}) {
+test_support::ProgramResult ShowProbe(const std::string& chromium, const TempDir& dir,
+                                      const std::vector<std::string>& extra = {}) {
   std::vector<std::string> args = {"120",
                                    chromium,
                                    "--headless",
@@ -42,7 +42,7 @@ testing::ProgramResult ShowProbe(const std::string& chromium, const TempDir& dir
   args.insert(args.end(), extra.begin(), extra.end());
   args.insert(args.end(),
               {"--virtual-time-budget=20000", "--dump-dom", "file://" + dir.Path("probe.html")});
-  return testing::RunProgram("/usr/bin/timeout", args, dir.path());
+  return test_support::RunProgram("/usr/bin/timeout", args, dir.path());
 }
 
 // Loads index.html, follows its link to the master listing, clicks the
@@ -86,9 +86,9 @@ TEST(SiteBrowser, AnIndexLineLeadsToItsDirectorysPageAndFramesKeepTheirColours) 
   const std::string chromium = Chromium();
   if (chromium.empty()) GTEST_SKIP() << "Chromium is not installed (Debian package chromium)";
   TempDir dir;
-  testing::CopySampleBoard(dir);
-  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
-  const auto site = testing::BuildSampleSite(dir);
+  test_support::CopySampleBoard(dir);
+  ASSERT_EQ(test_support::RunBoard(dir).exit_status, 0);
+  const auto site = test_support::BuildSampleSite(dir);
   ASSERT_EQ(site.exit_status, 0) << site.err;
   dir.Write("probe.html", kProbe);
 
@@ -163,9 +163,9 @@ TEST(SiteBrowser, TheSearchFindsAFileByAWordOfItsDescriptionAndPagesFitAPhone) {
   const std::string chromium = Chromium();
   if (chromium.empty()) GTEST_SKIP() << "Chromium is not installed (Debian package chromium)";
   TempDir dir;
-  testing::CopySampleBoard(dir);
-  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
-  const auto site = testing::BuildSampleSite(dir);
+  test_support::CopySampleBoard(dir);
+  ASSERT_EQ(test_support::RunBoard(dir).exit_status, 0);
+  const auto site = test_support::BuildSampleSite(dir);
   ASSERT_EQ(site.exit_status, 0) << site.err;
   dir.Write("probe.html", kSearchProbe);
   const auto shown = ShowProbe(chromium, dir, {"--hide-scrollbars"});
@@ -229,23 +229,25 @@ TEST(SiteBrowser, TheSearchFindsAFileFarPastItsFirstChunk) {
   const std::string chromium = Chromium();
   if (chromium.empty()) GTEST_SKIP() << "Chromium is not installed (Debian package chromium)";
   TempDir dir;
-  testing::ConfigValues config;
+  test_support::ConfigValues config;
   config.make_all_files = 'Y';
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("CONF.TKL", "X");
-  dir.Write("CNAMES.TKL", testing::ConferenceRecordBytes({"MAIN", "", "", "", "DIRS.DIR"}));
-  dir.Write("DIRS.DIR", testing::DirListFileBytes({{"FILES\\BIG", "Many files"}}));
+  dir.Write("CNAMES.TKL", test_support::ConferenceRecordBytes({"MAIN", "", "", "", "DIRS.DIR"}));
+  dir.Write("DIRS.DIR", test_support::DirListFileBytes({{"FILES\\BIG", "Many files"}}));
   std::vector<std::string> lines;
   for (int i = 0; i < 30000; ++i) {
-    lines.push_back(testing::ListingLine("F" + std::to_string(i) + ".ZIP", "100", "01-01-91",
-                                         "a file of a long listing"));
+    lines.push_back(test_support::ListingLine("F" + std::to_string(i) + ".ZIP", "100", "01-01-91",
+                                              "a file of a long listing"));
   }
-  lines.push_back(testing::ListingLine("NEEDLE.ZIP", "42", "02-02-92", "the one with a needle"));
-  dir.Write("FILES/BIG", testing::CrLf(lines));
-  ASSERT_EQ(
-      testing::RunProgram(testing::BuiltProgram("trelk"), {"--quiet"}, dir.path()).exit_status, 0);
-  const auto site =
-      testing::RunProgram(testing::BuiltProgram("trelk-view"), {"--site", "site"}, dir.path());
+  lines.push_back(
+      test_support::ListingLine("NEEDLE.ZIP", "42", "02-02-92", "the one with a needle"));
+  dir.Write("FILES/BIG", test_support::CrLf(lines));
+  ASSERT_EQ(test_support::RunProgram(test_support::BuiltProgram("trelk"), {"--quiet"}, dir.path())
+                .exit_status,
+            0);
+  const auto site = test_support::RunProgram(test_support::BuiltProgram("trelk-view"),
+                                             {"--site", "site"}, dir.path());
   ASSERT_EQ(site.exit_status, 0) << site.err;
   ASSERT_TRUE(dir.Exists("site/search-f14.js"));  // 30001 files, 2048 a chunk
   ASSERT_TRUE(dir.Exists("site/d1-1-2.html"));

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/config.h"
+#include "base/config_text.h"
 #include "run/command_line.h"
-#include "run/config_text.h"
 #include "support/board.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -20,7 +20,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(SmallFixes, ASecondMappingOfOneDriveIsAUsageError) {
   const std::vector<std::vector<std::string>> twice = {
@@ -63,8 +63,8 @@ TEST(SmallFixes, ConfigTextPassesOverAByteOrderMarkAndShowsBadBytesEscaped) {
 TEST(SmallFixes, ConfigToolRefusesAFileLargerThanARecordCanBe) {
   TempDir dir;
   dir.Write("BIG.CNF", std::string(1 << 20, ' '));
-  const auto result = testing::RunProgram(testing::BuiltProgram("trelk-config"),
-                                          {"show", dir.Path("BIG.CNF")}, dir.path());
+  const auto result = test_support::RunProgram(test_support::BuiltProgram("trelk-config"),
+                                               {"show", dir.Path("BIG.CNF")}, dir.path());
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_NE(result.err.find("1048576 bytes"), std::string::npos) << result.err;
   EXPECT_EQ(result.out, "");
@@ -73,15 +73,15 @@ TEST(SmallFixes, ConfigToolRefusesAFileLargerThanARecordCanBe) {
 TEST(SmallFixes, WithStandardErrorClosedTheReportGoesNowhereNearTheLockFile) {
   TempDir dir;
   // A run that takes the board's lock and then stops on an unmapped drive.
-  testing::ConfigValues config;
+  test_support::ConfigValues config;
   config.make_bulletin = 'Y';
   config.make_all_files = 'Y';
-  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
-  dir.Write("BBS/CNAMES.TKL", testing::ConferenceRecordBytes(
-                                  testing::ConferenceValues{"Main", "", "", "D:\\O", "D:\\L"}));
+  dir.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
+  dir.Write("BBS/CNAMES.TKL", test_support::ConferenceRecordBytes(test_support::ConferenceValues{
+                                  "Main", "", "", "D:\\O", "D:\\L"}));
   dir.Write("BBS/CONF.TKL", "X");
   dir.Write("BBS/TRELK.LCK", "");  // left by an earlier run: the first file the run opens
-  const std::string program = testing::BuiltProgram("trelk");
+  const std::string program = test_support::BuiltProgram("trelk");
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {

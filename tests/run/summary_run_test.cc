@@ -17,9 +17,9 @@
 #include <sstream>
 #include <tuple>
 
-#include "board_run.h"
 #include "run/command_line.h"
 #include "support/board.h"
+#include "support/board_run.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -27,12 +27,12 @@ namespace trelk {
 namespace {
 
 using Json = nlohmann::json;
-using testing::ConferenceValues;
-using testing::ConfigValues;
-using testing::CrLf;
-using testing::DirValues;
-using testing::ListingLine;
-using testing::TempDir;
+using test_support::ConferenceValues;
+using test_support::ConfigValues;
+using test_support::CrLf;
+using test_support::DirValues;
+using test_support::ListingLine;
+using test_support::TempDir;
 using Tree = std::map<std::string, std::string>;
 
 const std::string kClosing = " Thank you for using TRELK v:3.55 ";
@@ -48,14 +48,14 @@ Tree SnapshotTree(const std::string& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
     tree[fs::relative(entry.path(), root).generic_string()] =
-        testing::ReadHostFile(entry.path().string());
+        test_support::ReadHostFile(entry.path().string());
   }
   return tree;
 }
 
 // python3's own parser accepts the file (where python3 is installed).
 void ExpectJsonToolAccepts(const std::string& path) {
-  const auto result = testing::RunProgram(
+  const auto result = test_support::RunProgram(
       "/bin/sh", {"-c", "exec python3 -m json.tool \"$0\" >/dev/null", path}, "/");
   if (result.exit_status == 127) {
     std::cerr << "python3 is missing: json.tool not tried on " << path << "\n";
@@ -65,7 +65,7 @@ void ExpectJsonToolAccepts(const std::string& path) {
 }
 
 Json ReadSummary(const std::string& path) {
-  const std::string text = testing::ReadHostFile(path);
+  const std::string text = test_support::ReadHostFile(path);
   EXPECT_FALSE(text.empty()) << path << " was not written";
   ExpectJsonToolAccepts(path);
   return Json::parse(text);
@@ -74,13 +74,13 @@ Json ReadSummary(const std::string& path) {
 // The board of drive C: in dir, run in its BBS folder, in this process
 // with the fixed clock.
 struct InProcessRun {
-  testing::BoardRun run;
+  test_support::BoardRun run;
   std::string notice;
 };
 void RunIn(const TempDir& dir, InProcessRun& result, const std::string& summary_path = "",
            bool stats = false) {
-  testing::BoardDisk disk(dir.Path("BBS"));
-  FixedClock clock(testing::TestMoment());
+  test_support::BoardDisk disk(dir.Path("BBS"));
+  FixedClock clock(test_support::TestMoment());
   DriveMap drives;
   drives.Set('C', dir.path());
   RunOptions options(drives, "");
@@ -99,14 +99,14 @@ void WriteSmallBoard(const TempDir& dir, const std::string& name, const std::str
   config.make_bulletin = 'Y';
   config.make_dir_list = 'Y';
   config.make_all_files = 'Y';
-  dir.Write("BBS/TRELK.CNF", testing::ConfigRecordBytes(config));
-  dir.Write("BBS/CNAMES.TKL", testing::ConferenceRecordBytes(ConferenceValues{
+  dir.Write("BBS/TRELK.CNF", test_support::ConfigRecordBytes(config));
+  dir.Write("BBS/CNAMES.TKL", test_support::ConferenceRecordBytes(ConferenceValues{
                                   name, "", "", "C:\\BBS\\DIRS1.TXT", "C:\\BBS\\DIRS1.LST"}) +
-                                  testing::ConferenceRecordBytes(ConferenceValues{
+                                  test_support::ConferenceRecordBytes(ConferenceValues{
                                       "Second", "", "", second_out, "C:\\BBS\\DIRS2.LST"}));
   dir.Write("BBS/CONF.TKL", "XX");
   dir.Write("BBS/DIRS1.LST",
-            testing::DirListFileBytes(
+            test_support::DirListFileBytes(
                 {DirValues{listing, description}, DirValues{"C:\\FILES\\GONE.TXT", "Not there"}}));
   dir.Write("BBS/DIRS2.LST", "");
   std::string host_listing = listing.substr(3);
@@ -198,8 +198,8 @@ std::vector<BulletinConference> ReadBulletin(const std::string& text) {
 TEST(SummaryRun, SampleBoardAgainstItsBulletin) {
   TempDir dir, caller;
   CopySampleBoard(dir);
-  const auto result = testing::RunProgram(
-      testing::BuiltProgram("trelk"),
+  const auto result = test_support::RunProgram(
+      test_support::BuiltProgram("trelk"),
       {"--board", dir.Path("BBS"), "--drive", "C:=" + dir.path(), "--summary", "run.json"},
       caller.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
@@ -273,7 +273,7 @@ TEST(SummaryRun, SampleBoardAgainstItsBulletin) {
   for (const Json& output : summary["outputs"]) {
     const std::string host = output["host_path"].get<std::string>();
     EXPECT_TRUE(hosts.insert(host).second) << host << " twice";
-    EXPECT_EQ(output["size"], testing::ReadHostFile(host).size()) << host;
+    EXPECT_EQ(output["size"], test_support::ReadHostFile(host).size()) << host;
   }
   for (const char* written :
        {"BBS/BULLETIN.TXT", "BBS/ALLFILES.TXT", "BBS/SUPPORT.TXT", "BBS/MAINDIRS.TXT",
@@ -294,7 +294,8 @@ TEST(SummaryRun, ARunThatStops) {
   WriteSmallBoard(dir, "Main Board", "C:\\NOWHERE\\DIRS2.TXT");
   const std::vector<std::string> args = {"--drive", "C:=" + dir.path(), "--summary",
                                          caller.Path("run.json")};
-  const auto result = testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+  const auto result =
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), args, dir.Path("BBS"));
   ASSERT_EQ(result.exit_status, 1) << result.err;
   EXPECT_NE(result.err.find("Error  76  occured"), std::string::npos) << result.err;
   const Json summary = ReadSummary(caller.Path("run.json"));
@@ -329,7 +330,8 @@ TEST(SummaryRun, ARunThatStops) {
 
   TempDir empty;
   empty.MakeDir("BBS");
-  const auto missing = testing::RunProgram(testing::BuiltProgram("trelk"), args, empty.Path("BBS"));
+  const auto missing =
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), args, empty.Path("BBS"));
   EXPECT_EQ(missing.exit_status, 1);
   const Json no_config = ReadSummary(caller.Path("run.json"));
   EXPECT_EQ(no_config["failure"], (Json{{"code", 0},
@@ -368,7 +370,8 @@ TEST(SummaryRun, StatsLineAfterTheClosingLine) {
   TempDir dir;
   CopySampleBoard(dir);
   const std::vector<std::string> args = {"--drive", "C:=" + dir.path(), "--stats"};
-  const auto result = testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+  const auto result =
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), args, dir.Path("BBS"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const std::regex expected(
       " Thank you for using TRELK v:3\\.55 \n"
@@ -378,11 +381,13 @@ TEST(SummaryRun, StatsLineAfterTheClosingLine) {
 
   std::vector<std::string> quiet = args;
   quiet.push_back("--quiet");
-  const auto silent = testing::RunProgram(testing::BuiltProgram("trelk"), quiet, dir.Path("BBS"));
+  const auto silent =
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), quiet, dir.Path("BBS"));
   EXPECT_EQ(silent.exit_status, 0);
   EXPECT_EQ(silent.out, "");
   // The second run found every listing with its include line.
-  const auto again = testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+  const auto again =
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), args, dir.Path("BBS"));
   EXPECT_NE(again.out.find(", 0 rewritten, "), std::string::npos) << again.out;
 }
 
@@ -393,7 +398,8 @@ TEST(SummaryRun, DashWritesTheRecordAloneToStandardOutput) {
   CopySampleBoard(dir);
   const std::vector<std::string> args = {"--drive", "C:=" + dir.path(), "--summary", "-",
                                          "--stats"};
-  const auto result = testing::RunProgram(testing::BuiltProgram("trelk"), args, dir.Path("BBS"));
+  const auto result =
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), args, dir.Path("BBS"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const Json summary = Json::parse(result.out);
   EXPECT_EQ(summary["schema"], 1);
@@ -410,7 +416,7 @@ TEST(SummaryRun, DashWritesTheRecordAloneToStandardOutput) {
   const std::vector<std::string> listed = {
       "--drive", "C:=" + dir.path(), "--summary=-", "--new-files", "3650", "--quiet"};
   const auto with_list =
-      testing::RunProgram(testing::BuiltProgram("trelk"), listed, dir.Path("BBS"));
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), listed, dir.Path("BBS"));
   ASSERT_EQ(with_list.exit_status, 0) << with_list.err;
   EXPECT_EQ(with_list.err, "");
   const Json new_files = Json::parse(with_list.out).at("new_files");
@@ -421,8 +427,8 @@ TEST(SummaryRun, DashWritesTheRecordAloneToStandardOutput) {
   EXPECT_NE(dir.Read("BBS/NEWFILES.TXT").find("0 new files, 0 bytes"), std::string::npos);
 
   // A run that stops: the record on stdout says so, the report is on stderr.
-  const auto stopped = testing::RunProgram(testing::BuiltProgram("trelk"),
-                                           {"--summary", "-", "west"}, dir.Path("BBS"));
+  const auto stopped = test_support::RunProgram(test_support::BuiltProgram("trelk"),
+                                                {"--summary", "-", "west"}, dir.Path("BBS"));
   EXPECT_EQ(stopped.exit_status, 1);
   const Json failed = Json::parse(stopped.out);
   EXPECT_EQ(failed["exit_status"], 1);
@@ -444,9 +450,9 @@ TEST(SummaryRun, DashWithTheDryRunAndTheAudit) {
   for (const auto& c : cases) {
     TempDir dir;
     CopySampleBoard(dir);
-    const auto result = testing::RunProgram(
-        testing::BuiltProgram("trelk"), {"--drive", "C:=" + dir.path(), c.option, "--summary", "-"},
-        dir.Path("BBS"));
+    const auto result = test_support::RunProgram(
+        test_support::BuiltProgram("trelk"),
+        {"--drive", "C:=" + dir.path(), c.option, "--summary", "-"}, dir.Path("BBS"));
     EXPECT_EQ(result.err.rfind(c.listing, 0), 0u) << c.option << ": " << result.err;
     const Json record = Json::parse(result.out);
     EXPECT_TRUE(record.contains(c.key)) << c.option << ": " << result.out;
@@ -482,9 +488,9 @@ TEST(SummaryRun, ASummaryThatCannotBeWritten) {
     c.prepare(caller);
     const Tree board = SnapshotTree(dir.path());
     const std::string path = caller.Path(c.path);
-    const auto result =
-        testing::RunProgram(testing::BuiltProgram("trelk"),
-                            {"--drive", "C:=" + dir.path(), "--summary", path}, dir.Path("BBS"));
+    const auto result = test_support::RunProgram(test_support::BuiltProgram("trelk"),
+                                                 {"--drive", "C:=" + dir.path(), "--summary", path},
+                                                 dir.Path("BBS"));
     EXPECT_EQ(result.exit_status, kExitUsage) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
     EXPECT_EQ(result.err.rfind("trelk: the summary " + path + " cannot be written: ", 0), 0u)
@@ -526,9 +532,9 @@ TEST(SummaryRun, ALinkOrFifoAtTheNameIsReplaced) {
     CopySampleBoard(dir);
     const std::string path = caller.Path("run.json");
     c.plant(caller, path);
-    const auto result =
-        testing::RunProgram(testing::BuiltProgram("trelk"),
-                            {"--drive", "C:=" + dir.path(), "--summary", path}, dir.Path("BBS"));
+    const auto result = test_support::RunProgram(test_support::BuiltProgram("trelk"),
+                                                 {"--drive", "C:=" + dir.path(), "--summary", path},
+                                                 dir.Path("BBS"));
     ASSERT_EQ(result.exit_status, 0) << c.name << ": " << result.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) << c.name;
     EXPECT_EQ(ReadSummary(path)["exit_status"], 0) << c.name;
@@ -550,8 +556,8 @@ TEST(SummaryRun, TheUserTheRunWorkedAs) {
   {
     TempDir dir;
     CopySampleBoard(dir);
-    const auto result = testing::RunProgram(
-        testing::BuiltProgram("trelk"),
+    const auto result = test_support::RunProgram(
+        test_support::BuiltProgram("trelk"),
         {"--drive", "C:=" + dir.path(), "--summary", dir.Path("run.json")}, dir.Path("BBS"));
     ASSERT_EQ(result.exit_status, 0) << result.err;
     const Json summary = ReadSummary(dir.Path("run.json"));
@@ -566,8 +572,8 @@ TEST(SummaryRun, TheUserTheRunWorkedAs) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
     ASSERT_EQ(::chown(entry.path().c_str(), kBoardUser, kBoardUser), 0) << entry.path();
   }
-  const auto result = testing::RunProgram(
-      testing::BuiltProgram("trelk"),
+  const auto result = test_support::RunProgram(
+      test_support::BuiltProgram("trelk"),
       {"--drive", "C:=" + dir.path(), "--summary", dir.Path("run.json")}, dir.Path("BBS"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const Json summary = ReadSummary(dir.Path("run.json"));

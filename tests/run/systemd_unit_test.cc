@@ -17,13 +17,13 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 // The unit's lines, each continuation ("\" at a line's end) joined as
 // systemd joins it.
 std::vector<std::string> UnitLines() {
-  const std::string text =
-      testing::ReadHostFile(std::string(TRELK_SOURCE_DIR) + "/examples/systemd/trelk@.service");
+  const std::string text = test_support::ReadHostFile(std::string(TRELK_SOURCE_DIR) +
+                                                      "/examples/systemd/trelk@.service");
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t pos = 0, end; pos < text.size(); pos = end + 1) {
@@ -96,12 +96,12 @@ TEST(SystemdService, RunsTheBoardThenRebuildsItsSite) {
       ASSERT_GE(lock, 0);
       ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     }
-    testing::ProgramSetup setup;
+    test_support::ProgramSetup setup;
     setup.environment = {"TRELK_BOARD=" + board + "/BBS", "TRELK_DRIVES=" + drives,
                          "TRELK_OPTIONS=" + c.options,
                          "TRELK_SITE=" + (c.site ? board + "/www" : std::string())};
     const auto result =
-        testing::RunProgram("/bin/sh", {"-c", ServiceScript("bbs")}, dir.path(), setup);
+        test_support::RunProgram("/bin/sh", {"-c", ServiceScript("bbs")}, dir.path(), setup);
     if (lock >= 0) ::close(lock);
     EXPECT_EQ(result.exit_status, c.status) << result.err;
     // Nothing for the journal from a good run, not even the site's count
@@ -130,7 +130,7 @@ TEST(SystemdService, DefaultsAndTheExampleFileCoverEverySetting) {
   }
   EXPECT_EQ(environment_file, "EnvironmentFile=-/etc/trelk/%i.conf");
   const std::string example =
-      testing::ReadHostFile(std::string(TRELK_SOURCE_DIR) + "/examples/systemd/trelk.conf");
+      test_support::ReadHostFile(std::string(TRELK_SOURCE_DIR) + "/examples/systemd/trelk.conf");
   const std::string script = ServiceScript("bbs");
   for (const char* name : {"TRELK_BOARD", "TRELK_DRIVES", "TRELK_OPTIONS", "TRELK_SITE"}) {
     EXPECT_NE(environment.find(std::string(name) + "="), std::string::npos) << name;

@@ -16,7 +16,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 const char* const kPrograms[] = {"trelk", "trelk-config", "trelk-view"};
 
@@ -27,28 +27,29 @@ int Lines(const std::string& text) {
 TEST(ToolConventions, VersionHelpAndUsageErrors) {
   TempDir dir;
   for (const std::string program : kPrograms) {
-    const std::string path = testing::BuiltProgram(program);
+    const std::string path = test_support::BuiltProgram(program);
     for (const char* option : {"--version", "-V"}) {
-      const auto version = testing::RunProgram(path, {option}, dir.path());
+      const auto version = test_support::RunProgram(path, {option}, dir.path());
       EXPECT_EQ(version.exit_status, 0) << program << " " << option;
       EXPECT_EQ(version.out.rfind(program + " 3.55\n", 0), 0u) << version.out;
       EXPECT_NE(version.out.find("Copyright (c) 2026 the trelk developers\n"), std::string::npos);
       EXPECT_NE(version.out.find("License: MIT"), std::string::npos) << version.out;
       EXPECT_EQ(version.err, "");
     }
-    const auto help = testing::RunProgram(path, {"-h"}, dir.path());
+    const auto help = test_support::RunProgram(path, {"-h"}, dir.path());
     EXPECT_EQ(help.exit_status, 0) << program;
     for (const char* listed : {"-h, --help", "-V, --version", "Exit status:"}) {
       EXPECT_NE(help.out.find(listed), std::string::npos) << program << " --help lacks " << listed;
     }
     // A usage error: what is wrong, and no more than the one usage line.
-    const auto usage = testing::RunProgram(path, {"--no-such-option"}, dir.path());
+    const auto usage = test_support::RunProgram(path, {"--no-such-option"}, dir.path());
     EXPECT_EQ(usage.exit_status, 2) << program;
     EXPECT_EQ(usage.out, "");
     EXPECT_EQ(usage.err.rfind(program + ": ", 0), 0u) << usage.err;
     EXPECT_LE(Lines(usage.err), 2) << usage.err;
   }
-  const auto help = testing::RunProgram(testing::BuiltProgram("trelk"), {"--help"}, dir.path());
+  const auto help =
+      test_support::RunProgram(test_support::BuiltProgram("trelk"), {"--help"}, dir.path());
   EXPECT_NE(help.out.find("-q, --quiet"), std::string::npos);
   EXPECT_NE(help.out.find("--board DIR"), std::string::npos);
   // Every exit status the run has, 4 too, and what --check's mean.
@@ -92,17 +93,17 @@ TEST(BoardOption, RunsAsIfStartedInTheBoardsDirectory) {
            fs::copy_options::recursive);
   TempDir elsewhere;
   const std::vector<std::string> drive = {"--drive", "C:=" + copy.path()};
-  const std::string trelk = testing::BuiltProgram("trelk");
+  const std::string trelk = test_support::BuiltProgram("trelk");
 
   std::vector<std::string> check = {"--check", "--board", copy.Path("BBS")};
   check.insert(check.end(), drive.begin(), drive.end());
-  const auto checked = testing::RunProgram(trelk, check, elsewhere.path());
+  const auto checked = test_support::RunProgram(trelk, check, elsewhere.path());
   EXPECT_EQ(checked.exit_status, 0) << checked.err;
 
   // A relative --board is taken from where the program starts.
   std::vector<std::string> run = {"--quiet", "--board=BBS"};
   run.insert(run.end(), drive.begin(), drive.end());
-  const auto done = testing::RunProgram(trelk, run, copy.path());
+  const auto done = test_support::RunProgram(trelk, run, copy.path());
   ASSERT_EQ(done.exit_status, 0) << done.err;
   EXPECT_EQ(done.out, "");
   EXPECT_TRUE(copy.Exists("BBS/ALLFILES.TXT"));
@@ -114,7 +115,7 @@ TEST(BoardOption, RunsAsIfStartedInTheBoardsDirectory) {
 
   // A board directory that cannot be entered is a usage error; nothing is made.
   const auto missing =
-      testing::RunProgram(trelk, {"--board", elsewhere.Path("NONE")}, elsewhere.path());
+      test_support::RunProgram(trelk, {"--board", elsewhere.Path("NONE")}, elsewhere.path());
   EXPECT_EQ(missing.exit_status, 2);
   EXPECT_NE(missing.err.find("trelk: the board directory " + elsewhere.Path("NONE") +
                              " cannot be entered"),

@@ -20,7 +20,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 // --- A small PNG reader: 8-bit RGB or RGBA, not interlaced ---
 
@@ -332,12 +332,12 @@ TEST(ViewBrowser, HeaderPageShowsItsColouredCellsInChromium) {
   dir.Write("HEAD.TKL", "@X1B\xC9" + rule + "\xBB\r\n" +
                             "@X1B\xBA@X1E    BOARD TITLE     @X1B\xBA\r\n" + "@X1B\xC8" + rule +
                             "\xBC\r\n" + "@X4Fred line\r\n");
-  const auto view =
-      testing::RunProgram(testing::BuiltProgram("trelk-view"), {"--html", "HEAD.TKL"}, dir.path());
+  const auto view = test_support::RunProgram(test_support::BuiltProgram("trelk-view"),
+                                             {"--html", "HEAD.TKL"}, dir.path());
   ASSERT_EQ(view.exit_status, 0) << view.err;
   dir.Write("page.html", view.out);
 
-  const auto shot = testing::RunProgram(
+  const auto shot = test_support::RunProgram(
       "/usr/bin/timeout",
       {"120", chromium, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
        "--no-first-run", "--user-data-dir=" + dir.Path("profile"), "--window-size=480,240",

@@ -8,24 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "screen/pty_io.h"
 #include "support/process.h"
+#include "support/pty_io.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 const std::string kBoardText = "@X1Eyellow on blue\r\nplain?\r\n";
 const std::string kColoured = "\x1b[0;93;44myellow on blue\x1b[0m\n\x1b[0;93;44mplain?\x1b[0m\n";
 const std::string kPlain = "yellow on blue\nplain?\n";
 
-testing::ProgramResult View(const TempDir& dir, const std::vector<std::string>& args,
-                            std::vector<std::string> environment) {
-  testing::ProgramSetup setup;
+test_support::ProgramResult View(const TempDir& dir, const std::vector<std::string>& args,
+                                 std::vector<std::string> environment) {
+  test_support::ProgramSetup setup;
   setup.environment = std::move(environment);
-  return testing::RunProgram(testing::BuiltProgram("trelk-view"), args, dir.path(), setup);
+  return test_support::RunProgram(test_support::BuiltProgram("trelk-view"), args, dir.path(),
+                                  setup);
 }
 
 // To a file (as to a pipe, cron's mail or a pager without -R) the text is
@@ -50,7 +51,7 @@ TEST(ViewColours, ToAFileOnlyWhenAskedFor) {
   for (const Case& c : cases) {
     const auto run = View(dir, c.args, c.environment);
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(testing::Escaped(run.out), testing::Escaped(c.expected))
+    EXPECT_EQ(test_support::Escaped(run.out), test_support::Escaped(c.expected))
         << ::testing::PrintToString(c.args) << " " << ::testing::PrintToString(c.environment);
   }
   const auto bad = View(dir, {"--color=sometimes", "HEAD.TKL"}, {});
@@ -60,8 +61,8 @@ TEST(ViewColours, ToAFileOnlyWhenAskedFor) {
 
 // The same file shown on a pseudo-terminal, with TERM and NO_COLOR as given.
 std::string ShownOnTerminal(const TempDir& dir, const std::vector<std::string>& environment) {
-  testing::Pty pty(25, 80);
-  const std::string program = testing::BuiltProgram("trelk-view");
+  test_support::Pty pty(25, 80);
+  const std::string program = test_support::BuiltProgram("trelk-view");
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::unsetenv("CLICOLOR_FORCE");
@@ -80,7 +81,7 @@ std::string ShownOnTerminal(const TempDir& dir, const std::vector<std::string>& 
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (::waitpid(pid, &status, WNOHANG) != pid) {
-    bytes += testing::ReadPty(pty.master(), 20);
+    bytes += test_support::ReadPty(pty.master(), 20);
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
@@ -88,7 +89,7 @@ std::string ShownOnTerminal(const TempDir& dir, const std::vector<std::string>& 
       break;
     }
   }
-  bytes += testing::ReadPty(pty.master());
+  bytes += test_support::ReadPty(pty.master());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   // The terminal turns each line end into CR LF.
   std::string text;
@@ -101,13 +102,15 @@ std::string ShownOnTerminal(const TempDir& dir, const std::vector<std::string>& 
 TEST(ViewColours, OnATerminalUnlessItCannotShowThemOrTheyAreRefused) {
   TempDir dir;
   dir.Write("HEAD.TKL", kBoardText);
-  EXPECT_EQ(testing::Escaped(ShownOnTerminal(dir, {"TERM=xterm"})), testing::Escaped(kColoured));
-  EXPECT_EQ(testing::Escaped(ShownOnTerminal(dir, {"TERM=dumb"})), testing::Escaped(kPlain));
-  EXPECT_EQ(testing::Escaped(ShownOnTerminal(dir, {"TERM=xterm", "NO_COLOR=1"})),
-            testing::Escaped(kPlain));
+  EXPECT_EQ(test_support::Escaped(ShownOnTerminal(dir, {"TERM=xterm"})),
+            test_support::Escaped(kColoured));
+  EXPECT_EQ(test_support::Escaped(ShownOnTerminal(dir, {"TERM=dumb"})),
+            test_support::Escaped(kPlain));
+  EXPECT_EQ(test_support::Escaped(ShownOnTerminal(dir, {"TERM=xterm", "NO_COLOR=1"})),
+            test_support::Escaped(kPlain));
   // NO_COLOR set but empty refuses nothing.
-  EXPECT_EQ(testing::Escaped(ShownOnTerminal(dir, {"TERM=xterm", "NO_COLOR="})),
-            testing::Escaped(kColoured));
+  EXPECT_EQ(test_support::Escaped(ShownOnTerminal(dir, {"TERM=xterm", "NO_COLOR="})),
+            test_support::Escaped(kColoured));
 }
 
 // "-" is standard input, shown in its place among the files; its include
@@ -117,11 +120,11 @@ TEST(ViewColours, DashReadsStandardInput) {
   dir.Write("TITLE", "the title\r\n");
   dir.Write("B.TXT", "second\r\n");
   dir.Write("in.txt", "%TITLE\r\nfrom stdin\r\n");
-  testing::ProgramSetup setup;
+  test_support::ProgramSetup setup;
   setup.environment = {"CLICOLOR_FORCE"};
   setup.stdin_path = dir.Path("in.txt");
-  const auto run =
-      testing::RunProgram(testing::BuiltProgram("trelk-view"), {"B.TXT", "-"}, dir.path(), setup);
+  const auto run = test_support::RunProgram(test_support::BuiltProgram("trelk-view"),
+                                            {"B.TXT", "-"}, dir.path(), setup);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, "second\nthe title\nfrom stdin\n");
   EXPECT_EQ(run.err, "");

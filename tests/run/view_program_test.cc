@@ -11,7 +11,7 @@
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 const std::string kReset = "\x1b[0m";
 
@@ -24,9 +24,9 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // Colours are asked for: the output here is a file, not a terminal.
-testing::ProgramResult View(const TempDir& dir, std::vector<std::string> args) {
+test_support::ProgramResult View(const TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), "--color=always");
-  return testing::RunProgram(testing::BuiltProgram("trelk-view"), args, dir.Path("BBS"));
+  return test_support::RunProgram(test_support::BuiltProgram("trelk-view"), args, dir.Path("BBS"));
 }
 
 // C: is the scratch directory; the board's main directory is BBS.

@@ -21,17 +21,17 @@
 
 #include "base/cp437.h"
 #include "fsys/interrupt.h"
-#include "screen/pty_io.h"
 #include "screen/status_screen.h"
-#include "screen/vt_screen.h"
+#include "support/pty_io.h"
 #include "support/temp_dir.h"
+#include "support/vt_screen.h"
 
 namespace trelk {
 namespace {
 
-using testing::Pty;
-using testing::ReadPty;
-using testing::VtScreen;
+using test_support::Pty;
+using test_support::ReadPty;
+using test_support::VtScreen;
 
 // SGR colours a person sees for the DOS colour numbers: DOS 1 is blue and 4
 // is red, 8 to 15 the bright ones.
@@ -102,7 +102,7 @@ void ExpectShows(const VtScreen& vt, const ScreenModel& model) {
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     for (int column = 1; column <= ScreenModel::kColumns; ++column) {
       const Cell& cell = model.At(row, column);
-      const testing::VtCell& shown = vt.At(row, column);
+      const test_support::VtCell& shown = vt.At(row, column);
       ASSERT_EQ(shown.ch, DecodeUtf8(Cp437Glyph(cell.ch))) << row << "," << column;
       ASSERT_EQ(shown.foreground, kForegroundSgr[cell.attribute & 15]) << row << "," << column;
       ASSERT_EQ(shown.background, kBackgroundSgr[(cell.attribute >> 4) & 7])
@@ -204,7 +204,7 @@ TEST(TerminalOutput, SendsOnlyChangedCellsInOneWritePerFrame) {
   screen.ShowReadCount(7);
   writes = terminal.Writes();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_LT(writes[0].size(), 40u) << testing::Escaped(writes[0]);  // one cell changed
+  EXPECT_LT(writes[0].size(), 40u) << test_support::Escaped(writes[0]);  // one cell changed
   vt.Feed(writes[0]);
   ExpectShows(vt, screen.model());
   EXPECT_EQ(vt.Text(18, 65, 3), " 7 ");

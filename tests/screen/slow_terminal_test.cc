@@ -18,16 +18,16 @@
 
 #include "base/cp437.h"
 #include "fsys/clock.h"
-#include "screen/pty_io.h"
 #include "screen/screen_output.h"
 #include "screen/status_screen.h"
-#include "screen/vt_screen.h"
+#include "support/pty_io.h"
+#include "support/vt_screen.h"
 
 namespace trelk {
 namespace {
 
-using testing::Pty;
-using testing::VtScreen;
+using test_support::Pty;
+using test_support::VtScreen;
 using Mark = StatusScreen::Mark;
 
 constexpr std::string_view kRestore = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";

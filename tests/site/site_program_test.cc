@@ -11,23 +11,23 @@
 #include <sstream>
 #include <string>
 
-#include "site/sample_site.h"
 #include "support/board.h"
+#include "support/sample_site.h"
 
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 class SampleSite : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::CopySampleBoard(dir_);
-    const auto run = testing::RunBoard(dir_);
+    test_support::CopySampleBoard(dir_);
+    const auto run = test_support::RunBoard(dir_);
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    const auto site = testing::BuildSampleSite(dir_);
+    const auto site = test_support::BuildSampleSite(dir_);
     ASSERT_EQ(site.exit_status, 0) << site.err;
-    files_ = testing::FolderFiles(dir_.Path("site"));
+    files_ = test_support::FolderFiles(dir_.Path("site"));
   }
 
   std::string Page(const std::string& name) {
@@ -176,9 +176,9 @@ TEST_F(SampleSite, NoPageNamesAPathOfThisMachineOrLoadsAnything) {
 }
 
 TEST_F(SampleSite, ABuildTakesTheOldSitesPlaceAndTheTitleCanBeGiven) {
-  const auto again = testing::BuildSampleSite(dir_, {"--title", "Night <Owls> & Co"});
+  const auto again = test_support::BuildSampleSite(dir_, {"--title", "Night <Owls> & Co"});
   ASSERT_EQ(again.exit_status, 0) << again.err;
-  const auto rebuilt = testing::FolderFiles(dir_.Path("site"));
+  const auto rebuilt = test_support::FolderFiles(dir_.Path("site"));
   EXPECT_EQ(rebuilt.size(), files_.size());
   EXPECT_NE(rebuilt.at("index.html").find("<h1>Night &lt;Owls&gt; &amp; Co</h1>"),
             std::string::npos);
@@ -193,8 +193,8 @@ TEST_F(SampleSite, AFolderOfOtherFilesIsNeverReplaced) {
   dir_.Write("mine/notes.txt", "keep me");
   dir_.Write("afile", "a file");
   for (const char* target : {"mine", "afile"}) {
-    const auto run = testing::RunProgram(
-        testing::BuiltProgram("trelk-view"),
+    const auto run = test_support::RunProgram(
+        test_support::BuiltProgram("trelk-view"),
         {"--drive", "C:=" + dir_.path(), "--site", dir_.Path(target)}, dir_.Path("BBS"));
     EXPECT_EQ(run.exit_status, 1) << target;
     EXPECT_NE(run.err.find("the site was not built"), std::string::npos) << run.err;
@@ -281,7 +281,7 @@ TEST_F(SampleSite, EveryFileIsOnItsDirectorysPageAndInTheNamesFromAToZ) {
 
 TEST(SiteProgram, UsageErrorsAndAMissingConfiguration) {
   TempDir dir;
-  const std::string view = testing::BuiltProgram("trelk-view");
+  const std::string view = test_support::BuiltProgram("trelk-view");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--site"},
                                                {"--site", "s", "FILE"},
                                                {"--site", "s", "--html"},
@@ -294,9 +294,9 @@ TEST(SiteProgram, UsageErrorsAndAMissingConfiguration) {
                                                {"--site", "s", "--quiet", "--verbose"},
                                                {"--user", "nobody", "FILE"},
                                                {"--site", "s", "--user"}}) {
-    EXPECT_EQ(testing::RunProgram(view, args, dir.path()).exit_status, 2) << args[0];
+    EXPECT_EQ(test_support::RunProgram(view, args, dir.path()).exit_status, 2) << args[0];
   }
-  const auto run = testing::RunProgram(view, {"--site", "site"}, dir.path());
+  const auto run = test_support::RunProgram(view, {"--site", "site"}, dir.path());
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.err.find("TRELK.CNF"), std::string::npos) << run.err;
   EXPECT_FALSE(dir.Exists("site"));
@@ -316,13 +316,13 @@ std::string DaysAgo(int days) {
 // feed that a strict XML parser reads with every element Atom requires.
 TEST(SiteProgram, TheNewFilesAndTheirFeed) {
   TempDir dir;
-  testing::CopySampleBoard(dir);
+  test_support::CopySampleBoard(dir);
   std::string games = dir.Read("FILES/GAMES/FILES.LST");
   games.replace(games.find("12-10-94"), 8, DaysAgo(5));
   games.replace(games.find("05-05-92"), 8, DaysAgo(1));
   dir.Write("FILES/GAMES/FILES.LST", games);
-  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
-  ASSERT_EQ(testing::BuildSampleSite(dir).exit_status, 0);
+  ASSERT_EQ(test_support::RunBoard(dir).exit_status, 0);
+  ASSERT_EQ(test_support::BuildSampleSite(dir).exit_status, 0);
   const std::string page = dir.Read("site/new.html");
   const std::size_t wolf = page.find(">WOLF3D.ZIP</a>");
   const std::size_t doom = page.find(">DOOM1_9.ZIP</a>");
@@ -354,7 +354,7 @@ assert len(ids) == len(set(ids)), ids
 print(' '.join(e.find(A + 'title').text for e in feed.findall(A + 'entry')))
 print(ids[0])
 )");
-  const auto checked = testing::RunProgram(
+  const auto checked = test_support::RunProgram(
       "/usr/bin/python3", {dir.Path("check_feed.py"), dir.Path("site/newfiles.atom")}, dir.path());
   ASSERT_EQ(checked.exit_status, 0) << checked.err;
   EXPECT_EQ(checked.out.substr(0, checked.out.find('\n')), "WOLF3D.ZIP DOOM1_9.ZIP");
@@ -363,7 +363,7 @@ print(ids[0])
   EXPECT_TRUE(first_id.starts_with("urn:trelk:file:1-1:WOLF3D.ZIP:")) << first_id;
 
   // --days 2: only the file of yesterday.
-  ASSERT_EQ(testing::BuildSampleSite(dir, {"--days", "2"}).exit_status, 0);
+  ASSERT_EQ(test_support::BuildSampleSite(dir, {"--days", "2"}).exit_status, 0);
   EXPECT_NE(dir.Read("site/new.html").find(">WOLF3D.ZIP</a>"), std::string::npos);
   EXPECT_EQ(dir.Read("site/new.html").find(">DOOM1_9.ZIP</a>"), std::string::npos);
   EXPECT_EQ(dir.Read("site/newfiles.atom").find("DOOM1_9.ZIP"), std::string::npos);
@@ -373,8 +373,8 @@ print(ids[0])
 // it, nothing with --quiet.
 TEST(SiteProgram, MissingIncludeFilesAreCountedListedOrNotShown) {
   TempDir dir;
-  testing::CopySampleBoard(dir);
-  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  test_support::CopySampleBoard(dir);
+  ASSERT_EQ(test_support::RunBoard(dir).exit_status, 0);
   dir.Write("BBS/BULLETIN.TXT",
             dir.Read("BBS/BULLETIN.TXT") + "%C:\\BBS\\DISPLAY\\GONE1\r\n%C:\\BBS\\GONE\\TWO\r\n");
   const struct {
@@ -388,12 +388,12 @@ TEST(SiteProgram, MissingIncludeFilesAreCountedListedOrNotShown) {
       {{"--quiet"}, "", false},
   };
   for (const auto& c : kCases) {
-    const auto built = testing::BuildSampleSite(dir, c.options);
+    const auto built = test_support::BuildSampleSite(dir, c.options);
     ASSERT_EQ(built.exit_status, 0) << built.err;
     EXPECT_EQ(built.err, c.err);
     EXPECT_EQ(!built.out.empty(), c.out) << built.out;
   }
-  const auto verbose = testing::BuildSampleSite(dir, {"--verbose"});
+  const auto verbose = test_support::BuildSampleSite(dir, {"--verbose"});
   ASSERT_EQ(verbose.exit_status, 0);
   EXPECT_NE(verbose.err.find("BULLETIN.TXT line "), std::string::npos) << verbose.err;
   EXPECT_NE(verbose.err.find("%C:\\BBS\\DISPLAY\\GONE1: failure 53"), std::string::npos)
@@ -406,33 +406,36 @@ TEST(SiteProgram, MissingIncludeFilesAreCountedListedOrNotShown) {
 // recent uploads each have a page of their own; the private uploads none.
 TEST(SiteProgram, ADirectoryNumberedLikeTheUploadsHasAPageOfItsOwn) {
   TempDir dir;
-  testing::ConfigValues config;
+  test_support::ConfigValues config;
   config.make_all_files = 'Y';
   config.recent_uploads = 'Y';
   config.private_uploads = 'Y';
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(config));
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
   dir.Write("CONF.TKL", "X");
-  dir.Write("CNAMES.TKL", testing::ConferenceRecordBytes(
+  dir.Write("CNAMES.TKL", test_support::ConferenceRecordBytes(
                               {"MAIN BOARD", "FILES\\RECENT", "FILES\\PRIVATE", "", "DIRS1.DIR"}));
-  std::vector<testing::DirValues> dirs(999, testing::DirValues{"GONE\\NONE", "Nothing here"});
+  std::vector<test_support::DirValues> dirs(999,
+                                            test_support::DirValues{"GONE\\NONE", "Nothing here"});
   for (int d = 1000; d <= 1001; ++d) {
     const std::string n = std::to_string(d);
     dirs.push_back({"FILES\\D" + n, "Area " + n});
-    dir.Write("FILES/D" + n,
-              testing::CrLf({testing::ListingLine("F" + n + ".ZIP", "10", "01-01-91", "in " + n)}));
+    dir.Write("FILES/D" + n, test_support::CrLf({test_support::ListingLine(
+                                 "F" + n + ".ZIP", "10", "01-01-91", "in " + n)}));
   }
-  dir.Write("DIRS1.DIR", testing::DirListFileBytes(dirs));
+  dir.Write("DIRS1.DIR", test_support::DirListFileBytes(dirs));
   dir.MakeDir("GONE");
   dir.Write("FILES/RECENT",
-            testing::CrLf({testing::ListingLine("NEW.ZIP", "20", "01-01-91", "recent")}));
-  dir.Write("FILES/PRIVATE",
-            testing::CrLf({testing::ListingLine("SECRET.ZIP", "30", "01-01-91", "private")}));
-  ASSERT_EQ(
-      testing::RunProgram(testing::BuiltProgram("trelk"), {"--quiet"}, dir.path()).exit_status, 0);
-  const auto built =
-      testing::RunProgram(testing::BuiltProgram("trelk-view"), {"--site", "site"}, dir.path());
+            test_support::CrLf({test_support::ListingLine("NEW.ZIP", "20", "01-01-91", "recent")}));
+  dir.Write(
+      "FILES/PRIVATE",
+      test_support::CrLf({test_support::ListingLine("SECRET.ZIP", "30", "01-01-91", "private")}));
+  ASSERT_EQ(test_support::RunProgram(test_support::BuiltProgram("trelk"), {"--quiet"}, dir.path())
+                .exit_status,
+            0);
+  const auto built = test_support::RunProgram(test_support::BuiltProgram("trelk-view"),
+                                              {"--site", "site"}, dir.path());
   ASSERT_EQ(built.exit_status, 0) << built.err;
-  const auto site = testing::FolderFiles(dir.Path("site"));
+  const auto site = test_support::FolderFiles(dir.Path("site"));
   ASSERT_TRUE(site.count("d1-1000.html") && site.count("d1-1001.html") &&
               site.count("d1-uploads.html"));
   EXPECT_NE(site.at("d1-1000.html").find("<td>F1000.ZIP<td>"), std::string::npos);
@@ -451,9 +454,9 @@ TEST(SiteProgram, ADirectoryNumberedLikeTheUploadsHasAPageOfItsOwn) {
 // empty, and linked.
 TEST(SiteProgram, ABoardWithoutDirectoriesStillLinksThePagesThatFindAFile) {
   TempDir dir;
-  dir.Write("TRELK.CNF", testing::ConfigRecordBytes(testing::ConfigValues{}));
-  const auto built =
-      testing::RunProgram(testing::BuiltProgram("trelk-view"), {"--site", "site"}, dir.path());
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(test_support::ConfigValues{}));
+  const auto built = test_support::RunProgram(test_support::BuiltProgram("trelk-view"),
+                                              {"--site", "site"}, dir.path());
   ASSERT_EQ(built.exit_status, 0) << built.err;
   const std::string index = dir.Read("site/index.html");
   for (const char* page : {"names.html", "search.html", "new.html", "newfiles.atom"}) {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "site/sample_site.h"
+#include "support/sample_site.h"
 
 namespace trelk {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 constexpr long kLimitKiB = 32 * 1024;
 
@@ -85,17 +85,17 @@ bool Sanitized() {
 TEST(ViewMemory, AOneLineFileOf100MBNeedsABlockNotTheLine) {
   if (Sanitized()) GTEST_SKIP() << "the sanitizers' own memory says nothing of the program's";
   TempDir dir;
-  testing::CopySampleBoard(dir);
-  ASSERT_EQ(testing::RunBoard(dir).exit_status, 0);
+  test_support::CopySampleBoard(dir);
+  ASSERT_EQ(test_support::RunBoard(dir).exit_status, 0);
   // The master listing one line of 100 MB, and the Bulletin including a
   // file that is one line of 40 MB.
   WriteOneLine(dir.Path("BBS/ALLFILES.TXT"), 100U << 20, true);
   WriteOneLine(dir.Path("BBS/HUGE.INC"), 40U << 20, false);
   WriteOneLine(dir.Path("BBS/PLAIN.TXT"), 100U << 20, false);
-  std::string bulletin = testing::ReadHostFile(dir.Path("BBS/BULLETIN.TXT"));
-  testing::WriteHostFile(dir.Path("BBS/BULLETIN.TXT"), "%C:\\BBS\\HUGE.INC\r\n" + bulletin);
+  std::string bulletin = test_support::ReadHostFile(dir.Path("BBS/BULLETIN.TXT"));
+  test_support::WriteHostFile(dir.Path("BBS/BULLETIN.TXT"), "%C:\\BBS\\HUGE.INC\r\n" + bulletin);
 
-  const std::string view = testing::BuiltProgram("trelk-view");
+  const std::string view = test_support::BuiltProgram("trelk-view");
   const std::string drive = "C:=" + dir.path();
   const struct {
     const char* name;

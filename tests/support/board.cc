@@ -1,6 +1,6 @@
 #include "support/board.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 std::string Field(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, width));
@@ -79,4 +79,4 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return out;
 }
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

@@ -9,7 +9,7 @@
 
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 // A field of width bytes: text, then blanks.
 std::string Field(std::string_view text, std::size_t width);
@@ -50,4 +50,4 @@ std::string ListingLine(std::string_view name, std::string_view size, std::strin
 // Lines joined with CR LF after each.
 std::string CrLf(const std::vector<std::string>& lines);
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

@@ -12,9 +12,11 @@ namespace {
 
 // The whole content of a file, read through a descriptor of it (opened
 // afresh through /proc, whatever the descriptor was opened for).
-std::string BytesOf(int fd) { return testing::ReadHostFile("/proc/self/fd/" + std::to_string(fd)); }
+std::string BytesOf(int fd) {
+  return test_support::ReadHostFile("/proc/self/fd/" + std::to_string(fd));
+}
 
-std::string BytesAt(const std::string& host_path) { return testing::ReadHostFile(host_path); }
+std::string BytesAt(const std::string& host_path) { return test_support::ReadHostFile(host_path); }
 
 }  // namespace
 

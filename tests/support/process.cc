@@ -9,7 +9,7 @@
 
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& cwd) {
@@ -64,4 +64,4 @@ std::string BuiltProgram(const std::string& name) {
   return std::string(TRELK_BINARY_DIR) + "/" + name;
 }
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

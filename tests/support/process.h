@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 struct ProgramResult {
   int exit_status = -1;  // -1 when it did not exit normally
@@ -31,4 +31,4 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 // The path of a program built beside the tests (TRELK_BINARY_DIR).
 std::string BuiltProgram(const std::string& name);
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

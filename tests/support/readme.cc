@@ -2,7 +2,7 @@
 
 #include "support/temp_dir.h"
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 std::string ReadmeExample(std::string_view marker) {
   const std::string readme = ReadHostFile(std::string(TRELK_SOURCE_DIR) + "/README.md");
@@ -18,4 +18,4 @@ std::string ReadmeExample(std::string_view marker) {
   return block;
 }
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

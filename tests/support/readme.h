@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 // The indented block (four blanks a line) that follows the README's line
 // holding marker, without its indent; "" when there is no such line.
 std::string ReadmeExample(std::string_view marker);
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 namespace fs = std::filesystem;
 
@@ -77,4 +77,4 @@ std::string Escaped(std::string_view bytes) {
   return out;
 }
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace trelk::testing {
+namespace trelk::test_support {
 
 class TempDir {
  public:
@@ -34,4 +34,4 @@ void WriteHostFile(const std::string& host_path, std::string_view bytes);
 // Shows bytes readably in failure messages: printable ASCII as is, others as \xNN.
 std::string Escaped(std::string_view bytes);
 
-}  // namespace trelk::testing
+}  // namespace trelk::test_support

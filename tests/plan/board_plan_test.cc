@@ -1,0 +1,101 @@
+// The plan read from a board in a temporary directory: what it holds for
+// each record, each path looked up once, and nothing for what the run
+// passes over.
+#include "plan/board_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fsys/disk.h"
+#include "fsys/file_system.h"
+#include "support/board.h"
+#include "support/temp_dir.h"
+
+namespace trelk {
+namespace {
+
+using test_support::TempDir;
+
+class BoardPlanTest : public ::testing::Test {
+ protected:
+  BoardPlan Read(const std::string& selection) {
+    dir.Write("CONF.TKL", selection);
+    PlanInputs inputs;
+    inputs.config_file_name = "TRELK.CNF";
+    inputs.selection_file_name = "CONF.TKL";
+    return ReadBoardPlan(fs, config, std::move(inputs));
+  }
+
+  TempDir dir;
+  PosixDisk disk;
+  FileSystem fs{disk, DriveMap{}, dir.path()};
+  Configuration config;
+};
+
+TEST_F(BoardPlanTest, EachRecordItsFlagAndDirectoriesAndASharedListingLookedUpOnce) {
+  config.make_all_files = 'Y';
+  config.recent_uploads = config.private_uploads = 'N';
+  dir.Write("CNAMES.TKL",
+            test_support::ConferenceRecordBytes({"MAIN", "", "", "MAIN.TXT", "MAIN.LST"}) +
+                test_support::ConferenceRecordBytes({"Games", "", "", "GAMES.TXT", "GAMES.LST"}) +
+                test_support::ConferenceRecordBytes({"GAMES TOO", "", "", "TOO.TXT", "TOO.LST"}));
+  dir.Write("MAIN.LST", test_support::DirListFileBytes({{"FILES\\ONE", "One"}}));
+  dir.Write("GAMES.LST",
+            test_support::DirListFileBytes({{"FILES\\ONE", "One again"}, {"files\\two", "Two"}}));
+  dir.Write("TOO.LST", test_support::DirListFileBytes({{"FILES\\ONE", "One once more"}}));
+  dir.Write("FILES/ONE", "listing\r\n");
+  dir.Write("FILES/TWO", "listing\r\n");
+
+  const std::uint64_t before = fs.lookups();
+  const BoardPlan plan = Read("YYY");
+  const std::uint64_t first_read = fs.lookups() - before;
+  ASSERT_EQ(plan.conferences.size(), 3u);
+  const ConferencePlan& main = plan.conferences[0];
+  const ConferencePlan& games = plan.conferences[1];
+  const ConferencePlan& too = plan.conferences[2];
+  EXPECT_EQ(main.flag, 'X');  // conference 1 runs as X with MakeAllFiles
+  EXPECT_EQ(games.flag, 'Y');
+  EXPECT_TRUE(main.own.empty());
+  ASSERT_EQ(games.own.size(), 5u);
+  EXPECT_EQ(games.own[2].dos_path, "Games.TXT");
+  // A later base name in other letters writes the earlier one's files.
+  EXPECT_EQ(too.listing_base, "Games");
+  ASSERT_EQ(games.directories.size(), 2u);
+  const DirectoryPlan& two = games.directories[1];
+  EXPECT_EQ(two.number, 2);
+  EXPECT_TRUE(two.listing.exists());
+  EXPECT_EQ(two.listing.host_path, dir.Path("FILES/TWO"));
+  EXPECT_EQ(two.header.dos_path, "files\\TRELK\\two.TKL");
+  EXPECT_TRUE(two.header.missing);
+  EXPECT_EQ(two.backup.dos_path, "files\\two.BAK");
+  // FILES\ONE, its folder, HeaderFile, backup: once for three directories.
+  EXPECT_TRUE(main.directories[0].listing.SameIdentity(too.directories[0].listing.info));
+
+  // One board of one directory per conference for comparison: the shared
+  // listing's files cost the lookups of one directory, not three.
+  dir.Write("GAMES.LST", test_support::DirListFileBytes({{"files\\two", "Two"}}));
+  dir.Write("TOO.LST", test_support::DirListFileBytes({}));
+  const std::uint64_t again = fs.lookups();
+  Read("YYY");
+  const std::uint64_t fewer = fs.lookups() - again;
+  // The second board has two directories fewer, both naming FILES\ONE, but
+  // the includes are numbered by conference and directory: two lookups each.
+  EXPECT_EQ(first_read, fewer + 2);
+}
+
+TEST_F(BoardPlanTest, ALongSelectionFileHoldsNothingPastTheTable) {
+  config.recent_uploads = config.private_uploads = 'N';
+  dir.Write("CNAMES.TKL",
+            test_support::ConferenceRecordBytes({"MAIN", "", "", "MAIN.TXT", "M.LST"}));
+  dir.Write("M.LST", test_support::DirListFileBytes({{"ONE", "One"}}));
+  const BoardPlan plan = Read("X" + std::string(100000, 'X'));
+  EXPECT_EQ(plan.selected, 100001);
+  EXPECT_EQ(plan.table_records, 1);
+  ASSERT_EQ(plan.conferences.size(), 1u);
+  EXPECT_EQ(plan.conferences[0].directories.size(), 1u);
+}
+
+}  // namespace
+}  // namespace trelk
