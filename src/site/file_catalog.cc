@@ -480,10 +480,30 @@ int FileCatalog::Finish(int threads) {
     first_ids.push_back(next);
     next += part.files;
   }
-  // The tasks: the chunks, each letter's pages, each file of words.
+  // The tasks: the chunks, each letter's pages, each file of words; the
+  // largest (by the bytes they read) first, so that the threads end
+  // together.
   std::vector<std::vector<NamePage>> letters(kLetters);
   const std::size_t tasks = 1 + kLetters + kWordFiles;
-  RunTasks(tasks, threads, [&](std::size_t task) {
+  const auto bucket_bytes = [](const std::vector<SpilledRun>& runs, std::size_t bucket) {
+    std::uint64_t bytes = 0;
+    for (const SpilledRun& run : runs) {
+      if (!run.path.empty()) bytes += run.ends[bucket] - (bucket == 0 ? 0 : run.ends[bucket - 1]);
+    }
+    return bytes;
+  };
+  std::vector<std::pair<std::uint64_t, std::size_t>> order;
+  std::uint64_t records = 0;
+  for (const Part& part : parts_) records += static_cast<std::uint64_t>(part.files) * 16;
+  order.emplace_back(records, 0);
+  for (std::size_t k = 0; k < kLetters; ++k) order.emplace_back(bucket_bytes(name_runs_, k), 1 + k);
+  for (std::size_t k = 0; k < kWordFiles; ++k) {
+    order.emplace_back(bucket_bytes(word_runs_, k), 1 + kLetters + k);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  RunTasks(tasks, threads, [&](std::size_t nth) {
+    const std::size_t task = order[nth].second;
     if (task == 0) {
       WriteChunks();
     } else if (task <= kLetters) {
