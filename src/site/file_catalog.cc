@@ -96,6 +96,10 @@ constexpr std::array<char, 256> MakeWordChars() {
 }
 constexpr std::array<char, 256> kWordChars = MakeWordChars();
 
+// FNV-1a.
+constexpr std::uint64_t kHashStart = 14695981039346656037ULL;
+constexpr std::uint64_t kHashStep = 1099511628211ULL;
+
 // Each byte in capitals (ASCII letters only, as names sort).
 constexpr std::array<unsigned char, 256> MakeCapitals() {
   std::array<unsigned char, 256> capitals{};
@@ -113,36 +117,34 @@ unsigned char Capital(char c) { return kCapitals[static_cast<unsigned char>(c)];
 
 void FindSearchWords(std::string_view name, std::string_view description, std::string& lower,
                      std::vector<FoundWord>& words) {
-  lower.resize(name.size() + description.size() + 2);
+  // One pass: each word's letters go to lower, hashed (FNV-1a) as they go.
+  lower.resize(name.size() + description.size());
   words.clear();
+  char* const out = lower.data();
   std::size_t n = 0;
-  for (std::string_view text : {name, description}) {
-    for (char c : text) lower[n++] = kWordChars[static_cast<unsigned char>(c)];
-    lower[n++] = ' ';
-  }
-  const char* const data = lower.data();
-  for (std::size_t at = 0; at < n;) {
-    if (data[at] == ' ') {
-      ++at;
-      continue;
-    }
-    // FNV-1a as the word goes by.
-    std::uint64_t hash = 14695981039346656037ULL;
-    std::size_t end = at;
-    for (; data[end] != ' '; ++end) {
-      hash = (hash ^ static_cast<unsigned char>(data[end])) * 1099511628211ULL;
-    }
-    const std::string_view word(data + at, end - at);
-    at = end;
-    if (word.size() < 2) continue;
-    bool seen = false;
+  const auto take = [&](std::size_t begin, std::uint64_t hash) {
+    if (n - begin < 2) return;
+    const std::string_view word(out + begin, n - begin);
     for (const FoundWord& other : words) {
-      if (other.hash == hash && other.text == word) {
-        seen = true;
-        break;
-      }
+      if (other.hash == hash && other.text == word) return;
     }
-    if (!seen) words.push_back(FoundWord{word, hash});
+    words.push_back(FoundWord{word, hash});
+  };
+  for (std::string_view text : {name, description}) {
+    std::size_t begin = n;
+    std::uint64_t hash = kHashStart;
+    for (const char byte : text) {
+      const char c = kWordChars[static_cast<unsigned char>(byte)];
+      if (c != ' ') {
+        out[n++] = c;
+        hash = (hash ^ static_cast<unsigned char>(c)) * kHashStep;
+        continue;
+      }
+      if (n > begin) take(begin, hash);
+      begin = n;
+      hash = kHashStart;
+    }
+    if (n > begin) take(begin, hash);
   }
 }
 
