@@ -440,15 +440,24 @@ void FileCatalog::WriteChunks() {
   end_chunk();
 }
 
+void FileCatalog::EndPart(int part_number) {
+  const auto p = static_cast<std::size_t>(part_number);
+  SpillNames(p);
+  SpillWords(p);
+  Part& part = parts_[p];
+  part.names = {};
+  part.names_text = {};
+  part.line = {};
+  part.lower = {};
+  part.found = {};
+  if (part.records) part.records->Close();
+  part.records.reset();
+}
+
 int FileCatalog::Finish(int threads) {
   for (std::size_t p = 0; p < parts_.size(); ++p) {
-    SpillNames(p);
-    SpillWords(p);
+    EndPart(static_cast<int>(p));
     Part& part = parts_[p];
-    part.names = {};
-    part.names_text = {};
-    if (part.records) part.records->Close();
-    part.records.reset();
     for (SpilledRun& run : part.name_runs) name_runs_.push_back(std::move(run));
     for (SpilledRun& run : part.word_runs) {
       word_runs_.push_back(std::move(run));

@@ -72,6 +72,8 @@ class FileCatalog {
   // A file of part `part`, on the page `href` (a part of its directory's
   // page). Each part from one thread at a time.
   void Add(int part, const ShownFile& file, int directory, const std::string& href);
+  // A part has no more files: what it holds is spilled (its memory freed).
+  void EndPart(int part);
 
   // Writes the pages of names and the search's data on up to `threads`
   // threads and removes the work files; gives the number of HTML pages
