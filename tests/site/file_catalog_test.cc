@@ -261,8 +261,8 @@ TEST(FileCatalog, ALetterOfManyNamesGoesOnInPartsOfAFewMegabytes) {
   EXPECT_NE(index.find(" to S9999.ZIP</a>"), std::string::npos) << index;
   // Each part's words, too many for one run, spilled in several and
   // joined again: "zip" in every file, in order, each name's word in its own.
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();  // no work file left
+  for (const auto& left : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_NE(left.path().filename().string()[0], '.') << left.path();  // no work file left
   }
   std::vector<std::int64_t> every(kNames);
   for (int i = 0; i < kNames; ++i) every[static_cast<std::size_t>(i)] = i;
