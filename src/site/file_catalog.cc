@@ -183,6 +183,22 @@ bool NameBefore(std::string_view a, std::string_view b) {
 // their words: as bytes.
 bool WordBefore(std::string_view a, std::string_view b) { return a < b; }
 
+// The first eight bytes of a key (in capitals for a name) as one number,
+// blanks after a short one: in the key's order (no key holds a NUL byte).
+std::uint64_t NamePrefix(std::string_view name) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    prefix = prefix << 8 | (i < name.size() ? Capital(name[i]) : 0u);
+  return prefix;
+}
+std::uint64_t WordPrefix(std::string_view word) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = prefix << 8 | (i < word.size() ? static_cast<unsigned char>(word[i]) : 0u);
+  }
+  return prefix;
+}
+
 std::int64_t DecimalAt(std::string_view text, std::size_t& at) {
   std::int64_t n = 0;
   for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
@@ -245,9 +261,7 @@ void FileCatalog::Add(int part_number, const ShownFile& file, int directory,
   entry.href = static_cast<std::uint16_t>(href.size());
   entry.letter = static_cast<std::uint8_t>(LetterOf(file.name));
   const std::string_view name = std::string_view(part.names_text).substr(entry.at, entry.name);
-  for (std::size_t i = 0; i < 8; ++i) {
-    entry.key = entry.key << 8 | (i < name.size() ? Capital(name[i]) : 0u);
-  }
+  entry.key = NamePrefix(name);
   part.names.push_back(entry);
   if (part.names_text.size() + part.names.size() * sizeof(NameEntry) >= kCatalogRunBudget) {
     SpillNames(p);
@@ -572,33 +586,34 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
     out->Close();
   };
   // The letter's names from every part's runs, in order.
-  MergeBucket(disk_, name_runs_, k, NameBefore, [&](std::string_view line, std::size_t) {
-    const std::size_t tab = line.find('\t');
-    const std::string_view name = line.substr(0, tab);
-    if (!out || out->size() >= kNamesPartLimit) {
-      NamePage page;
-      const int number = static_cast<int>(pages.size()) + 1;
-      page.name = NamePageName(k, number);
-      if (out) close(page.name);
-      out = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + page.name);
-      std::string heading = "Files " + LetterLabel(k);
-      if (number > 1) heading += ", part " + std::to_string(number);
-      html = SitePageHead(site_title_ + " · " + heading) + SiteLinks(site_title_, new_files_) +
-             "<div class=\"names\">\n<h1>" + heading + "</h1>\n<ul class=\"names\">\n";
-      out->Write(html);
-      page.first = std::string(name);
-      pages.push_back(std::move(page));
-    }
-    NamePage& page = pages.back();
-    ++page.entries;
-    html = "<li><a href=\"";
-    html += line.substr(tab + 1);
-    html += "\">";
-    AppendHtmlEscaped(html, name);
-    html += "</a>\n";
-    out->Write(html);
-    page.last.assign(name);
-  });
+  MergeBucket(
+      disk_, name_runs_, k, NameBefore, NamePrefix, [&](std::string_view line, std::size_t) {
+        const std::size_t tab = line.find('\t');
+        const std::string_view name = line.substr(0, tab);
+        if (!out || out->size() >= kNamesPartLimit) {
+          NamePage page;
+          const int number = static_cast<int>(pages.size()) + 1;
+          page.name = NamePageName(k, number);
+          if (out) close(page.name);
+          out = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + page.name);
+          std::string heading = "Files " + LetterLabel(k);
+          if (number > 1) heading += ", part " + std::to_string(number);
+          html = SitePageHead(site_title_ + " · " + heading) + SiteLinks(site_title_, new_files_) +
+                 "<div class=\"names\">\n<h1>" + heading + "</h1>\n<ul class=\"names\">\n";
+          out->Write(html);
+          page.first = std::string(name);
+          pages.push_back(std::move(page));
+        }
+        NamePage& page = pages.back();
+        ++page.entries;
+        html = "<li><a href=\"";
+        html += line.substr(tab + 1);
+        html += "\">";
+        AppendHtmlEscaped(html, name);
+        html += "</a>\n";
+        out->Write(html);
+        page.last.assign(name);
+      });
   if (out) close("");
   return pages;
 }
@@ -613,31 +628,32 @@ void FileCatalog::WriteWordFile(std::size_t k, const std::vector<std::int64_t>& 
   std::string word;
   std::int64_t last = 0;
   bool any = false;
-  MergeBucket(disk_, word_runs_, k, WordBefore, [&](std::string_view line, std::size_t run) {
-    const std::size_t tab = line.find('\t');
-    const std::string_view this_word = line.substr(0, tab);
-    if (!any || this_word != word) {
-      js += any ? "\",\n\"" : "\n\"";
-      js += this_word;
-      js += "\":\"";
-      word = this_word;
-      last = 0;
-      any = true;
-    }
-    const std::int64_t base = first_ids[word_run_part_[run]];
-    std::size_t at = tab + 1;
-    const std::int64_t first = base + DecimalAt(line, at);
-    ++at;
-    const std::int64_t run_last = base + DecimalAt(line, at);
-    ++at;
-    AppendIdGap(js, static_cast<std::uint64_t>(first - last));
-    js += line.substr(at);
-    last = run_last;
-    if (js.size() >= 64 * 1024) {
-      out.Write(js);
-      js.clear();
-    }
-  });
+  MergeBucket(disk_, word_runs_, k, WordBefore, WordPrefix,
+              [&](std::string_view line, std::size_t run) {
+                const std::size_t tab = line.find('\t');
+                const std::string_view this_word = line.substr(0, tab);
+                if (!any || this_word != word) {
+                  js += any ? "\",\n\"" : "\n\"";
+                  js += this_word;
+                  js += "\":\"";
+                  word = this_word;
+                  last = 0;
+                  any = true;
+                }
+                const std::int64_t base = first_ids[word_run_part_[run]];
+                std::size_t at = tab + 1;
+                const std::int64_t first = base + DecimalAt(line, at);
+                ++at;
+                const std::int64_t run_last = base + DecimalAt(line, at);
+                ++at;
+                AppendIdGap(js, static_cast<std::uint64_t>(first - last));
+                js += line.substr(at);
+                last = run_last;
+                if (js.size() >= 64 * 1024) {
+                  out.Write(js);
+                  js.clear();
+                }
+              });
   js += any ? "\"\n});\n" : "\n});\n";
   out.Write(js);
   out.Close();

@@ -20,8 +20,8 @@ constexpr std::size_t kMergeBlockMost = 64 * 1024;
 class RunCursor {
  public:
   RunCursor(Disk& disk, const SpilledRun& run, std::size_t bucket, std::size_t index,
-            std::size_t block)
-      : in_(disk, run.path), index_(index) {
+            std::size_t block, KeyPrefix prefix)
+      : in_(disk, run.path), index_(index), prefix_of_(prefix) {
     const std::uint64_t begin = bucket == 0 ? 0 : run.ends[bucket - 1];
     left_ = run.ends[bucket] - begin;
     in_.Seek(begin);
@@ -45,6 +45,7 @@ class RunCursor {
           }
           at_ += length + 1;
           key_ = line_.substr(0, line_.find('\t'));
+          prefix_ = prefix_of_(key_);
           return true;
         }
         carry_.append(start, size_ - at_);
@@ -61,11 +62,14 @@ class RunCursor {
 
   std::string_view line() const { return line_; }
   std::string_view key() const { return key_; }
+  std::uint64_t prefix() const { return prefix_; }
   std::size_t index() const { return index_; }
 
  private:
   HostFileReader in_;
   std::size_t index_;
+  KeyPrefix prefix_of_;
+  std::uint64_t prefix_ = 0;
   std::uint64_t left_ = 0;
   std::string block_;
   std::size_t at_ = 0, size_ = 0;
@@ -99,7 +103,7 @@ SpilledRun SpilledRunWriter::Finish() {
 }
 
 void MergeBucket(Disk& disk, const std::vector<SpilledRun>& runs, std::size_t bucket,
-                 KeyOrder order,
+                 KeyOrder order, KeyPrefix prefix,
                  const std::function<void(std::string_view line, std::size_t run)>& each) {
   const auto holds = [&](const SpilledRun& run) {
     return !run.path.empty() && run.ends[bucket] > (bucket == 0 ? 0 : run.ends[bucket - 1]);
@@ -110,13 +114,14 @@ void MergeBucket(Disk& disk, const std::vector<SpilledRun>& runs, std::size_t bu
   std::vector<std::unique_ptr<RunCursor>> cursors;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     if (!holds(runs[r])) continue;
-    auto cursor = std::make_unique<RunCursor>(disk, runs[r], bucket, r, block);
+    auto cursor = std::make_unique<RunCursor>(disk, runs[r], bucket, r, block, prefix);
     if (cursor->Next()) cursors.push_back(std::move(cursor));
   }
   // A heap of the runs by their next line, the earlier run first among
   // lines of no order.
   const auto after = [order](const std::unique_ptr<RunCursor>& a,
                              const std::unique_ptr<RunCursor>& b) {
+    if (a->prefix() != b->prefix()) return a->prefix() > b->prefix();
     if (order(b->key(), a->key())) return true;
     if (order(a->key(), b->key())) return false;
     return a->index() > b->index();

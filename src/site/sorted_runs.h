@@ -44,12 +44,16 @@ class SpilledRunWriter {
 // Whether a line goes before another, by their keys: each line's text up to
 // its first tab (the whole line when it has none).
 using KeyOrder = bool (*)(std::string_view a, std::string_view b);
+// A number of a key's first bytes in the same order (a key whose number is
+// less goes first; equal numbers leave it to the KeyOrder), so that most
+// comparisons are of two numbers.
+using KeyPrefix = std::uint64_t (*)(std::string_view key);
 
 // Hands each line of bucket `bucket` of every run to `each`, in `order`;
 // lines in no order either way come in the runs' order, and in their order
 // within a run (the merge is stable). `each` also gets the run's index.
 void MergeBucket(Disk& disk, const std::vector<SpilledRun>& runs, std::size_t bucket,
-                 KeyOrder order,
+                 KeyOrder order, KeyPrefix prefix,
                  const std::function<void(std::string_view line, std::size_t run)>& each);
 
 // Removes the runs' files (quietly: for the work files of a build given up).
