@@ -115,21 +115,17 @@ unsigned char Capital(char c) { return kCapitals[static_cast<unsigned char>(c)];
 
 }  // namespace
 
-void FindSearchWords(std::string_view name, std::string_view description, std::string& lower,
-                     std::vector<FoundWord>& words) {
-  // One pass: each word's letters go to lower, hashed (FNV-1a) as they go.
+namespace {
+
+// Hands each word of a file (of two characters or more, a word found twice
+// each time) to take(text, hash): its letters go to lower, hashed (FNV-1a)
+// as they go, in one pass.
+template <typename Take>
+void ScanSearchWords(std::string_view name, std::string_view description, std::string& lower,
+                     Take&& take) {
   lower.resize(name.size() + description.size());
-  words.clear();
   char* const out = lower.data();
   std::size_t n = 0;
-  const auto take = [&](std::size_t begin, std::uint64_t hash) {
-    if (n - begin < 2) return;
-    const std::string_view word(out + begin, n - begin);
-    for (const FoundWord& other : words) {
-      if (other.hash == hash && other.text == word) return;
-    }
-    words.push_back(FoundWord{word, hash});
-  };
   for (std::string_view text : {name, description}) {
     std::size_t begin = n;
     std::uint64_t hash = kHashStart;
@@ -140,12 +136,25 @@ void FindSearchWords(std::string_view name, std::string_view description, std::s
         hash = (hash ^ static_cast<unsigned char>(c)) * kHashStep;
         continue;
       }
-      if (n > begin) take(begin, hash);
+      if (n - begin >= 2) take(std::string_view(out + begin, n - begin), hash);
       begin = n;
       hash = kHashStart;
     }
-    if (n > begin) take(begin, hash);
+    if (n - begin >= 2) take(std::string_view(out + begin, n - begin), hash);
   }
+}
+
+}  // namespace
+
+void FindSearchWords(std::string_view name, std::string_view description, std::string& lower,
+                     std::vector<FoundWord>& words) {
+  words.clear();
+  ScanSearchWords(name, description, lower, [&](std::string_view word, std::uint64_t hash) {
+    for (const FoundWord& other : words) {
+      if (other.hash == hash && other.text == word) return;
+    }
+    words.push_back(FoundWord{word, hash});
+  });
 }
 
 std::vector<std::string> SearchWords(std::string_view name, std::string_view description) {
@@ -268,19 +277,21 @@ void FileCatalog::Add(int part_number, const ShownFile& file, int directory,
   }
 
   // The words: each word's ids as gaps.
-  FindSearchWords(file.name, file.description, part.lower, part.found);
-  for (const FoundWord& word : part.found) {
-    bool added = false;
-    Posting& posting = FindWord(part, word, id, &added);
-    if (added) {
-      part.words_bytes += word.text.size() + kWordEntryCost;
-      continue;
-    }
-    const std::size_t had = posting.gaps.size();
-    AppendIdGap(posting.gaps, static_cast<std::uint64_t>(id - posting.last));
-    posting.last = id;
-    part.words_bytes += posting.gaps.size() - had;
-  }
+  // A word already given this file's id is a word found twice in it.
+  ScanSearchWords(file.name, file.description, part.lower,
+                  [&](std::string_view text, std::uint64_t hash) {
+                    bool added = false;
+                    Posting& posting = FindWord(part, FoundWord{text, hash}, id, &added);
+                    if (added) {
+                      part.words_bytes += text.size() + kWordEntryCost;
+                      return;
+                    }
+                    if (posting.last == id) return;
+                    const std::size_t had = posting.gaps.size();
+                    AppendIdGap(posting.gaps, static_cast<std::uint64_t>(id - posting.last));
+                    posting.last = id;
+                    part.words_bytes += posting.gaps.size() - had;
+                  });
   if (part.words_bytes >= kCatalogRunBudget) SpillWords(p);
 
   // The record: NAME \t directory \t the part of its page (0: the first).
@@ -463,7 +474,6 @@ void FileCatalog::EndPart(int part_number) {
   part.names_text = {};
   part.line = {};
   part.lower = {};
-  part.found = {};
   if (part.records) part.records->Close();
   part.records.reset();
 }

@@ -118,7 +118,6 @@ class FileCatalog {
     std::string records_path;
     int spilled = 0;
     std::string line, lower;
-    std::vector<FoundWord> found;
   };
   struct NamePage {
     std::string name, first, last;
