@@ -20,8 +20,8 @@ constexpr std::size_t kMergeBlockMost = 64 * 1024;
 class RunCursor {
  public:
   RunCursor(Disk& disk, const SpilledRun& run, std::size_t bucket, std::size_t index,
-            std::size_t block, KeyPrefix prefix)
-      : in_(disk, run.path), index_(index), prefix_of_(prefix) {
+            std::size_t block, KeyPrefix prefix_of)
+      : in_(disk, run.path), index_(index), prefix_of_(prefix_of) {
     const std::uint64_t begin = bucket == 0 ? 0 : run.ends[bucket - 1];
     left_ = run.ends[bucket] - begin;
     in_.Seek(begin);
