@@ -179,18 +179,18 @@ namespace {
 
 // The order of the lines of names (NAME \t href), by their names: ignoring
 // case, a name before the longer ones it begins.
-bool NameBefore(std::string_view a, std::string_view b) {
+int NameOrder(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char p = Capital(a[i]), q = Capital(b[i]);
-    if (p != q) return p < q;
+    if (p != q) return p < q ? -1 : 1;
   }
-  return a.size() < b.size();
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 // The order of the lines of words (word \t first \t last \t gaps), by
 // their words: as bytes.
-bool WordBefore(std::string_view a, std::string_view b) { return a < b; }
+int WordOrder(std::string_view a, std::string_view b) { return a.compare(b); }
 
 // The first eight bytes of a key (in capitals for a name) as one number,
 // blanks after a short one: in the key's order (no key holds a NUL byte).
@@ -596,34 +596,33 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
     out->Close();
   };
   // The letter's names from every part's runs, in order.
-  MergeBucket(
-      disk_, name_runs_, k, NameBefore, NamePrefix, [&](std::string_view line, std::size_t) {
-        const std::size_t tab = line.find('\t');
-        const std::string_view name = line.substr(0, tab);
-        if (!out || out->size() >= kNamesPartLimit) {
-          NamePage page;
-          const int number = static_cast<int>(pages.size()) + 1;
-          page.name = NamePageName(k, number);
-          if (out) close(page.name);
-          out = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + page.name);
-          std::string heading = "Files " + LetterLabel(k);
-          if (number > 1) heading += ", part " + std::to_string(number);
-          html = SitePageHead(site_title_ + " · " + heading) + SiteLinks(site_title_, new_files_) +
-                 "<div class=\"names\">\n<h1>" + heading + "</h1>\n<ul class=\"names\">\n";
-          out->Write(html);
-          page.first = std::string(name);
-          pages.push_back(std::move(page));
-        }
-        NamePage& page = pages.back();
-        ++page.entries;
-        html = "<li><a href=\"";
-        html += line.substr(tab + 1);
-        html += "\">";
-        AppendHtmlEscaped(html, name);
-        html += "</a>\n";
-        out->Write(html);
-        page.last.assign(name);
-      });
+  MergeBucket(disk_, name_runs_, k, NameOrder, NamePrefix, [&](std::string_view line, std::size_t) {
+    const std::size_t tab = line.find('\t');
+    const std::string_view name = line.substr(0, tab);
+    if (!out || out->size() >= kNamesPartLimit) {
+      NamePage page;
+      const int number = static_cast<int>(pages.size()) + 1;
+      page.name = NamePageName(k, number);
+      if (out) close(page.name);
+      out = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + page.name);
+      std::string heading = "Files " + LetterLabel(k);
+      if (number > 1) heading += ", part " + std::to_string(number);
+      html = SitePageHead(site_title_ + " · " + heading) + SiteLinks(site_title_, new_files_) +
+             "<div class=\"names\">\n<h1>" + heading + "</h1>\n<ul class=\"names\">\n";
+      out->Write(html);
+      page.first = std::string(name);
+      pages.push_back(std::move(page));
+    }
+    NamePage& page = pages.back();
+    ++page.entries;
+    html = "<li><a href=\"";
+    html += line.substr(tab + 1);
+    html += "\">";
+    AppendHtmlEscaped(html, name);
+    html += "</a>\n";
+    out->Write(html);
+    page.last.assign(name);
+  });
   if (out) close("");
   return pages;
 }
@@ -638,7 +637,7 @@ void FileCatalog::WriteWordFile(std::size_t k, const std::vector<std::int64_t>& 
   std::string word;
   std::int64_t last = 0;
   bool any = false;
-  MergeBucket(disk_, word_runs_, k, WordBefore, WordPrefix,
+  MergeBucket(disk_, word_runs_, k, WordOrder, WordPrefix,
               [&](std::string_view line, std::size_t run) {
                 const std::size_t tab = line.find('\t');
                 const std::string_view this_word = line.substr(0, tab);

@@ -122,8 +122,8 @@ void MergeBucket(Disk& disk, const std::vector<SpilledRun>& runs, std::size_t bu
   const auto after = [order](const std::unique_ptr<RunCursor>& a,
                              const std::unique_ptr<RunCursor>& b) {
     if (a->prefix() != b->prefix()) return a->prefix() > b->prefix();
-    if (order(b->key(), a->key())) return true;
-    if (order(a->key(), b->key())) return false;
+    const int by_key = order(a->key(), b->key());
+    if (by_key != 0) return by_key > 0;
     return a->index() > b->index();
   };
   std::make_heap(cursors.begin(), cursors.end(), after);

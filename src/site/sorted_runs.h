@@ -41,9 +41,10 @@ class SpilledRunWriter {
   std::size_t bucket_ = 0;
 };
 
-// Whether a line goes before another, by their keys: each line's text up to
-// its first tab (the whole line when it has none).
-using KeyOrder = bool (*)(std::string_view a, std::string_view b);
+// The order of two lines by their keys (each line's text up to its first
+// tab, the whole line when it has none): less than 0 when a goes first, 0
+// when they are in no order, more than 0 when b goes first.
+using KeyOrder = int (*)(std::string_view a, std::string_view b);
 // A number of a key's first bytes in the same order (a key whose number is
 // less goes first; equal numbers leave it to the KeyOrder), so that most
 // comparisons are of two numbers.

@@ -17,8 +17,8 @@ namespace {
 
 using test_support::TempDir;
 
-bool KeyBefore(std::string_view a, std::string_view b) { return a < b; }
-// The first byte alone: most keys here leave the order to KeyBefore.
+int KeyOrder(std::string_view a, std::string_view b) { return a.compare(b); }
+// The first byte alone: most keys here leave the order to KeyOrder.
 std::uint64_t FirstByte(std::string_view key) {
   return key.empty() ? 0 : static_cast<unsigned char>(key[0]);
 }
@@ -41,10 +41,9 @@ std::vector<SpilledRun> Spill(Disk& disk, const TempDir& dir, const std::vector<
 std::vector<std::string> Merged(Disk& disk, const std::vector<SpilledRun>& runs,
                                 std::size_t bucket) {
   std::vector<std::string> lines;
-  MergeBucket(disk, runs, bucket, KeyBefore, FirstByte,
-              [&](std::string_view line, std::size_t run) {
-                lines.push_back(std::string(line) + "@" + std::to_string(run));
-              });
+  MergeBucket(disk, runs, bucket, KeyOrder, FirstByte, [&](std::string_view line, std::size_t run) {
+    lines.push_back(std::string(line) + "@" + std::to_string(run));
+  });
   return lines;
 }
 
@@ -110,7 +109,7 @@ TEST(SortedRuns, ManyRunsOfManyLinesMergeAsOneSort) {
   std::vector<SpilledRun> spilled = Spill(disk, dir, runs, 2);
   for (std::size_t bucket = 0; bucket < 2; ++bucket) {
     int expected = static_cast<int>(bucket), count = 0;
-    MergeBucket(disk, spilled, bucket, KeyBefore, FirstByte,
+    MergeBucket(disk, spilled, bucket, KeyOrder, FirstByte,
                 [&](std::string_view line, std::size_t run) {
                   EXPECT_EQ(std::stoi(std::string(line)), expected);
                   EXPECT_EQ(run, static_cast<std::size_t>(expected % kRuns));
