@@ -117,25 +117,42 @@ void MergeBucket(Disk& disk, const std::vector<SpilledRun>& runs, std::size_t bu
     auto cursor = std::make_unique<RunCursor>(disk, runs[r], bucket, r, block, prefix);
     if (cursor->Next()) cursors.push_back(std::move(cursor));
   }
-  // A heap of the runs by their next line, the earlier run first among
-  // lines of no order.
-  const auto after = [order](const std::unique_ptr<RunCursor>& a,
-                             const std::unique_ptr<RunCursor>& b) {
-    if (a->prefix() != b->prefix()) return a->prefix() > b->prefix();
-    const int by_key = order(a->key(), b->key());
-    if (by_key != 0) return by_key > 0;
-    return a->index() > b->index();
+  // A tree of losers over the runs by their next line (the earlier run
+  // first among lines of no order): the run that goes next is at its top,
+  // and each of its lines taken replays only the matches on its way up.
+  const std::size_t k = cursors.size();
+  if (k == 0) return;
+  std::vector<char> done(k, 0);
+  const auto before = [&](std::size_t a, std::size_t b) {
+    if (done[a] || done[b]) return done[b] && !done[a];
+    const RunCursor& x = *cursors[a];
+    const RunCursor& y = *cursors[b];
+    if (x.prefix() != y.prefix()) return x.prefix() < y.prefix();
+    const int by_key = order(x.key(), y.key());
+    if (by_key != 0) return by_key < 0;
+    return x.index() < y.index();
   };
-  std::make_heap(cursors.begin(), cursors.end(), after);
-  while (!cursors.empty()) {
-    std::pop_heap(cursors.begin(), cursors.end(), after);
-    RunCursor& first = *cursors.back();
+  // Node n plays its two children's winners (nodes k to 2k - 1 are the
+  // runs); losers[n] keeps the loser, losers[0] the winner of all.
+  std::vector<std::size_t> losers(k), winners(2 * k);
+  for (std::size_t n = 2 * k - 1; n >= k; --n) winners[n] = n - k;
+  for (std::size_t n = k - 1; n >= 1; --n) {
+    const std::size_t a = winners[2 * n], b = winners[2 * n + 1];
+    const bool a_first = before(a, b);
+    winners[n] = a_first ? a : b;
+    losers[n] = a_first ? b : a;
+  }
+  losers[0] = winners[1];
+  for (;;) {
+    std::size_t winner = losers[0];
+    if (done[winner]) break;
+    RunCursor& first = *cursors[winner];
     each(first.line(), first.index());
-    if (first.Next()) {
-      std::push_heap(cursors.begin(), cursors.end(), after);
-    } else {
-      cursors.pop_back();
+    if (!first.Next()) done[winner] = 1;
+    for (std::size_t n = (winner + k) / 2; n >= 1; n /= 2) {
+      if (before(losers[n], winner)) std::swap(losers[n], winner);
     }
+    losers[0] = winner;
   }
 }
 
