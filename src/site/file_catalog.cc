@@ -323,17 +323,19 @@ void FileCatalog::SpillNames(std::size_t p) {
   const auto name_of = [&text](const NameEntry& e) {
     return std::string_view(text).substr(e.at, e.name);
   };
-  std::stable_sort(part.names.begin(), part.names.end(),
-                   [&](const NameEntry& a, const NameEntry& b) {
-                     if (a.letter != b.letter) return a.letter < b.letter;
-                     if (a.key != b.key) return a.key < b.key;
-                     const std::string_view x = name_of(a), y = name_of(b);
-                     for (std::size_t i = 8; i < x.size() && i < y.size(); ++i) {
-                       const unsigned char u = Capital(x[i]), v = Capital(y[i]);
-                       if (u != v) return u < v;
-                     }
-                     return x.size() < y.size();
-                   });
+  // Equal names keep their order: by where they are in the text, which
+  // grows as they come.
+  std::sort(part.names.begin(), part.names.end(), [&](const NameEntry& a, const NameEntry& b) {
+    if (a.letter != b.letter) return a.letter < b.letter;
+    if (a.key != b.key) return a.key < b.key;
+    const std::string_view x = name_of(a), y = name_of(b);
+    for (std::size_t i = 8; i < x.size() && i < y.size(); ++i) {
+      const unsigned char u = Capital(x[i]), v = Capital(y[i]);
+      if (u != v) return u < v;
+    }
+    if (x.size() != y.size()) return x.size() < y.size();
+    return a.at < b.at;
+  });
   SpilledRunWriter run(disk_, WorkPath(p, "names"), kLetters);
   for (const NameEntry& e : part.names) {
     run.Add(e.letter, std::string_view(text).substr(e.at, e.name + 1u + e.href));
