@@ -25,7 +25,9 @@
 # files named on the site's index page, in the board's main directory,
 # from the page cache as the site build does (the run has just written
 # them). The peak memory of the site build is GNU time's maximum resident
-# set size.
+# set size, its processor time GNU time's user and system seconds (a
+# steadier figure than the elapsed time on a machine shared with others).
+# The bytes of each kind of file of the site come last.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -96,12 +98,12 @@ python3 "$here/make_board.py" "$work/board" --conferences "$conferences" --dirs 
   --lines "$lines" >/dev/null
 
 # time_site VIEW SITE: builds the site, prints its seconds; the peak memory
-# goes to $work/peak.
+# and the processor seconds go to $work/peak.
 time_site() {
   local t0 t1
   t0=$(now)
   if [ -n "$gnu_time" ]; then
-    "$gnu_time" -f '%M' -o "$work/peak" "$1" --site "$2" >"$work/site.out" 2>"$work/site.err"
+    "$gnu_time" -f '%M %U %S' -o "$work/peak" "$1" --site "$2" >"$work/site.out" 2>"$work/site.err"
   else
     "$1" --site "$2" >"$work/site.out" 2>"$work/site.err"
   fi
@@ -125,7 +127,7 @@ site_inputs() {
 }
 
 : >"$work/t.direct" ; : >"$work/t.run" ; : >"$work/t.site" ; : >"$work/t.other" ; : >"$work/t.cat"
-: >"$work/m.site" ; : >"$work/m.other" ; : >"$work/inputs"
+: >"$work/m.site" ; : >"$work/m.other" ; : >"$work/c.site" ; : >"$work/c.other" ; : >"$work/inputs"
 for round in $(seq 1 "$rounds"); do
   rm -rf "$work/ran"
   cp -a "$work/board" "$work/ran"
@@ -138,12 +140,18 @@ for round in $(seq 1 "$rounds"); do
   run_site() {
     (cd "$work/ran" && time_site "$view" "$work/site") >>"$work/t.site"; echo >>"$work/t.site"
     cp "$work/site.out" "$work/site.main.out"
-    if [ -n "$gnu_time" ]; then cat "$work/peak" >>"$work/m.site"; fi
+    if [ -n "$gnu_time" ]; then
+      cut -d' ' -f1 "$work/peak" >>"$work/m.site"
+      awk '{ print $2 + $3 }' "$work/peak" >>"$work/c.site"
+    fi
   }
   run_other() {
     [ -n "$other_view" ] || return 0
     (cd "$work/ran" && time_site "$other_view" "$work/site-other") >>"$work/t.other"; echo >>"$work/t.other"
-    if [ -n "$gnu_time" ]; then cat "$work/peak" >>"$work/m.other"; fi
+    if [ -n "$gnu_time" ]; then
+      cut -d' ' -f1 "$work/peak" >>"$work/m.other"
+      awk '{ print $2 + $3 }' "$work/peak" >>"$work/c.other"
+    fi
   }
   run_cat() {
     # The names come from the first round's site (the same board each round).
@@ -197,7 +205,31 @@ if grep -q . "$work/t.direct"; then
   direct=$(med "$work/t.direct")
   say "  the same from the disk (O_DIRECT)  ${direct} s   (site / that $(ratio "$site" "$direct"))"
 fi
+ns_per_byte() { awk -v s="$1" -v b="$input_bytes" 'BEGIN { if (b > 0) printf "%.2f", s * 1e9 / b; else print "n/a" }'; }
+say "  nanoseconds a byte of the files shown: $(ns_per_byte "$site")$([ -n "$other_view" ] && printf ' (the other %s)' "$(ns_per_byte "$other")")"
 if [ -n "$gnu_time" ]; then
   say "  peak memory of --site     $(med "$work/m.site") KiB"
   if [ -n "$other_view" ]; then say "  peak memory of the other  $(med "$work/m.other") KiB"; fi
+  say "  processor time of --site  $(med "$work/c.site") s"
+  if [ -n "$other_view" ]; then say "  processor time of the other  $(med "$work/c.other") s"; fi
+fi
+
+# kinds DIR: the files and bytes of each kind of file of a site.
+kinds() {
+  (cd "$1" && find . -maxdepth 1 -type f ! -name '.*' -printf '%f %s\n') | awk -v shown="$input_bytes" '
+    { k = "other (index, new files, search page, stylesheet, feed)"
+      if ($1 ~ /^d[0-9]+-.*\.html$/) k = "directory pages"
+      else if ($1 ~ /^names.*\.html$/) k = "names from A to Z"
+      else if ($1 ~ /^search-f[0-9]+\.js$/) k = "search records"
+      else if ($1 ~ /^search-w.*\.js$/) k = "search words"
+      else if ($1 ~ /\.html$/ && $1 != "index.html" && $1 != "new.html" && $1 != "search.html") k = "text pages"
+      n[k]++; b[k] += $2; all += $2 }
+    END { for (k in n) printf "    %-56s %6d files %12d bytes\n", k, n[k], b[k]
+          printf "    %-56s %6s       %12d bytes (%.2f times the files shown)\n", "in all", "", all, all / shown }'
+}
+say "the site's files by kind:"
+kinds "$work/site"
+if [ -n "$other_view" ]; then
+  say "the other's:"
+  kinds "$work/site-other"
 fi

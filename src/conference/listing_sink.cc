@@ -15,7 +15,7 @@ void ListingSink::BeginRun() {
   DeleteFile(fs_, names::kMasterBody);
   DeleteFile(fs_, names::kMasterIndex);
   master_index_.emplace(fs_, names::kMasterIndex, TextWriter::Mode::kScratch);
-  if (direct_master_) {
+  if (direct_) {
     if (const std::optional<std::int64_t> front = DirectListing::LastFront(fs_, MasterParts())) {
       master_.emplace(fs_, MasterParts(), *front);
     }
@@ -30,6 +30,11 @@ ListingParts ListingSink::MasterParts() {
   return {std::string(names::kMasterHead), std::string(names::kMasterIndex),
           std::string(names::kMasterBody), std::string(names::kMasterTail),
           std::string(names::kMasterListing)};
+}
+
+ListingParts ListingSink::OwnParts(const std::string& base) {
+  return {base + names::kOwnHeadExtension, base + names::kOwnIndexExtension, base,
+          base + names::kOwnTailExtension, base + names::kOwnListingExtension};
 }
 
 void ListingSink::EndRun() {
@@ -72,10 +77,15 @@ void ListingSink::BeginConference(const ConferenceStart& conference) {
   } else {
     DeleteFile(fs_, conference.listing_base);  // as for the MasterListing's parts
     DeleteFile(fs_, conference.listing_base + names::kOwnIndexExtension);
-    body_ = &listing_out_.emplace(fs_, conference.listing_base, TextWriter::Mode::kScratch,
-                                  TextWriter::kBulkBufferSize);
-    index_ = &index_out_.emplace(fs_, conference.listing_base + names::kOwnIndexExtension,
-                                 TextWriter::Mode::kScratch);
+    const ListingParts parts = OwnParts(conference.listing_base);
+    if (const std::optional<std::int64_t> front =
+            direct_ ? DirectListing::LastFront(fs_, parts) : std::nullopt) {
+      body_ = &own_.emplace(fs_, parts, *front).body();
+    } else {
+      body_ = &listing_out_.emplace(fs_, conference.listing_base, TextWriter::Mode::kScratch,
+                                    TextWriter::kBulkBufferSize);
+    }
+    index_ = &index_out_.emplace(fs_, parts.index, TextWriter::Mode::kScratch);
     WriteConferenceIndexHead(*index_);
   }
 }
@@ -99,7 +109,11 @@ CopiedLines* ListingSink::BeginCopy(const DirectoryOutcome& so_far) {
 }
 
 void ListingSink::EndDirectory(const DirectoryOutcome& /*outcome*/) {
-  if (master_) master_->Pace();
+  if (own_) {
+    own_->Pace();
+  } else if (master_) {
+    master_->Pace();
+  }
 }
 
 void ListingSink::EndConference(const ConferenceStart& conference) {
@@ -110,11 +124,13 @@ void ListingSink::EndConference(const ConferenceStart& conference) {
   body_ = nullptr;
   index_ = nullptr;
   if (conference.flag == 'Y' && config_.MakeAllFiles()) {
-    const std::string& base = conference.listing_base;
-    JoinListing(fs_,
-                {base + names::kOwnHeadExtension, *index_out_, *listing_out_,
-                 base + names::kOwnTailExtension},
-                base + names::kOwnListingExtension);
+    const ListingParts parts = OwnParts(conference.listing_base);
+    if (own_) {
+      if (own_->Finish(*index_out_)) ++own_direct_;
+      own_.reset();
+    } else {
+      JoinListing(fs_, {parts.head, *index_out_, *listing_out_, parts.tail}, parts.target);
+    }
   }
   listing_out_.reset();
   index_out_.reset();

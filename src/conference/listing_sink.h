@@ -18,11 +18,12 @@ namespace trelk {
 
 class ListingSink final : public OutputSink {
  public:
-  // direct_master: the MasterListing's body is written straight into the
-  // temporary of ALLFILES.TXT where the last one tells the room its head
-  // and index take (DirectListing); off, always from the parts.
-  ListingSink(const FileSystem& fs, const Configuration& config, bool direct_master = true)
-      : fs_(fs), config_(config), direct_master_(direct_master) {}
+  // direct: the body of the MasterListing, and of each "Y" conference's
+  // listing, is written straight into the temporary of the listing where
+  // the last one tells the room its head and index take (DirectListing);
+  // off, always from the parts.
+  ListingSink(const FileSystem& fs, const Configuration& config, bool direct = true)
+      : fs_(fs), config_(config), direct_(direct) {}
 
   // The MasterListing's body and index start empty, as parts of the run's
   // own that no other run sees; at the end they are joined into
@@ -43,21 +44,26 @@ class ListingSink final : public OutputSink {
   float IndexedPage() const { return pages_.page_number + 1; }
   // After EndRun: whether the MasterListing was written in one pass.
   bool master_written_directly() const { return master_direct_; }
+  // How many "Y" conferences' listings were written in one pass.
+  int own_written_directly() const { return own_direct_; }
 
  private:
   static ListingParts MasterParts();
+  static ListingParts OwnParts(const std::string& base);
 
   const FileSystem& fs_;
   const Configuration& config_;
-  bool direct_master_;
+  bool direct_;
   std::optional<DirectListing> master_;  // the MasterListing written in one pass
   bool master_direct_ = false;
   std::optional<TextWriter> master_body_;   // the MasterListing's body, where not written so
   std::optional<TextWriter> master_index_;  // and its index
-  std::optional<TextWriter> listing_out_;   // a "Y" conference's body
-  TextWriter* body_ = nullptr;              // the body of the conference's listing
-  TextWriter* index_ = nullptr;             // and its index
-  std::optional<TextWriter> index_out_;     // a "Y" conference's index
+  std::optional<DirectListing> own_;        // a "Y" conference's listing written in one pass
+  int own_direct_ = 0;
+  std::optional<TextWriter> listing_out_;  // a "Y" conference's body, where not written so
+  TextWriter* body_ = nullptr;             // the body of the conference's listing
+  TextWriter* index_ = nullptr;            // and its index
+  std::optional<TextWriter> index_out_;    // a "Y" conference's index
   ListingPages pages_;
   float master_page_number_ = 0;  // the MasterListing's between its conferences
 };

@@ -57,12 +57,12 @@ std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view 
                                          const PlannedFile* planned) {
   std::unique_ptr<TextReader> listing;
   if (planned != nullptr && planned->resolved() && !planned->missing) {
-    listing = TextReader::OpenExistingAt(fs, TrimRight(path), planned->host_path,
-                                         TextReader::kBulkBlockSize);
+    listing =
+        TextReader::OpenExistingAt(fs, TrimRight(path), planned->host_path, kListingBlockSize);
     if (listing != nullptr && !planned->SameIdentity(listing->opened())) listing.reset();
   }
   if (listing == nullptr) {
-    listing = TextReader::OpenExisting(fs, TrimRight(path), TextReader::kBulkBlockSize);
+    listing = TextReader::OpenExisting(fs, TrimRight(path), kListingBlockSize);
   }
   if (empty != nullptr) *empty = listing != nullptr && listing->FileSize() <= 0;
   if (listing != nullptr && listing->FileSize() <= 0) listing.reset();

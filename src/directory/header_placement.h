@@ -2,6 +2,7 @@
 // listing), probing a file, and whether a HeaderFile was written in this run.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ enum class FileProbe {
 
 // info, when given, is what the file opened is.
 FileProbe ProbeFile(const FileSystem& fs, std::string_view path, FileInfo* info = nullptr);
+
+// A listing of up to this many bytes is read into one block, which the count
+// and the copy both take their lines from: it is read from the disk once. A
+// longer one is read in blocks of this size, once for each.
+inline constexpr std::size_t kListingBlockSize = 4 * 1024 * 1024;
 
 // The listing at path (trailing blanks do not matter) opened for reading
 // where ProbeFile finds it with content, else nullptr. *empty (when given)

@@ -201,7 +201,7 @@ CopyStatus BackupListing(PassContext& ctx, std::string_view listing_path, bool* 
 
 CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, std::string_view listing_path,
                        std::string_view header_path) {
-  TextReader listing(ctx.fs, TrimRight(listing_path), TextReader::kBulkBlockSize);
+  TextReader listing(ctx.fs, TrimRight(listing_path), kListingBlockSize);
   return CopyListing(ctx, lines, listing, listing_path, header_path);
 }
 
@@ -234,8 +234,15 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
     FileInfo made;
     result.backup_path = BackUpBeforeRewrite(ctx, path, listing_file, &made);
     ctx.rewritten.RememberBackup(made, listing_host);
-    input = &backup.emplace(ctx.fs, result.backup_path, TextReader::kBulkBlockSize);
-    result.backup_file = HostFile{input->host_path(), made.size};
+    if (listing.HoldsWholeFile() && listing.BytesHeld() == made.size) {
+      // The bytes the count read are the backup's: the copy takes them again
+      // from the block instead of reading the backup.
+      listing.Rewind();
+      result.backup_file = HostFile{ctx.fs.HostPath(result.backup_path), made.size};
+    } else {
+      input = &backup.emplace(ctx.fs, result.backup_path, TextReader::kBulkBlockSize);
+      result.backup_file = HostFile{input->host_path(), made.size};
+    }
     rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace, RewriteBufferFor(listing_file.size));
   }
   if (!rewrite && lines == nullptr) return result;

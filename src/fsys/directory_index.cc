@@ -73,6 +73,14 @@ void DirectoryIndex::MakeRoom(int keep) {
   }
 }
 
+bool DirectoryIndex::SeemsMissing(const std::string& directory, std::string_view name) const {
+  const auto known = watch_of_.find(directory);
+  if (known == watch_of_.end()) return false;
+  peeked_.clear();
+  listings_.at(known->second).names.Find(name, &peeked_);
+  return peeked_.empty();
+}
+
 int DirectoryIndex::Find(const std::string& directory, std::string_view name,
                          std::vector<std::string>* found) {
   found->clear();

@@ -33,6 +33,12 @@ class DirectoryIndex {
   // directory (ENOENT when it is missing).
   int Find(const std::string& directory, std::string_view name, std::vector<std::string>* found);
 
+  // Whether directory is followed and, as its names were last brought up to
+  // date, holds no spelling of name: a guess made without a word to the
+  // host, for a lookup to ask Find first (which answers) rather than look at
+  // the name itself.
+  bool SeemsMissing(const std::string& directory, std::string_view name) const;
+
   // Bounds: directories followed at once, and the bytes their names take
   // over all of them (about a million names). The directory looked up last
   // is held whatever its size; the least used others are let go to keep
@@ -68,6 +74,7 @@ class DirectoryIndex {
   std::size_t bytes_ = 0;
   std::uint64_t uses_ = 0;
   std::vector<NameChange> changes_;
+  mutable std::vector<std::string> peeked_;  // SeemsMissing's finds
 };
 
 }  // namespace trelk

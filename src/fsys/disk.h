@@ -228,15 +228,21 @@ class PosixDisk : public Disk {
   int ReadLink(const std::string& host_path, std::string* target) override;
   int SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) override;
 
+  // The threads that sync the sets of BeginSyncs, made so far: one pool for
+  // the disk's life, joined when it ends.
+  std::size_t sync_threads() const;
+
  private:
   // Opens host_path for writing with flags (no O_CREAT), replacing whatever
   // is not a regular file there and making the file when missing.
   int OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd);
   // A new file or directory takes its directory's owner (root only).
   void TakeDirectoryOwner(const std::string& host_path, int fd);
-  bool root_ = false;  // the process runs as root: owners can be given away
+  bool root_ = false;      // the process runs as root: owners can be given away
+  std::uint32_t uid_ = 0;  // the process's user and group
+  std::uint32_t gid_ = 0;
   struct Syncs;
-  std::unique_ptr<Syncs> syncs_;  // the set of syncs begun, if any
+  std::unique_ptr<Syncs> syncs_;  // the sync threads, made on the first set
   int notify_fd_ = -1;            // the host's change notification, made on first use
 };
 

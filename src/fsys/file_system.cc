@@ -110,6 +110,33 @@ std::string FileSystem::HostPath(std::string_view dos_path, bool* missing) const
   return host_path;
 }
 
+std::string FileSystem::HostPath(std::string_view dos_path, bool* missing, FileInfo* info) const {
+  FileInfo seen;
+  std::string host_path = Resolve(dos_path, nullptr, missing, &seen);
+  if (pending_.Holds(host_path)) {
+    FinishWaitingReplacements();
+    *missing = false;
+    seen = FileInfo{};  // the file there may just have been replaced
+  }
+  if (*missing) {
+    *info = FileInfo{};
+  } else if (seen.exists) {
+    *info = seen;
+  } else {
+    *info = Examine(host_path, dos_path);
+  }
+  return host_path;
+}
+
+std::string FileSystem::HostPathSeen(std::string_view dos_path, FileInfo* seen) const {
+  std::string host_path = Resolve(dos_path, nullptr, nullptr, seen);
+  if (pending_.Holds(host_path)) {
+    FinishWaitingReplacements();
+    *seen = FileInfo{};  // the file there may just have been replaced
+  }
+  return host_path;
+}
+
 std::optional<std::string> FileSystem::FindHostPath(std::string_view dos_path) const {
   bool missing = false;
   return FindHostPath(dos_path, &missing);
@@ -192,7 +219,8 @@ FileSystem::PathStart FileSystem::StartOf(std::string_view name,
 }
 
 std::string FileSystem::FindEntry(const std::string& directory, const std::string& component,
-                                  PathDiagnosis* diagnosis, const std::string& as_given) const {
+                                  PathDiagnosis* diagnosis, const std::string& as_given,
+                                  FileInfo* seen) const {
   const std::string prefix = directory == "/" ? "/" : directory + "/";
   std::string looked_up = prefix + component;
   if (diagnosis == nullptr) {
@@ -209,16 +237,36 @@ std::string FileSystem::FindEntry(const std::string& directory, const std::strin
     if (found_directories_.size() >= kFoundDirectoriesLimit) found_directories_.clear();
     found_directories_.emplace(std::move(looked_up), entry);
   };
+  // A name found missing before, or one that its directory's index (as last
+  // brought up to date) does not hold: the index, kept current, tells at
+  // once whether it is missing, without a look at the name itself. Where it
+  // is there after all, the index's names serve the lookup below.
+  std::vector<std::string> variants;
+  bool listed_already = false;
+  if (diagnosis == nullptr &&
+      (missing_names_.count(looked_up) > 0 || index_.SeemsMissing(directory, component))) {
+    if (index_.Find(directory, component, &variants) == 0) {
+      if (variants.empty()) return {};
+      listed_already = true;
+    }
+    missing_names_.erase(looked_up);
+  }
   FileInfo info;
   const bool exact = disk_.Stat(looked_up, &info) == 0 && info.exists;
   if (exact && diagnosis == nullptr) {
     if (info.is_directory) remember_directory(component, true);
+    *seen = info;
     return component;
   }
 
-  std::vector<std::string> variants;
-  if (const int listed = index_.Find(directory, component, &variants); listed == 0) {
+  if (listed_already) {
     std::sort(variants.begin(), variants.end());
+  } else if (const int listed = index_.Find(directory, component, &variants); listed == 0) {
+    std::sort(variants.begin(), variants.end());
+    if (variants.empty() && diagnosis == nullptr) {
+      if (missing_names_.size() >= kFoundDirectoriesLimit) missing_names_.clear();
+      missing_names_.insert(looked_up);
+    }
   } else if (listed != ENOENT && listed != ENOTDIR && diagnosis == nullptr) {
     // A directory that is there but cannot be read: whether it holds the
     // name in other letters cannot be told, and the name as written could
@@ -243,8 +291,8 @@ std::string FileSystem::FindEntry(const std::string& directory, const std::strin
   return chosen;
 }
 
-std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
-                                bool* missing) const {
+std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagnosis, bool* missing,
+                                FileInfo* last_seen) const {
   ++lookups_;
   const std::string as_given(dos_path);
   PathStart start = StartOf(CheckedName(dos_path), as_given);
@@ -254,6 +302,8 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
   // on, the rest is kept as written.
   bool found = true;
   std::size_t missing_from = 0;
+  // What the lookup saw of the entry the path ends at, where it looked.
+  FileInfo seen;
   const std::string_view rest = start.rest;
   std::size_t i = 0;
   while (i < rest.size()) {
@@ -263,12 +313,14 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
     i = j + 1;
     if (component.empty() || component == ".") continue;
     if (component == "..") {
+      seen = FileInfo{};
       if (parts.size() > start.floor) parts.pop_back();
       if (!found && parts.size() <= missing_from) found = true;
       continue;
     }
+    seen = FileInfo{};
     if (found) {
-      std::string entry = FindEntry(JoinHost(parts), component, diagnosis, as_given);
+      std::string entry = FindEntry(JoinHost(parts), component, diagnosis, as_given, &seen);
       if (!entry.empty()) {
         parts.push_back(std::move(entry));
         continue;
@@ -281,6 +333,7 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
 
   std::string host_path = JoinHost(parts);
   if (missing != nullptr) *missing = !found;
+  if (last_seen != nullptr) *last_seen = found ? seen : FileInfo{};
   if (diagnosis != nullptr) {
     FileInfo info;
     diagnosis->exists = found && disk_.Stat(host_path, &info) == 0 && info.exists;

@@ -75,6 +75,14 @@ class FileSystem {
   // The same; *missing tells whether no file of that name is there in any
   // spelling (as FindHostPath tells it).
   std::string HostPath(std::string_view dos_path, bool* missing) const;
+  // The same, and *info what stands there (as Examine tells it, throwing as
+  // it does) unless the name is missing: where the lookup looked at the
+  // path's last entry itself, that look serves, so that a file looked up and
+  // examined at once is looked at once.
+  std::string HostPath(std::string_view dos_path, bool* missing, FileInfo* info) const;
+  // HostPath, and *seen what the lookup's own look at the path's last entry
+  // found (following a link), where it looked; exists false where it did not.
+  std::string HostPathSeen(std::string_view dos_path, FileInfo* seen) const;
 
   // Like HostPath, for the helpers that answer through results: a name that
   // cannot be resolved gives nothing. An unmapped drive still throws (68), and
@@ -146,8 +154,10 @@ class FileSystem {
                          const std::string& host_path) const;
 
  private:
-  std::string Resolve(std::string_view dos_path, PathDiagnosis* diagnosis,
-                      bool* missing = nullptr) const;
+  // last_seen, when given, gets what the lookup saw of the entry the path
+  // ends at where it looked at it (exists false where it did not).
+  std::string Resolve(std::string_view dos_path, PathDiagnosis* diagnosis, bool* missing = nullptr,
+                      FileInfo* last_seen = nullptr) const;
   // Where a checked DOS name starts on the host: the components of its base,
   // how far ".." may climb (floor), and what follows its drive. Throws for a
   // bad or unmapped drive.
@@ -160,8 +170,10 @@ class FileSystem {
   // The entry of the existing host directory that a component names: the
   // exact spelling, else the first in byte order of those that differ only
   // in case; empty when there is none. Directories found are remembered.
+  // *seen gets what a look at the exact name found, where one was made.
   std::string FindEntry(const std::string& directory, const std::string& component,
-                        PathDiagnosis* diagnosis, const std::string& as_given) const;
+                        PathDiagnosis* diagnosis, const std::string& as_given,
+                        FileInfo* seen) const;
   // Throws the Failure of a waiting replacement that failed, if one did.
   void FailIfAny(const std::optional<PendingReplacements::Failed>& failed) const;
 
@@ -183,6 +195,12 @@ class FileSystem {
   // it grows past kFoundDirectoriesLimit, so that it stays small on any board.
   static constexpr std::size_t kFoundDirectoriesLimit = 4096;
   mutable std::unordered_map<std::string, std::string> found_directories_;
+  // Names (their directory's host path, "/", the component as written) that
+  // a lookup found in no spelling, with their directory listed: the next
+  // lookup of one asks the directory's index first, which knows whether it
+  // is still missing without a look at the name. A hint only: the index
+  // answers either way. Emptied past kFoundDirectoriesLimit.
+  mutable std::unordered_set<std::string> missing_names_;
 };
 
 }  // namespace trelk

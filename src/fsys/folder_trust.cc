@@ -90,7 +90,19 @@ FolderTrust ExamineFolderForRoot(const std::string& folder, FolderTrustCache* ca
 
   std::string here;  // the folder reached, no link in its path; "" is /
   struct stat here_st {};
-  if (::lstat("/", &here_st) != 0) return NotExamined("/", errno);
+  if (cache != nullptr && cache->root_read) {
+    here_st.st_uid = static_cast<uid_t>(cache->root_entry.uid);
+    here_st.st_gid = static_cast<gid_t>(cache->root_entry.gid);
+    here_st.st_mode = static_cast<mode_t>(cache->root_entry.mode);
+  } else {
+    if (::lstat("/", &here_st) != 0) return NotExamined("/", errno);
+    if (cache != nullptr) {
+      cache->root_entry = {static_cast<std::uint32_t>(here_st.st_uid),
+                           static_cast<std::uint32_t>(here_st.st_gid),
+                           static_cast<std::uint32_t>(here_st.st_mode)};
+      cache->root_read = true;
+    }
+  }
   int links = 0;
   struct stat st {};
   while (!parts.empty()) {

@@ -56,6 +56,8 @@ struct FolderTrustCache {
     std::uint32_t mode = 0;
   };
   std::unordered_map<std::string, Entry> folders;
+  bool root_read = false;  // root (/) read, as root_entry
+  Entry root_entry;
 };
 FolderTrust ExamineFolderForRoot(const std::string& folder, FolderTrustCache* cache = nullptr);
 

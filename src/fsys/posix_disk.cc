@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "fsys/disk.h"
 #include "fsys/host_path.h"
 #include "fsys/interrupt.h"
+#include "fsys/ownership.h"
 
 namespace trelk {
 
@@ -72,46 +75,128 @@ constexpr std::uint32_t kNameEvents =
 
 // Each file's sync waits for its own writes and then for the disk to confirm
 // them; from threads of their own the waits overlap and the confirmations are
-// merged. None of the threads takes signals: the run's handlers belong to its
-// own thread.
+// merged. One pool of threads serves every set of the run: made on the first
+// set that needs them (no more than the set has files, up to kThreads), then
+// kept waiting for the next set, and joined when the disk is done with. None
+// of the threads takes signals: the run's handlers belong to its own thread,
+// which also takes a share of the set while it waits for its end.
 struct PosixDisk::Syncs {
-  std::vector<int> fds;
-  std::vector<std::string> directories;
-  std::vector<int> errors;
-  std::thread thread;
-
   static constexpr std::size_t kThreads = 16;
 
+  explicit Syncs(PosixDisk& owner) : disk(owner) {}
+  Syncs(const Syncs&) = delete;
+  Syncs& operator=(const Syncs&) = delete;
+
+  PosixDisk& disk;
+  std::mutex mutex;
+  std::condition_variable work;      // a set is begun, or the pool is to end
+  std::condition_variable finished;  // the last sync of a set has returned
+  std::vector<int> fds;              // the set: files, then directories
+  std::vector<std::string> directories;
+  std::vector<int> errors;
+  std::size_t next = 0;  // the first of the set not yet taken
+  std::size_t done = 0;  // those whose sync has returned
+  bool begun = false;    // a set is begun and not yet ended
+  bool stopping = false;
+  std::vector<std::thread> threads;
+
   std::size_t size() const { return fds.size() + directories.size(); }
-  int SyncOne(PosixDisk& disk, std::size_t i) const {
-    return i < fds.size() ? disk.Sync(fds[i]) : disk.SyncDirectory(directories[i - fds.size()]);
+
+  // Takes the next sync of the set and does it, with the lock held on entry
+  // and on return; false when every one is taken.
+  bool SyncNext(std::unique_lock<std::mutex>& lock) {
+    if (next >= size()) return false;
+    const std::size_t i = next++;
+    const bool file = i < fds.size();
+    const int fd = file ? fds[i] : -1;
+    const std::string directory = file ? std::string() : directories[i - fds.size()];
+    lock.unlock();
+    const int err = file ? disk.Sync(fd) : disk.SyncDirectory(directory);
+    lock.lock();
+    errors[i] = err;
+    if (++done == size()) finished.notify_all();
+    return true;
   }
 
-  void SyncAll(PosixDisk& disk) {
-    errors.assign(size(), 0);
-    const std::size_t threads = std::min(kThreads, size());
-    const auto work = [&](std::size_t first) {
-      for (std::size_t i = first; i < size(); i += threads) errors[i] = SyncOne(disk, i);
-    };
-    std::vector<std::thread> helpers;
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      work.wait(lock, [this] { return stopping || next < size(); });
+      if (!SyncNext(lock) && stopping) return;
+    }
+  }
+
+  // Makes threads up to wanted (at most kThreads), with every signal blocked
+  // so that they inherit none. Where no more can be made, those there are
+  // (and the run's thread, in End) do the work.
+  void Grow(std::size_t wanted) {
+    wanted = std::min(wanted, kThreads);
+    if (threads.size() >= wanted) return;
+    sigset_t all;
+    sigset_t old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
     try {
-      for (std::size_t first = 1; first < threads; ++first) helpers.emplace_back(work, first);
+      while (threads.size() < wanted) threads.emplace_back([this] { Serve(); });
     } catch (const std::system_error&) {
-      // No more threads to be had: this one takes the rest.
+      // No more threads to be had.
     }
-    for (std::size_t i = 0; i < size(); ++i) {
-      if (i % threads == 0 || i % threads > helpers.size()) errors[i] = SyncOne(disk, i);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+
+  void Begin(const std::vector<int>& set_fds, const std::vector<std::string>& set_directories) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      fds = set_fds;
+      directories = set_directories;
+      errors.assign(size(), 0);
+      next = 0;
+      done = 0;
+      begun = true;
     }
-    for (std::thread& helper : helpers) helper.join();
+    if (size() == 0) return;
+    Grow(size());
+    work.notify_all();
+  }
+
+  // Waits for the set begun (taking its share), and gives each result.
+  std::vector<int> End() {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!begun) return {};
+    while (SyncNext(lock)) {
+    }
+    finished.wait(lock, [this] { return done == size(); });
+    begun = false;
+    fds.clear();
+    directories.clear();
+    next = 0;
+    done = 0;
+    return std::move(errors);
+  }
+
+  // A set begun is finished first: no sync asked for is dropped.
+  ~Syncs() {
+    End();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    work.notify_all();
+    for (std::thread& thread : threads) thread.join();
   }
 };
 
-PosixDisk::PosixDisk() : root_(::geteuid() == 0) {}
+PosixDisk::PosixDisk()
+    : root_(::geteuid() == 0),
+      uid_(static_cast<std::uint32_t>(::geteuid())),
+      gid_(static_cast<std::uint32_t>(::getegid())) {}
 
 PosixDisk::~PosixDisk() {
-  if (syncs_ && syncs_->thread.joinable()) syncs_->thread.join();
+  syncs_.reset();
   if (notify_fd_ >= 0) ::close(notify_fd_);
 }
+
+std::size_t PosixDisk::sync_threads() const { return syncs_ ? syncs_->threads.size() : 0; }
 
 int PosixDisk::WatchDirectory(const std::string& host_path, int* watch) {
   *watch = -1;
@@ -172,6 +257,8 @@ void PosixDisk::TakeDirectoryOwner(const std::string& host_path, int fd) {
   if (!root_) return;
   struct stat parent;
   if (::stat(HostParentOf(host_path).c_str(), &parent) != 0) return;
+  // A folder of the run's own user and group: the new file is as it should be.
+  if (!NeedsFolderOwner(InfoFromStat(parent), uid_, gid_)) return;
   // Best effort: the file is made already, and an owner that cannot be set
   // leaves it as a file of the run's own user.
   if (fd >= 0) {
@@ -335,33 +422,14 @@ int PosixDisk::Truncate(int fd, std::int64_t size) {
 
 void PosixDisk::BeginSyncs(const std::vector<int>& fds,
                            const std::vector<std::string>& directories) {
-  if (syncs_) {
-    std::vector<int> unclaimed;
-    EndSyncs(&unclaimed);
-  }
-  syncs_ = std::make_unique<Syncs>();
-  syncs_->fds = fds;
-  syncs_->directories = directories;
-  if (syncs_->size() == 0) return;
-  sigset_t all;
-  sigset_t old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  try {
-    syncs_->thread = std::thread([this] { syncs_->SyncAll(*this); });
-  } catch (const std::system_error&) {
-    syncs_->SyncAll(*this);
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!syncs_) syncs_ = std::make_unique<Syncs>(*this);
+  syncs_->End();  // a set left unended
+  syncs_->Begin(fds, directories);
 }
 
 void PosixDisk::EndSyncs(std::vector<int>* errors) {
   errors->clear();
-  if (!syncs_) return;
-  if (syncs_->thread.joinable()) syncs_->thread.join();
-  *errors = std::move(syncs_->errors);
-  errors->resize(syncs_->size(), 0);
-  syncs_.reset();
+  if (syncs_) *errors = syncs_->End();
 }
 
 int PosixDisk::Sync(int fd) {
@@ -574,10 +642,11 @@ int PosixDisk::RemoveTreeAt(int dir_fd, const std::string& name) {
 }
 
 int PosixDisk::CanEnterDirectory(const std::string& host_path) {
-  struct stat st;
-  if (::stat(host_path.c_str(), &st) != 0) return errno;
-  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-  return ::access(host_path.c_str(), X_OK) == 0 ? 0 : errno;
+  if (host_path.empty()) return ENOENT;
+  // "." inside it: one call finds it missing (ENOENT), no directory
+  // (ENOTDIR) or not to be entered (EACCES), following a link to it.
+  const std::string inside = host_path + "/.";
+  return ::access(inside.c_str(), X_OK) == 0 ? 0 : errno;
 }
 
 int PosixDisk::SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) {
@@ -606,16 +675,18 @@ int PosixDisk::StatEntry(const std::string& host_path, FileInfo* info) {
 }
 
 int PosixDisk::Adopt(int fd, const FileInfo& like) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  const OwnershipSteps steps = StepsToAdopt(InfoFromStat(st), like, root_);
   // The owner first: a change of owner clears the set-id bits.
-  if (root_) {
-    if (::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
-      return errno;
-    }
-  } else {
-    // Another user's file keeps its group where this user is a member of it.
-    (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group));
+  if (steps.set_owner &&
+      ::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
+    return errno;
   }
-  return ::fchmod(fd, static_cast<mode_t>(like.mode & 07777U)) == 0 ? 0 : errno;
+  // Another user's file keeps its group where this user is a member of it.
+  if (steps.set_group) (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group));
+  if (steps.set_mode && ::fchmod(fd, static_cast<mode_t>(like.mode & 07777U)) != 0) return errno;
+  return 0;
 }
 
 int PosixDisk::LockFile(const std::string& host_path, int* fd) {

@@ -63,15 +63,36 @@ std::unique_ptr<TextReader> TextReader::OpenExistingAt(const FileSystem& fs,
 TextReader::~TextReader() { Close(); }
 
 void TextReader::Rewind() {
+  // A block that began at the file's first byte and has room left holds the
+  // whole file once a read behind it finds nothing more (a text that ended
+  // at a Ctrl-Z was read no further).
+  while (from_start_ && !eof_ && fd_ >= 0 && end_ > 0 && end_ < block_size_ &&
+         file_size_ < static_cast<std::int64_t>(block_size_) && FillTail()) {
+  }
+  if (HoldsWholeFile()) {
+    begin_ = 0;
+    stop_ = start_stop_;
+    ctrl_z_ = skip_lf_ = false;
+    return;
+  }
   if (fd_ < 0) throw Failure(kBadFileNameOrNumber, "rewind a closed file", dos_path_, host_path_);
   if (int err = fs_.disk().Seek(fd_, 0); err != 0) fs_.Fail(err, "read", dos_path_, host_path_);
   begin_ = end_ = stop_ = 0;
   eof_ = ctrl_z_ = skip_lf_ = false;
+  from_start_ = true;
 }
 
 void TextReader::Close() {
   if (fd_ >= 0) fs_.disk().Close(fd_);
   fd_ = -1;
+  if (!HoldsWholeFile()) {
+    // Part of the file only: nothing more is read, and the block is given
+    // back.
+    buffer_.reset();
+    begin_ = end_ = stop_ = 0;
+    eof_ = true;
+    from_start_ = false;
+  }
 }
 
 bool TextReader::Fill() {
@@ -80,11 +101,18 @@ bool TextReader::Fill() {
   if (int err = fs_.disk().Read(fd_, buffer_.get(), block_size_, &got); err != 0) {
     fs_.Fail(err, "read", dos_path_, host_path_);
   }
+  if (got == 0) {
+    // The block keeps what it holds: all of the file, when it began there.
+    eof_ = true;
+    begin_ = end_;
+    return false;
+  }
+  if (end_ > 0) from_start_ = false;
   begin_ = 0;
   end_ = got;
   stop_ = NextStop(0);
-  if (got == 0) eof_ = true;
-  return got != 0;
+  start_stop_ = stop_;
+  return true;
 }
 
 bool TextReader::FillTail() {
@@ -97,8 +125,12 @@ bool TextReader::FillTail() {
     eof_ = true;
     return false;
   }
+  // No stop in the block so far: the first one from its start is the first
+  // one read now.
+  const bool none_before = start_stop_ == end_;
   end_ += got;
   stop_ = NextStop(begin_);
+  if (none_before) start_stop_ = stop_;
   return true;
 }
 
@@ -114,9 +146,9 @@ std::size_t TextReader::NextStop(std::size_t from) const {
 
 bool TextReader::Available() {
   for (;;) {
-    if (ctrl_z_ || fd_ < 0) return false;
+    if (ctrl_z_) return false;
     if (begin_ == end_) {
-      if (eof_ || !Fill()) return false;
+      if (eof_ || fd_ < 0 || !Fill()) return false;
       continue;
     }
     const char c = buffer_[begin_];

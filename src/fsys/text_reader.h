@@ -70,8 +70,17 @@ class TextReader {
   const FileInfo& opened() const { return opened_; }
   const std::string& dos_path() const { return dos_path_; }
   const std::string& host_path() const { return host_path_; }
-  // Back to the start of the file, as if just opened.
+  // Whether the block holds the whole file, read from its start to its
+  // physical end: a Rewind then reads nothing again, and the text can be
+  // read again after Close.
+  bool HoldsWholeFile() const { return from_start_ && eof_; }
+  // The bytes the block holds (all of the file's, NULs and Ctrl-Z included,
+  // when HoldsWholeFile).
+  std::int64_t BytesHeld() const { return static_cast<std::int64_t>(end_); }
+  // Back to the start of the file, as if just opened (from the block when it
+  // holds the whole file).
   void Rewind();
+  // Gives the file back; a block that holds the whole file stays readable.
   void Close();
 
  private:
@@ -106,9 +115,12 @@ class TextReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::size_t stop_ = 0;
-  bool eof_ = false;      // physical end reached
-  bool ctrl_z_ = false;   // a Ctrl-Z was met: the text ends there
-  bool skip_lf_ = false;  // the last line ended with CR: an LF next belongs to it
+  // NextStop(0) of the block, kept for a Rewind to the block's start.
+  std::size_t start_stop_ = 0;
+  bool eof_ = false;        // physical end reached
+  bool from_start_ = true;  // the block begins at the file's first byte
+  bool ctrl_z_ = false;     // a Ctrl-Z was met: the text ends there
+  bool skip_lf_ = false;    // the last line ended with CR: an LF next belongs to it
 };
 
 }  // namespace trelk

@@ -23,7 +23,8 @@ TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mod
                        std::size_t buffer_size)
     : fs_(fs),
       dos_path_(dos_path),
-      host_path_(fs.HostPath(dos_path)),
+      // A replacement's target is looked up below, with what the lookup saw.
+      host_path_(mode == Mode::kReplace ? std::string() : fs.HostPath(dos_path)),
       mode_(mode),
       buffer_size_(buffer_size) {
   switch (mode_) {
@@ -37,7 +38,12 @@ TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mod
     case Mode::kAppend:
       OpenForAppend();
       break;
-    case Mode::kReplace:
+    case Mode::kReplace: {
+      FileInfo seen;
+      host_path_ = fs_.HostPathSeen(dos_path_, &seen);
+      OpenTemporary(&seen);
+      break;
+    }
     case Mode::kScratch:
       OpenTemporary();
       break;
@@ -128,9 +134,12 @@ void TextWriter::ResumeAppend() {
   bytes_written_ = start;
 }
 
-void TextWriter::OpenTemporary() {
+void TextWriter::OpenTemporary(const FileInfo* seen) {
   Disk& disk = fs_.disk();
-  if (mode_ == Mode::kReplace) {
+  // The lookup's own look at the name, where it found something other than a
+  // directory (a link followed), tells that no directory stands there.
+  const bool no_directory = seen != nullptr && seen->exists && !seen->is_directory;
+  if (mode_ == Mode::kReplace && !no_directory) {
     // A directory at the name is never replaced; said before anything is
     // written, as the file's creation would say it.
     FileInfo target;

@@ -109,7 +109,8 @@ class TextWriter {
  private:
   bool temporary() const { return mode_ == Mode::kReplace || mode_ == Mode::kScratch; }
   void OpenForAppend();
-  void OpenTemporary();
+  // seen: what the lookup of the target saw there, where it looked.
+  void OpenTemporary(const FileInfo* seen = nullptr);
   void DropTemporary() noexcept;  // removes it and gives its name back
   void FlushBuffer();             // writes, then checks for an interrupt; throws on failure
   int WriteBuffered() noexcept;   // errno; the buffer is empty afterwards

@@ -16,10 +16,10 @@ PlannedFile PlanFile(const FileSystem& fs, std::string_view dos_path, bool diagn
       file.host_path = std::move(found.host_path);
       file.missing = found.missing;
       file.ambiguous = std::move(found.ambiguous);
+      if (!file.missing) file.info = fs.Examine(file.host_path, file.dos_path);
     } else {
-      file.host_path = fs.HostPath(file.dos_path, &file.missing);
+      file.host_path = fs.HostPath(file.dos_path, &file.missing, &file.info);
     }
-    if (!file.missing) file.info = fs.Examine(file.host_path, file.dos_path);
   } catch (const Failure& failure) {
     file.failure = std::make_shared<const Failure>(failure);
     file.info = FileInfo{};

@@ -116,6 +116,42 @@ bool PlainWholeNumber(std::string_view field, double* value) {
   return true;
 }
 
+// The tally's reading of a line as nearly every line of a listing is: at
+// least 31 characters, the status columns "DELETED", "OFF-LINE" or a date's
+// month ("MM-" or " M-"), and the size columns blanks and digits only. Sets
+// *status and *size (the size field's value) as FileLineStatus and
+// FieldValue read them; false for any other line, which they read in full.
+bool CommonFileLine(std::string_view line, FileStatus* status, std::int64_t* size) {
+  if (line.size() < 31) return false;
+  const auto first = static_cast<unsigned char>(line[0]);
+  if (first < 48 || first > 121) {
+    *status = FileStatus::kNotAFile;
+    return true;
+  }
+  if (line.compare(23, 7, "DELETED") == 0) {
+    *status = FileStatus::kDeleted;
+  } else if (line.compare(23, 8, "OFF-LINE") == 0) {
+    *status = FileStatus::kOffLine;
+  } else if ((line[23] == ' ' || IsDigit(line[23])) && IsDigit(line[24]) && line[25] == '-') {
+    const int month = (line[23] == ' ' ? 0 : line[23] - '0') * 10 + (line[24] - '0');
+    *status = month >= 1 ? FileStatus::kOnline : FileStatus::kNotAFile;
+    if (month < 1) return true;
+  } else {
+    return false;
+  }
+  std::int64_t value = 0;
+  for (std::size_t i = 14; i < 21; ++i) {
+    const char c = line[i];
+    if (IsDigit(c)) {
+      value = value * 10 + (c - '0');
+    } else if (c != ' ') {
+      return false;
+    }
+  }
+  *size = value;
+  return true;
+}
+
 }  // namespace
 
 std::string_view LineColumns(std::string_view line, int first, int width) {
@@ -247,12 +283,24 @@ bool IsFirstFileLine(std::string_view line) {
 }
 
 bool CountFileLine(std::string_view line, Tallies& tallies) {
-  const FileStatus status = FileLineStatus(line);
+  FileStatus status = FileStatus::kNotAFile;
+  std::int64_t size = 0;
+  if (!CommonFileLine(line, &status, &size)) {
+    status = FileLineStatus(line);
+    size = -1;
+  }
   if (status == FileStatus::kNotAFile) return false;
   TallyEntry& entry = tallies.For(status);
   entry.file_count += 1;
-  entry.byte_sum =
-      RoundHalfEven64(static_cast<double>(entry.byte_sum) + FieldValue(LineColumns(line, 15, 7)));
+  // A whole size added to a sum far from the double's limit of exact whole
+  // numbers is the sum the rounding would give.
+  constexpr std::int64_t kExact = std::int64_t{1} << 52;
+  if (size >= 0 && entry.byte_sum < kExact && entry.byte_sum > -kExact) {
+    entry.byte_sum += size;
+  } else {
+    entry.byte_sum =
+        RoundHalfEven64(static_cast<double>(entry.byte_sum) + FieldValue(LineColumns(line, 15, 7)));
+  }
   return true;
 }
 

@@ -1,8 +1,11 @@
 #include "site/directory_pages.h"
 
 #include <memory>
+#include <vector>
 
+#include "base/cp437.h"
 #include "base/text_rules.h"
+#include "fsys/dos_text.h"
 #include "fsys/host_file.h"
 #include "fsys/text_reader.h"
 #include "report/listing_audit.h"
@@ -15,8 +18,26 @@ namespace trelk {
 
 namespace {
 
-std::string Cp437Plain(std::string_view bytes) {
-  // Colour codes are dropped: a table cell has one colour.
+// Code page 437 text appended as UTF-8 (printable ASCII, most of a
+// listing, as it is).
+void AppendCp437(std::string& out, std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t plain = at;
+    while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F) ++plain;
+    out.append(bytes.data() + at, plain - at);
+    if (plain == bytes.size()) return;
+    out += Cp437Glyph(static_cast<unsigned char>(bytes[plain]));
+    at = plain + 1;
+  }
+}
+
+// Text appended without blanks around it nor colour codes (a table cell
+// has one colour), as UTF-8.
+void AppendCp437Plain(std::string& out, std::string_view bytes) {
+  if (bytes.find('@') == std::string_view::npos) {
+    AppendCp437(out, Trim(bytes));
+    return;
+  }
   std::string kept;
   kept.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
@@ -26,7 +47,7 @@ std::string Cp437Plain(std::string_view bytes) {
     }
     kept += bytes[i++];
   }
-  return Cp437Text(Trim(kept));
+  AppendCp437(out, Trim(kept));
 }
 
 // The classes of configuration colour k: "fF bB".
@@ -186,67 +207,112 @@ std::string DirectoryPageName(const SiteDirectory& directory, int part) {
   return name + ".html";
 }
 
-std::optional<ShownFile> ReadShownFile(std::string_view line) {
+bool ReadShownFile(std::string_view line, ShownFile& file) {
   // The name, status, size and date as the audit reads them too.
   const std::optional<ListedFile> listed = ReadListedFile(line);
-  if (!listed) return std::nullopt;
-  ShownFile file;
+  if (!listed) return false;
   file.status = listed->status;
-  file.name = Cp437Text(listed->name);
+  file.name.clear();
+  AppendCp437(file.name, listed->name);
   file.bytes = listed->size;
-  file.size = Cp437Text(Trim(LineColumns(line, 13, 10)));
+  file.size.clear();
+  AppendCp437(file.size, Trim(LineColumns(line, 13, 10)));
+  file.when.clear();
   if (file.status == FileStatus::kOnline) {
     file.date = listed->date;
-    file.when = Cp437Text(Trim(LineColumns(line, 23, 10)));
+    AppendCp437(file.when, Trim(LineColumns(line, 23, 10)));
   } else {
+    file.date.reset();
     file.when = file.status == FileStatus::kDeleted ? "DELETED" : "OFF-LINE";
   }
-  if (line.size() > 32) file.description = Cp437Plain(line.substr(32));
+  file.description.clear();
+  if (line.size() > 32) AppendCp437Plain(file.description, line.substr(32));
+  return true;
+}
+
+std::optional<ShownFile> ReadShownFile(std::string_view line) {
+  ShownFile file;
+  if (!ReadShownFile(line, file)) return std::nullopt;
   return file;
 }
 
-std::string ContinuationText(std::string_view line) {
+void AppendContinuationText(std::string& out, std::string_view line) {
   std::string_view text = Trim(line);
   if (text.starts_with('|')) text = Trim(text.substr(1));
-  return Cp437Plain(text);
+  AppendCp437Plain(out, text);
+}
+
+std::string ContinuationText(std::string_view line) {
+  std::string text;
+  AppendContinuationText(text, line);
+  return text;
 }
 
 int WriteDirectoryPages(
     const FileSystem& fs, const std::string& folder, const SiteDirectory& directory,
     const DirectoryPageHeading& heading, const Configuration& config,
     const std::function<void(const ShownFile&, const std::string& href)>& each) {
-  // The first read counts, as the run does, for the banner's totals.
+  // The banner's totals are counted as the run counts them, before the
+  // rows: a listing that fits in kOnePassLimit is read once and its lines
+  // kept for the rows; a longer one is read again.
   Tallies tallies;
   int files = 0;
   std::string line;
+  std::string kept;               // the lines read, one after the other
+  std::vector<std::size_t> ends;  // where each ends in kept (a line may hold a line feed)
+  bool whole = true;              // kept holds every line
   if (auto reader = OpenListing(fs, directory)) {
     while (!reader->AtTextEnd()) {
       reader->ReadTextLine(line);
       if (CountFileLine(line, tallies)) ++files;
+      if (!whole) continue;
+      if (kept.size() + line.size() >= kOnePassLimit) {
+        whole = false;
+        kept = {};
+        ends = {};
+        continue;
+      }
+      kept += line;
+      ends.push_back(kept.size());
     }
     reader->Close();
   }
   PageWriter page(fs.disk(), folder, directory, heading, config);
   page.Begin(tallies, files);
-  std::optional<ShownFile> file;
+  // The file being read (its description may go on in the lines after
+  // it) and the one read next, their strings used again and again.
+  ShownFile file, next;
+  bool open = false;
+  std::string more;
   const auto done = [&] {
-    if (!file) return;
-    page.Row(*file);
-    each(*file, page.href());
-    file.reset();
+    if (!open) return;
+    page.Row(file);
+    each(file, page.href());
+    open = false;
   };
-  if (auto reader = OpenListing(fs, directory)) {
+  const auto take = [&](std::string_view text) {
+    if (ReadShownFile(text, next)) {
+      done();
+      std::swap(file, next);
+      open = true;
+    } else if (open) {
+      more.clear();
+      AppendContinuationText(more, text);
+      if (more.empty()) return;
+      if (!file.description.empty()) file.description += ' ';
+      file.description += more;
+    }
+  };
+  if (whole) {
+    std::size_t at = 0;
+    for (const std::size_t end : ends) {
+      take(std::string_view(kept).substr(at, end - at));
+      at = end;
+    }
+  } else if (auto reader = OpenListing(fs, directory)) {
     while (!reader->AtTextEnd()) {
       reader->ReadTextLine(line);
-      if (std::optional<ShownFile> next = ReadShownFile(line)) {
-        done();
-        file = std::move(next);
-      } else if (file) {
-        const std::string more = ContinuationText(line);
-        if (more.empty()) continue;
-        if (!file->description.empty()) file->description += ' ';
-        file->description += more;
-      }
+      take(line);
     }
     reader->Close();
   }

@@ -46,11 +46,18 @@ struct ShownFile {
 
 // Reads a listing line for the page: nothing for a line that is no file.
 std::optional<ShownFile> ReadShownFile(std::string_view line);
+// The same into file (its strings' room used again); false for a line that
+// is no file.
+bool ReadShownFile(std::string_view line, ShownFile& file);
 // The text of a description's continuation line: without blanks around it,
 // the "|" it may begin with, nor colour codes; UTF-8.
 std::string ContinuationText(std::string_view line);
+void AppendContinuationText(std::string& out, std::string_view line);
 
 inline constexpr std::size_t kDirectoryPartLimit = 1024 * 1024;
+// A listing up to this size is read once for its page (its lines held
+// while the totals are counted); a longer one twice.
+inline constexpr std::size_t kOnePassLimit = 1024 * 1024;
 
 // Writes the directory's pages into folder (new files) and hands each file
 // to `each` with the page it is on, once its description is whole. Gives the

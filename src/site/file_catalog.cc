@@ -52,17 +52,6 @@ void AppendField(std::string& out, std::string_view text) {
   for (char c : text) out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
 }
 
-void AppendBase36(std::string& out, std::uint64_t n) {
-  char digits[16];
-  char* end = digits + sizeof digits;
-  char* at = end;
-  do {
-    *--at = "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
-    n /= 36;
-  } while (n > 0);
-  out.append(at, end);
-}
-
 // Each line of a work file (every line ends with a line feed), read in
 // blocks.
 void ForEachLine(Disk& disk, const std::string& path,
@@ -107,45 +96,129 @@ constexpr std::array<char, 256> MakeWordChars() {
 }
 constexpr std::array<char, 256> kWordChars = MakeWordChars();
 
+// FNV-1a.
+constexpr std::uint64_t kHashStart = 14695981039346656037ULL;
+constexpr std::uint64_t kHashStep = 1099511628211ULL;
+
+// Each byte in capitals (ASCII letters only, as names sort).
+constexpr std::array<unsigned char, 256> MakeCapitals() {
+  std::array<unsigned char, 256> capitals{};
+  for (int c = 0; c < 256; ++c) {
+    capitals[static_cast<std::size_t>(c)] =
+        static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+  return capitals;
+}
+constexpr std::array<unsigned char, 256> kCapitals = MakeCapitals();
+
+unsigned char Capital(char c) { return kCapitals[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+namespace {
+
+// Hands each word of a file (of two characters or more, a word found twice
+// each time) to take(text, hash): its letters go to lower, hashed (FNV-1a)
+// as they go, in one pass.
+template <typename Take>
+void ScanSearchWords(std::string_view name, std::string_view description, std::string& lower,
+                     Take&& take) {
+  lower.resize(name.size() + description.size());
+  char* const out = lower.data();
+  std::size_t n = 0;
+  for (std::string_view text : {name, description}) {
+    std::size_t begin = n;
+    std::uint64_t hash = kHashStart;
+    for (const char byte : text) {
+      const char c = kWordChars[static_cast<unsigned char>(byte)];
+      if (c != ' ') {
+        out[n++] = c;
+        hash = (hash ^ static_cast<unsigned char>(c)) * kHashStep;
+        continue;
+      }
+      if (n - begin >= 2) take(std::string_view(out + begin, n - begin), hash);
+      begin = n;
+      hash = kHashStart;
+    }
+    if (n - begin >= 2) take(std::string_view(out + begin, n - begin), hash);
+  }
+}
+
 }  // namespace
 
 void FindSearchWords(std::string_view name, std::string_view description, std::string& lower,
-                     std::vector<std::string_view>& words) {
-  lower.resize(name.size() + description.size() + 2);
+                     std::vector<FoundWord>& words) {
   words.clear();
-  std::size_t n = 0;
-  for (std::string_view text : {name, description}) {
-    for (char c : text) lower[n++] = kWordChars[static_cast<unsigned char>(c)];
-    lower[n++] = ' ';
-  }
-  const char* const data = lower.data();
-  for (std::size_t at = 0; at < n;) {
-    if (data[at] == ' ') {
-      ++at;
-      continue;
+  ScanSearchWords(name, description, lower, [&](std::string_view word, std::uint64_t hash) {
+    for (const FoundWord& other : words) {
+      if (other.hash == hash && other.text == word) return;
     }
-    std::size_t end = at;
-    while (data[end] != ' ') ++end;
-    const std::string_view word(data + at, end - at);
-    at = end;
-    if (word.size() < 2) continue;
-    bool seen = false;
-    for (std::string_view other : words) {
-      if (other.size() == word.size() && std::memcmp(other.data(), word.data(), word.size()) == 0) {
-        seen = true;
-        break;
-      }
-    }
-    if (!seen) words.push_back(word);
-  }
+    words.push_back(FoundWord{word, hash});
+  });
 }
 
 std::vector<std::string> SearchWords(std::string_view name, std::string_view description) {
   std::string lower;
-  std::vector<std::string_view> found;
+  std::vector<FoundWord> found;
   FindSearchWords(name, description, lower, found);
-  return std::vector<std::string>(found.begin(), found.end());
+  std::vector<std::string> words;
+  for (const FoundWord& word : found) words.emplace_back(word.text);
+  return words;
 }
+
+void AppendIdGap(std::string& out, std::uint64_t gap) {
+  char digits[16];
+  char* const end = digits + sizeof digits;
+  char* at = end;
+  *--at = kGapDigits[gap % 64];
+  for (gap /= 64; gap > 0; gap /= 27) *--at = kGapDigits[64 + gap % 27];
+  out.append(at, end);
+}
+
+namespace {
+
+// The order of the lines of names (NAME \t href), by their names: ignoring
+// case, a name before the longer ones it begins.
+int NameOrder(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char p = Capital(a[i]), q = Capital(b[i]);
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The order of the lines of words (word \t first \t last \t gaps), by
+// their words: as bytes.
+int WordOrder(std::string_view a, std::string_view b) { return a.compare(b); }
+
+// The first eight bytes of a key (in capitals for a name) as one number,
+// blanks after a short one: in the key's order (no key holds a NUL byte).
+std::uint64_t NamePrefix(std::string_view name) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    prefix = prefix << 8 | (i < name.size() ? Capital(name[i]) : 0u);
+  return prefix;
+}
+std::uint64_t WordPrefix(std::string_view word) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = prefix << 8 | (i < word.size() ? static_cast<unsigned char>(word[i]) : 0u);
+  }
+  return prefix;
+}
+
+std::int64_t DecimalAt(std::string_view text, std::size_t& at) {
+  std::int64_t n = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+    n = n * 10 + (text[at] - '0');
+  return n;
+}
+
+// What a new word in a part's map takes besides its text and gaps.
+constexpr std::size_t kWordEntryCost = 96;
+
+}  // namespace
 
 FileCatalog::FileCatalog(Disk& disk, std::string folder, std::string site_title, bool new_files,
                          int parts)
@@ -153,21 +226,7 @@ FileCatalog::FileCatalog(Disk& disk, std::string folder, std::string site_title,
       folder_(std::move(folder)),
       site_title_(std::move(site_title)),
       new_files_(new_files),
-      parts_(static_cast<std::size_t>(std::max(parts, 1))) {
-  for (std::size_t p = 0; p < parts_.size(); ++p) {
-    Part& part = parts_[p];
-    const std::string suffix = "." + std::to_string(p);
-    part.names.resize(kLetters);
-    part.words.resize(kWordFiles);
-    for (std::size_t k = 0; k < kWordFiles; ++k) {
-      part.words[k].path = folder_ + "/.words-" + std::to_string(k) + suffix;
-    }
-    for (std::size_t k = 0; k < kLetters; ++k) {
-      part.names[k].path = folder_ + "/.names-" + std::to_string(k) + suffix;
-    }
-    part.records.path = folder_ + "/.records" + suffix;
-  }
-}
+      parts_(static_cast<std::size_t>(std::max(parts, 1))) {}
 
 FileCatalog::~FileCatalog() {
   if (!finished_) RemoveWork();
@@ -185,105 +244,253 @@ int FileCatalog::AddDirectory(const std::string& page, const std::string& label,
   return static_cast<int>(directories_.size()) - 1;
 }
 
-void FileCatalog::Put(Work& work, std::string_view line) {
-  // Many work files are written at once: each holds little.
-  if (!work.out) work.out = std::make_unique<HostFileWriter>(disk_, work.path, 16 * 1024);
-  work.out->Write(line);
+std::string FileCatalog::WorkPath(std::size_t part, const char* kind) {
+  std::string path = folder_ + "/." + kind + "." + std::to_string(part) + "." +
+                     std::to_string(parts_[part].spilled++);
+  const std::lock_guard<std::mutex> hold(work_paths_lock_);
+  work_paths_.push_back(path);
+  return path;
 }
 
 void FileCatalog::Add(int part_number, const ShownFile& file, int directory,
                       const std::string& href) {
-  Part& part = parts_[static_cast<std::size_t>(part_number)];
+  const auto p = static_cast<std::size_t>(part_number);
+  Part& part = parts_[p];
   const std::int64_t id = part.files++;  // within the part
   std::string& line = part.line;
-  // names: NAME \t href
+
+  // The name, for the pages from A to Z: NAME \t href.
+  NameEntry entry;
+  entry.at = static_cast<std::uint32_t>(part.names_text.size());
+  const std::size_t before = part.names_text.size();
+  AppendField(part.names_text, file.name);
+  entry.name = static_cast<std::uint16_t>(part.names_text.size() - before);
+  part.names_text += '\t';
+  part.names_text += href;
+  entry.href = static_cast<std::uint16_t>(href.size());
+  entry.letter = static_cast<std::uint8_t>(LetterOf(file.name));
+  const std::string_view name = std::string_view(part.names_text).substr(entry.at, entry.name);
+  entry.key = NamePrefix(name);
+  part.names.push_back(entry);
+  if (part.names_text.size() + part.names.size() * sizeof(NameEntry) >= kCatalogRunBudget) {
+    SpillNames(p);
+  }
+
+  // The words: each word's ids as gaps.
+  // A word already given this file's id is a word found twice in it.
+  ScanSearchWords(file.name, file.description, part.lower,
+                  [&](std::string_view text, std::uint64_t hash) {
+                    bool added = false;
+                    Posting& posting = FindWord(part, FoundWord{text, hash}, id, &added);
+                    if (added) {
+                      part.words_bytes += text.size() + kWordEntryCost;
+                      return;
+                    }
+                    if (posting.last == id) return;
+                    const std::size_t had = posting.gaps.size();
+                    AppendIdGap(posting.gaps, static_cast<std::uint64_t>(id - posting.last));
+                    posting.last = id;
+                    part.words_bytes += posting.gaps.size() - had;
+                  });
+  if (part.words_bytes >= kCatalogRunBudget) SpillWords(p);
+
+  // The record: NAME \t directory \t the part of its page (0: the first).
   line.clear();
   AppendField(line, file.name);
   line += '\t';
-  line += href;
-  line += '\n';
-  Put(part.names[LetterOf(file.name)], line);
-
-  FindSearchWords(file.name, file.description, part.lower, part.found);
-  char number[24];
-  const auto digits = std::to_chars(number, number + sizeof number, id).ptr;
-  for (std::string_view word : part.found) {
-    line.assign(word);
-    line += '\t';
-    line.append(number, digits);
-    line += '\n';
-    Put(part.words[WordFileOf(word[0])], line);
-  }
-
-  // [name, directory, part] (the part of the directory's page only after
-  // the first)
-  line = "[";
-  AppendScriptString(line, file.name);
-  line += "," + std::to_string(directory);
+  line += std::to_string(directory);
+  line += '\t';
   const std::string& first = directories_[static_cast<std::size_t>(directory)].page;
   if (href != first) {
     // d1-3-2.html: part 2
     const std::size_t dash = href.rfind('-');
-    line += "," + href.substr(dash + 1, href.size() - dash - 1 - 5);
+    line += href.substr(dash + 1, href.size() - dash - 1 - 5);
+  } else {
+    line += '0';
   }
-  line += "]\n";
-  Put(part.records, line);
+  line += '\n';
+  if (!part.records) {
+    part.records_path = WorkPath(p, "records");
+    part.records = std::make_unique<HostFileWriter>(disk_, part.records_path, 64 * 1024);
+  }
+  part.records->Write(line);
+}
+
+void FileCatalog::SpillNames(std::size_t p) {
+  Part& part = parts_[p];
+  if (part.names.empty()) return;
+  const std::string& text = part.names_text;
+  const auto name_of = [&text](const NameEntry& e) {
+    return std::string_view(text).substr(e.at, e.name);
+  };
+  // Equal names keep their order: by where they are in the text, which
+  // grows as they come.
+  std::sort(part.names.begin(), part.names.end(), [&](const NameEntry& a, const NameEntry& b) {
+    if (a.letter != b.letter) return a.letter < b.letter;
+    if (a.key != b.key) return a.key < b.key;
+    const std::string_view x = name_of(a), y = name_of(b);
+    for (std::size_t i = 8; i < x.size() && i < y.size(); ++i) {
+      const unsigned char u = Capital(x[i]), v = Capital(y[i]);
+      if (u != v) return u < v;
+    }
+    if (x.size() != y.size()) return x.size() < y.size();
+    return a.at < b.at;
+  });
+  SpilledRunWriter run(disk_, WorkPath(p, "names"), kLetters);
+  for (const NameEntry& e : part.names) {
+    run.Add(e.letter, std::string_view(text).substr(e.at, e.name + 1u + e.href));
+  }
+  part.name_runs.push_back(run.Finish());
+  part.names.clear();
+  part.names_text.clear();
+}
+
+FileCatalog::Posting& FileCatalog::FindWord(Part& part, const FoundWord& word, std::int64_t id,
+                                            bool* added) {
+  std::vector<std::uint64_t>& slots = part.word_slots;
+  const auto slot_of = [](std::size_t index, std::uint64_t hash) {
+    return static_cast<std::uint64_t>(index + 1) << 32 | (hash & 0xFFFFFFFFu);
+  };
+  if ((part.words.size() + 1) * 2 > slots.size()) {
+    // Twice the slots, at most half of them taken.
+    slots.assign(std::max<std::size_t>(1024, slots.size() * 2), 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < part.words.size(); ++i) {
+      std::size_t at = (part.words[i].hash >> 32) & mask;
+      while (slots[at] != 0) at = (at + 1) & mask;
+      slots[at] = slot_of(i, part.words[i].hash);
+    }
+  }
+  const std::size_t mask = slots.size() - 1;
+  std::size_t at = (word.hash >> 32) & mask;
+  for (; slots[at] != 0; at = (at + 1) & mask) {
+    if ((slots[at] & 0xFFFFFFFFu) != (word.hash & 0xFFFFFFFFu)) continue;
+    WordEntry& entry = part.words[(slots[at] >> 32) - 1];
+    if (entry.hash == word.hash && entry.word == word.text) {
+      *added = false;
+      return entry.posting;
+    }
+  }
+  part.words.push_back(WordEntry{std::string(word.text), word.hash, Posting{id, id, {}}});
+  slots[at] = slot_of(part.words.size() - 1, word.hash);
+  *added = true;
+  return part.words.back().posting;
+}
+
+void FileCatalog::SpillWords(std::size_t p) {
+  Part& part = parts_[p];
+  if (part.words.empty()) return;
+  std::vector<const WordEntry*> order;
+  order.reserve(part.words.size());
+  for (const WordEntry& entry : part.words) order.push_back(&entry);
+  std::sort(order.begin(), order.end(),
+            [](const WordEntry* a, const WordEntry* b) { return a->word < b->word; });
+  SpilledRunWriter run(disk_, WorkPath(p, "words"), kWordFiles);
+  std::string& line = part.line;
+  for (const WordEntry* entry : order) {
+    line = entry->word;
+    line += '\t';
+    line += std::to_string(entry->posting.first);
+    line += '\t';
+    line += std::to_string(entry->posting.last);
+    line += '\t';
+    line += entry->posting.gaps;
+    run.Add(WordFileOf(entry->word[0]), line);
+  }
+  part.word_runs.push_back(run.Finish());
+  part.words = {};
+  part.word_slots = {};
+  part.words_bytes = 0;
 }
 
 void FileCatalog::RemoveWork() {
-  for (Part& part : parts_) {
-    for (auto* works : {&part.names, &part.words}) {
-      for (Work& work : *works) {
-        if (!work.out) continue;
-        work.out.reset();
-        disk_.Remove(work.path);
-      }
-    }
-    if (part.records.out) {
-      part.records.out.reset();
-      disk_.Remove(part.records.path);
-    }
-  }
+  for (Part& part : parts_) part.records.reset();
+  for (const std::string& path : work_paths_) disk_.Remove(path);
+  work_paths_.clear();
 }
 
 void FileCatalog::WriteChunks() {
+  // A chunk: its files' names, one string with a tab between each two (a
+  // name has none), and the runs of files of one page: [files, directory,
+  // part of its page (0: the first), ...].
   std::unique_ptr<HostFileWriter> chunk;
+  std::string names, runs;
+  std::int64_t run_files = 0;
+  std::string run_directory, run_part;
   std::size_t id = 0;
+  const auto end_run = [&] {
+    if (run_files == 0) return;
+    if (!runs.empty()) runs += ',';
+    runs += std::to_string(run_files) + "," + run_directory + "," + run_part;
+    run_files = 0;
+  };
+  const auto end_chunk = [&] {
+    if (!chunk) return;
+    end_run();
+    names += "\",[";
+    names += runs;
+    names += "]);\n";
+    chunk->Write(names);
+    chunk->Close();
+    chunk.reset();
+  };
   for (Part& part : parts_) {
-    if (!part.records.out) continue;
-    const std::string text = ReadWholeFile(disk_, part.records.path);
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t end = text.find('\n', at);
+    if (part.records_path.empty()) continue;
+    ForEachLine(disk_, part.records_path, [&](std::string_view line) {
+      const std::size_t tab = line.find('\t');
+      const std::size_t second = line.find('\t', tab + 1);
+      const std::string_view directory = line.substr(tab + 1, second - tab - 1);
+      const std::string_view page_part = line.substr(second + 1);
       if (id % kSearchChunk == 0) {
-        if (chunk) {
-          chunk->Write("\n]);\n");
-          chunk->Close();
-        }
+        end_chunk();
         const std::string k = std::to_string(id / kSearchChunk);
         chunk = std::make_unique<HostFileWriter>(disk_, folder_ + "/search-f" + k + ".js");
-        chunk->Write("trelkFiles(" + k + ",[\n");
+        names = "trelkFiles(" + k + ",\"";
+        runs.clear();
       } else {
-        chunk->Write(",\n");
+        names += '\t';
       }
-      chunk->Write(std::string_view(text).substr(at, end - at));
+      AppendScriptText(names, line.substr(0, tab));
+      if (run_files > 0 && (directory != run_directory || page_part != run_part)) end_run();
+      if (run_files == 0) {
+        run_directory = directory;
+        run_part = page_part;
+      }
+      ++run_files;
       ++id;
-      at = end + 1;
-    }
+      if (names.size() >= 64 * 1024) {
+        chunk->Write(names);
+        names.clear();
+      }
+    });
   }
-  if (chunk) {
-    chunk->Write("\n]);\n");
-    chunk->Close();
-  }
+  end_chunk();
+}
+
+void FileCatalog::EndPart(int part_number) {
+  const auto p = static_cast<std::size_t>(part_number);
+  SpillNames(p);
+  SpillWords(p);
+  Part& part = parts_[p];
+  part.names = {};
+  part.names_text = {};
+  part.line = {};
+  part.lower = {};
+  if (part.records) part.records->Close();
+  part.records.reset();
 }
 
 int FileCatalog::Finish(int threads) {
-  for (Part& part : parts_) {
-    for (auto* works : {&part.names, &part.words}) {
-      for (Work& work : *works) {
-        if (work.out) work.out->Close();
-      }
+  for (std::size_t p = 0; p < parts_.size(); ++p) {
+    EndPart(static_cast<int>(p));
+    Part& part = parts_[p];
+    for (SpilledRun& run : part.name_runs) name_runs_.push_back(std::move(run));
+    for (SpilledRun& run : part.word_runs) {
+      word_runs_.push_back(std::move(run));
+      word_run_part_.push_back(p);
     }
-    if (part.records.out) part.records.out->Close();
+    part.name_runs.clear();
+    part.word_runs.clear();
   }
   // The directories, for the search: [page, label, conference], then the
   // chunks' size and the number of files.
@@ -310,10 +517,30 @@ int FileCatalog::Finish(int threads) {
     first_ids.push_back(next);
     next += part.files;
   }
-  // The tasks: the chunks, each letter's pages, each file of words.
+  // The tasks: the chunks, each letter's pages, each file of words; the
+  // largest (by the bytes they read) first, so that the threads end
+  // together.
   std::vector<std::vector<NamePage>> letters(kLetters);
   const std::size_t tasks = 1 + kLetters + kWordFiles;
-  RunTasks(tasks, threads, [&](std::size_t task) {
+  const auto bucket_bytes = [](const std::vector<SpilledRun>& runs, std::size_t bucket) {
+    std::uint64_t bytes = 0;
+    for (const SpilledRun& run : runs) {
+      if (!run.path.empty()) bytes += run.ends[bucket] - (bucket == 0 ? 0 : run.ends[bucket - 1]);
+    }
+    return bytes;
+  };
+  std::vector<std::pair<std::uint64_t, std::size_t>> order;
+  std::uint64_t records = 0;
+  for (const Part& part : parts_) records += static_cast<std::uint64_t>(part.files) * 16;
+  order.emplace_back(records, 0);
+  for (std::size_t k = 0; k < kLetters; ++k) order.emplace_back(bucket_bytes(name_runs_, k), 1 + k);
+  for (std::size_t k = 0; k < kWordFiles; ++k) {
+    order.emplace_back(bucket_bytes(word_runs_, k), 1 + kLetters + k);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  RunTasks(tasks, threads, [&](std::size_t nth) {
+    const std::size_t task = order[nth].second;
     if (task == 0) {
       WriteChunks();
     } else if (task <= kLetters) {
@@ -359,51 +586,6 @@ int FileCatalog::Finish(int threads) {
 
 std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
   std::vector<NamePage> pages;
-  // The letter's names from every part, in order.
-  std::string text;
-  for (const Part& part : parts_) {
-    if (part.names[k].out) text += ReadWholeFile(disk_, part.names[k].path);
-  }
-  if (text.empty()) return pages;
-  // A name where it is in the text, its first eight characters in capitals
-  // as one number: names sort ignoring case, on the number first.
-  struct Entry {
-    std::uint64_t key = 0;
-    std::uint32_t at = 0;
-    std::uint16_t name = 0, href = 0;
-  };
-  const auto upper = [](char c) {
-    return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
-  };
-  std::vector<Entry> entries;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    const std::string_view line = std::string_view(text).substr(at, end - at);
-    const std::size_t tab = line.find('\t');
-    Entry entry;
-    entry.at = static_cast<std::uint32_t>(at);
-    entry.name = static_cast<std::uint16_t>(tab);
-    entry.href = static_cast<std::uint16_t>(line.size() - tab - 1);
-    for (std::size_t i = 0; i < 8; ++i) {
-      entry.key = entry.key << 8 | (i < tab ? upper(line[i]) : 0u);
-    }
-    entries.push_back(entry);
-    at = end + 1;
-  }
-  const auto name_of = [&text](const Entry& e) {
-    return std::string_view(text).substr(e.at, e.name);
-  };
-  const auto href_of = [&text](const Entry& e) {
-    return std::string_view(text).substr(e.at + e.name + 1u, e.href);
-  };
-  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.key != b.key) return a.key < b.key;
-    const std::string_view x = name_of(a), y = name_of(b);
-    for (std::size_t i = 8; i < x.size() && i < y.size(); ++i) {
-      if (upper(x[i]) != upper(y[i])) return upper(x[i]) < upper(y[i]);
-    }
-    return x.size() < y.size();
-  });
   std::unique_ptr<HostFileWriter> out;
   std::string html;
   const auto close = [&](const std::string& next) {
@@ -415,8 +597,10 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
     out->Write(html);
     out->Close();
   };
-  for (const Entry& sorted : entries) {
-    const std::string_view name = name_of(sorted);
+  // The letter's names from every part's runs, in order.
+  MergeBucket(disk_, name_runs_, k, NameOrder, NamePrefix, [&](std::string_view line, std::size_t) {
+    const std::size_t tab = line.find('\t');
+    const std::string_view name = line.substr(0, tab);
     if (!out || out->size() >= kNamesPartLimit) {
       NamePage page;
       const int number = static_cast<int>(pages.size()) + 1;
@@ -432,60 +616,58 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
       pages.push_back(std::move(page));
     }
     NamePage& page = pages.back();
-    page.last = std::string(name);
     ++page.entries;
     html = "<li><a href=\"";
-    html += href_of(sorted);
+    html += line.substr(tab + 1);
     html += "\">";
     AppendHtmlEscaped(html, name);
     html += "</a>\n";
     out->Write(html);
-  }
-  close("");
+    page.last.assign(name);
+  });
+  if (out) close("");
   return pages;
 }
 
 void FileCatalog::WriteWordFile(std::size_t k, const std::vector<std::int64_t>& first_ids) {
-  // Each word's files from every part, in order (ids ascending), each as its
-  // distance from the one before in base 36; the words in order. Memory
-  // holds this character's words only.
-  struct Posting {
-    std::string steps;
-    std::uint64_t last = 0;
-  };
-  std::unordered_map<std::string, Posting, WordHash, std::equal_to<>> postings;
-  for (std::size_t p = 0; p < parts_.size(); ++p) {
-    if (!parts_[p].words[k].out) continue;
-    const auto first = static_cast<std::uint64_t>(first_ids[p]);
-    ForEachLine(disk_, parts_[p].words[k].path, [&](std::string_view line) {
-      const std::size_t tab = line.find('\t');
-      std::uint64_t id = 0;
-      for (char c : line.substr(tab + 1)) id = id * 10 + static_cast<std::uint64_t>(c - '0');
-      id += first;
-      const std::string_view word = line.substr(0, tab);
-      auto found = postings.find(word);
-      if (found == postings.end()) found = postings.emplace(std::string(word), Posting{}).first;
-      Posting& posting = found->second;
-      if (!posting.steps.empty()) posting.steps += '.';
-      AppendBase36(posting.steps, id - posting.last);
-      posting.last = id;
-    });
-  }
-  std::vector<const std::pair<const std::string, Posting>*> order;
-  order.reserve(postings.size());
-  for (const auto& entry : postings) order.push_back(&entry);
-  std::sort(order.begin(), order.end(),
-            [](const auto* a, const auto* b) { return a->first < b->first; });
+  // Each word's files from every part's runs, in order (ids ascending), as
+  // the gaps from one to the next; the words in order. A word's runs come
+  // one after the other, the earlier part's first: each run's own gaps
+  // follow the gap from the run before it.
+  HostFileWriter out(disk_, folder_ + "/search-w" + std::string(1, WordFileChar(k)) + ".js");
   std::string js = "trelkWords(\"" + std::string(1, WordFileChar(k)) + "\",{";
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    js += i == 0 ? "\n\"" : ",\n\"";
-    js += order[i]->first;
-    js += "\":\"";
-    js += order[i]->second.steps;
-    js += '"';
-  }
-  js += "\n});\n";
-  WriteFile(disk_, folder_ + "/search-w" + std::string(1, WordFileChar(k)) + ".js", js);
+  std::string word;
+  std::int64_t last = 0;
+  bool any = false;
+  MergeBucket(disk_, word_runs_, k, WordOrder, WordPrefix,
+              [&](std::string_view line, std::size_t run) {
+                const std::size_t tab = line.find('\t');
+                const std::string_view this_word = line.substr(0, tab);
+                if (!any || this_word != word) {
+                  js += any ? "\",\n\"" : "\n\"";
+                  js += this_word;
+                  js += "\":\"";
+                  word = this_word;
+                  last = 0;
+                  any = true;
+                }
+                const std::int64_t base = first_ids[word_run_part_[run]];
+                std::size_t at = tab + 1;
+                const std::int64_t first = base + DecimalAt(line, at);
+                ++at;
+                const std::int64_t run_last = base + DecimalAt(line, at);
+                ++at;
+                AppendIdGap(js, static_cast<std::uint64_t>(first - last));
+                js += line.substr(at);
+                last = run_last;
+                if (js.size() >= 64 * 1024) {
+                  out.Write(js);
+                  js.clear();
+                }
+              });
+  js += any ? "\"\n});\n" : "\n});\n";
+  out.Write(js);
+  out.Close();
 }
 
 }  // namespace trelk

@@ -219,12 +219,12 @@ void PageSetSink::AddRun(std::string_view utf8, CellColour colour, bool goes_on)
   if (IsDefault(colour)) {
     AppendHtmlEscaped(out, utf8);
   } else if (goes_on || span_open_) {
-    if (!span_open_) AppendSpanStart(out, colour);
+    if (!span_open_) AppendCompactSpanStart(out, colour);
     AppendHtmlEscaped(out, utf8);
     span_open_ = goes_on;
     if (!goes_on) out += "</span>";
   } else {
-    AppendColouredRun(out, utf8, colour);
+    AppendCompactColouredRun(out, utf8, colour);
   }
   if (line_held_) {
     if (line_text_.size() <= kIndexLineLimit) return;

@@ -16,7 +16,15 @@ constexpr const char* kScript =
   var LIMIT = @LIMIT@;
   var words = {}, chunks = {}, dirs = null, chunkSize = 1, fileCount = 0;
   window.trelkWords = function (key, map) { words[key] = map; };
-  window.trelkFiles = function (k, list) { chunks[k] = list; };
+  // A chunk: its files' names (a tab between each two), and the runs of
+  // files of one page: [files, directory, part of its page (0: the first), ...].
+  window.trelkFiles = function (k, names, runs) {
+    var list = names.split("\t"), files = [], at = 0;
+    for (var r = 0; r < runs.length; r += 3) {
+      for (var n = 0; n < runs[r]; n++, at++) files.push([list[at], runs[r + 1], runs[r + 2]]);
+    }
+    chunks[k] = files;
+  };
   window.trelkDirs = function (list, size, count) { dirs = list; chunkSize = size; fileCount = count; };
   var loading = {};
   function load(name) {
@@ -31,9 +39,21 @@ constexpr const char* kScript =
     }
     return loading[name];
   }
+  // A word's ids, as the gaps from one to the next: a gap is digits of
+  // base 27 (the characters from "d" on) then one of base 64 (from "#"),
+  // which ends it; the characters run from "#" to "~" but the backslash.
   function ids(text) {
-    var out = [], n = 0, parts = text.split(".");
-    for (var i = 0; i < parts.length; i++) { n += parseInt(parts[i], 36); out.push(n); }
+    var out = [], id = 0, high = 0;
+    for (var i = 0; i < text.length; i++) {
+      var c = text.charCodeAt(i), d = c - (c > 92 ? 36 : 35);
+      if (d >= 64) {
+        high = high * 27 + d - 64;
+      } else {
+        id += high * 64 + d;
+        out.push(id);
+        high = 0;
+      }
+    }
     return out;
   }
   function terms(query) {
@@ -84,7 +104,7 @@ constexpr const char* kScript =
         (found.total > found.files.length ? ", the first " + found.files.length + " shown" : "") + ".";
     found.files.forEach(function (f) {
       var d = dirs[f[1]], li = document.createElement("li"), a = document.createElement("a");
-      a.href = d[0] + (f.length > 2 ? "-" + f[2] : "") + ".html";
+      a.href = d[0] + (f[2] > 0 ? "-" + f[2] : "") + ".html";
       a.textContent = f[0];
       li.appendChild(a);
       li.appendChild(document.createTextNode(" "));

@@ -362,6 +362,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
             }
           });
     }
+    catalog.EndPart(static_cast<int>(p));
   });
   std::vector<NewFile> new_files;
   for (PartDone& part : done) {

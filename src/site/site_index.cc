@@ -27,7 +27,7 @@ void AppendEntry(std::string& html, const SiteIndexEntry& entry) {
 }  // namespace
 
 std::string SiteStyleSheet() {
-  return BoardStyleRules() +
+  return BoardStyleRules() + CompactColourRules() +
          "nav,.index{font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",monospace;"
          "color:#AAAAAA;font-size:14px}\n"
          "nav{margin:6px 0}\n"

@@ -40,6 +40,11 @@ std::string GroupedNumber(std::int64_t n) {
 
 void AppendScriptString(std::string& out, std::string_view utf8) {
   out += '"';
+  AppendScriptText(out, utf8);
+  out += '"';
+}
+
+void AppendScriptText(std::string& out, std::string_view utf8) {
   for (char c : utf8) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
@@ -56,7 +61,6 @@ void AppendScriptString(std::string& out, std::string_view utf8) {
       out += c;
     }
   }
-  out += '"';
 }
 
 }  // namespace trelk

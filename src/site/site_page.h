@@ -36,5 +36,7 @@ std::string GroupedNumber(std::int64_t n);
 // A text as a JavaScript string literal (in double quotes), safe inside an
 // HTML script element's source file.
 void AppendScriptString(std::string& out, std::string_view utf8);
+// The same without the quotes around it.
+void AppendScriptText(std::string& out, std::string_view utf8);
 
 }  // namespace trelk

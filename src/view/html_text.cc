@@ -57,6 +57,28 @@ constexpr std::array<SpanTag, 256> MakeSpanTags() {
 }
 constexpr std::array<SpanTag, 256> kSpanTags = MakeSpanTags();
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The class of a pair of colours, by background * 16 + foreground: "v1".
+std::array<char, 2> CompactClass(int fore, int back) {
+  return {static_cast<char>('g' + fore), kHexDigits[back]};
+}
+
+constexpr std::array<SpanTag, 256> MakeCompactSpanTags() {
+  std::array<SpanTag, 256> tags{};
+  for (int back = 0; back < 16; ++back) {
+    for (int fore = 0; fore < 16; ++fore) {
+      SpanTag& tag = tags[static_cast<std::size_t>(back * 16 + fore)];
+      for (char c : std::string_view("<span class=")) tag.text[tag.size++] = c;
+      tag.text[tag.size++] = static_cast<char>('g' + fore);
+      tag.text[tag.size++] = kHexDigits[back];
+      tag.text[tag.size++] = '>';
+    }
+  }
+  return tags;
+}
+constexpr std::array<SpanTag, 256> kCompactSpanTags = MakeCompactSpanTags();
+
 }  // namespace
 
 void AppendHtmlEscaped(std::string& out, std::string_view utf8) {
@@ -107,6 +129,33 @@ void AppendSpanStart(std::string& out, CellColour colour) {
   const SpanTag& tag =
       kSpanTags[static_cast<std::size_t>((colour.back & 15) * 16 + (colour.fore & 15))];
   out.append(tag.text.data(), tag.size);
+}
+
+void AppendCompactSpanStart(std::string& out, CellColour colour) {
+  const SpanTag& tag =
+      kCompactSpanTags[static_cast<std::size_t>((colour.back & 15) * 16 + (colour.fore & 15))];
+  out.append(tag.text.data(), tag.size);
+}
+
+void AppendCompactColouredRun(std::string& out, std::string_view utf8, CellColour colour) {
+  AppendCompactSpanStart(out, colour);
+  AppendHtmlEscaped(out, utf8);
+  out += "</span>";
+}
+
+std::string CompactColourRules() {
+  std::string rules;
+  for (int fore = 0; fore < 16; ++fore) {
+    for (int back = 0; back < 16; ++back) {
+      const std::array<char, 2> name = CompactClass(fore, back);
+      rules += '.';
+      rules.append(name.data(), name.size());
+      rules += "{color:" + HexColour(kDosPalette[static_cast<std::size_t>(fore)]) +
+               ";background-color:" + HexColour(kDosPalette[static_cast<std::size_t>(back)]) + "}";
+    }
+    rules += '\n';
+  }
+  return rules;
 }
 
 void AppendColouredRun(std::string& out, std::string_view utf8, CellColour colour) {

@@ -27,4 +27,13 @@ void AppendColouredRun(std::string& out, std::string_view utf8, CellColour colou
 // piece escaped, then "</span>".
 void AppendSpanStart(std::string& out, CellColour colour);
 
+// The same runs in fewer bytes, for pages of many lines that each have a
+// run of their own (a web site's listing pages): <span class=XY>, with one
+// class for the pair of colours, X the foreground as a letter from "g" to
+// "v" and Y the background as a hex digit ("v1": white on blue).
+void AppendCompactSpanStart(std::string& out, CellColour colour);
+void AppendCompactColouredRun(std::string& out, std::string_view utf8, CellColour colour);
+// The style rules of those classes, one for each of the 256 pairs.
+std::string CompactColourRules();
+
 }  // namespace trelk

@@ -1,13 +1,15 @@
-// The MasterListing written in one pass against the join of its parts, on
-// many generated runs: whatever the listing the last run left (none, the
-// same run's, another run's, a stranger's), whatever Ctrl-Z the head, the
-// tail or a banner holds, ALLFILES.TXT must come out the same, and the parts
-// and temporaries must be gone.
+// The MasterListing and the "Y" conferences' listings written in one pass
+// against the join of their parts, on many generated runs: whatever the
+// listing the last run left (none, the same run's, another run's, a
+// stranger's), whatever Ctrl-Z the head, the tail or a banner holds, every
+// listing must come out the same, and the parts and temporaries must be
+// gone.
 #include "conference/direct_listing.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,7 +35,7 @@ using PlannedRun = std::vector<std::vector<PlannedDirectory>>;  // per conferenc
 
 PlannedRun PlanRun(std::mt19937& random) {
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  PlannedRun run(static_cast<std::size_t>(1 + pick(3)));
+  PlannedRun run(static_cast<std::size_t>(1 + pick(4)));
   for (auto& conference : run) {
     const int directories = pick(9);
     for (int d = 0; d < directories; ++d) {
@@ -55,13 +57,18 @@ PlannedRun PlanRun(std::mt19937& random) {
   return run;
 }
 
+// Every even-numbered conference has a listing of its own.
+char FlagOf(int number) { return number % 2 == 0 ? 'Y' : 'X'; }
+std::string OwnBase(int number) { return "OWN" + std::to_string(number); }
+
 void FeedRun(ListingSink& sink, const PlannedRun& run) {
   sink.BeginRun();
   int number = 0;
   for (const auto& conference : run) {
     ConferenceStart start;
     start.number = ++number;
-    start.flag = 'X';
+    start.flag = FlagOf(number);
+    start.listing_base = OwnBase(number);
     start.name = "Conference " + std::to_string(number);
     start.name_field = start.name;
     sink.BeginConference(start);
@@ -84,27 +91,30 @@ class DirectListingTest : public ::testing::Test {
  protected:
   DirectListingTest() { config_.make_all_files = 'Y'; }
 
-  // The run in a fresh directory holding the given files; ALLFILES.TXT
-  // after it, and whether it was written in one pass.
-  std::string Run(const PlannedRun& run,
-                  const std::vector<std::pair<std::string, std::string>>& files, bool direct,
-                  bool* written_directly = nullptr) {
+  // The run in a fresh directory holding the given files; the listings
+  // (ALLFILES.TXT and the "Y" conferences') after it by name, and how many
+  // of the MasterListing and of the others were written in one pass.
+  std::map<std::string, std::string> Run(
+      const PlannedRun& run, const std::vector<std::pair<std::string, std::string>>& files,
+      bool direct, bool* master_directly = nullptr, int* own_directly = nullptr) {
     TempDir dir;
     for (const auto& [name, bytes] : files) dir.Write(name, bytes);
     PosixDisk disk;
     const FileSystem fs(disk, DriveMap{}, dir.path());
     ListingSink sink(fs, config_, direct);
     FeedRun(sink, run);
-    if (written_directly != nullptr) *written_directly = sink.master_written_directly();
-    std::vector<std::string> left;
+    if (master_directly != nullptr) *master_directly = sink.master_written_directly();
+    if (own_directly != nullptr) *own_directly = sink.own_written_directly();
+    std::map<std::string, std::string> listings;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      left.push_back(entry.path().filename().string());
-    }
-    for (const std::string& name : left) {
-      EXPECT_TRUE(name != "ALLFILES" && name != "TEMP.NDX" && name.find("trelk-tmp") == name.npos)
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name != "ALLFILES" && name != "TEMP.NDX" && name.find("trelk-tmp") == name.npos &&
+                  !(name.starts_with("OWN") && !name.ends_with(".TXT") && !name.ends_with(".TKL") &&
+                    !name.ends_with(".END")))
           << name << " left";
+      if (name.ends_with(".TXT")) listings[name] = dir.Read(name);
     }
-    return dir.Read("ALLFILES.TXT");
+    return listings;
   }
 
   Configuration config_;
@@ -112,7 +122,7 @@ class DirectListingTest : public ::testing::Test {
 
 TEST_F(DirectListingTest, OnePassGivesTheJoinedListing) {
   std::mt19937 random(18);
-  int direct_runs = 0, joined_runs = 0;
+  int direct_runs = 0, joined_runs = 0, own_direct = 0, own_listings = 0;
   for (int n = 0; n < 150; ++n) {
     const PlannedRun run = PlanRun(random);
     std::string head = "The board's files\r\n";
@@ -122,32 +132,55 @@ TEST_F(DirectListingTest, OnePassGivesTheJoinedListing) {
     if (random() % 6 == 0) tail += "\x1A and after";
     std::vector<std::pair<std::string, std::string>> files{{"ALLFILES.TKL", head}};
     if (!tail.empty()) files.emplace_back("ALLFILES.END", tail);
+    for (int number = 2; number <= static_cast<int>(run.size()); number += 2) {
+      files.emplace_back(OwnBase(number) + ".TKL", "Conference " + std::to_string(number) + head);
+      if (!tail.empty()) files.emplace_back(OwnBase(number) + ".END", tail);
+      ++own_listings;
+    }
 
-    // The listing the last run left: this run's own, another run's, a
+    // The listings the last run left: this run's own, another run's, a
     // stranger's, or none.
-    const std::string own = Run(run, files, false);
+    const std::map<std::string, std::string> own = Run(run, files, false);
+    const auto left_by = [&](const std::map<std::string, std::string>& listings) {
+      for (const auto& [name, bytes] : listings) files.emplace_back(name, bytes);
+    };
     switch (random() % 4) {
       case 0:
       case 1:
-        files.emplace_back("ALLFILES.TXT", own);
+        left_by(own);
         break;
       case 2:
-        files.emplace_back("ALLFILES.TXT", Run(PlanRun(random), files, false));
+        left_by(Run(PlanRun(random), files, false));
         break;
       default:
-        if (random() % 2 == 0) files.emplace_back("ALLFILES.TXT", head + "\r\n\x0C\r\nstranger");
+        if (random() % 2 == 0) {
+          files.emplace_back("ALLFILES.TXT", head + "\r\n\x0C\r\nstranger");
+          files.emplace_back("OWN2.TXT", "Conference 2" + head + "\r\n\x0C\r\nstranger");
+        }
     }
-    const std::string plain = Run(run, files, false);
-    bool written_directly = false;
-    const std::string direct = Run(run, files, true, &written_directly);
-    ASSERT_TRUE(direct == plain) << "run " << n << ": " << Escaped(direct.substr(0, 400))
-                                 << "\nagainst " << Escaped(plain.substr(0, 400));
-    ASSERT_EQ(plain, own) << "run " << n;
-    (written_directly ? direct_runs : joined_runs) += 1;
+    const std::map<std::string, std::string> plain = Run(run, files, false);
+    bool master_directly = false;
+    int own_directly = 0;
+    const std::map<std::string, std::string> direct =
+        Run(run, files, true, &master_directly, &own_directly);
+    ASSERT_EQ(direct.size(), plain.size()) << "run " << n;
+    for (const auto& [name, bytes] : plain) {
+      ASSERT_TRUE(direct.at(name) == bytes)
+          << "run " << n << ", " << name << ": " << Escaped(direct.at(name).substr(0, 400))
+          << "\nagainst " << Escaped(bytes.substr(0, 400));
+      // Only the listings this run writes come out as this run's.
+      if (own.count(name) != 0) {
+        ASSERT_EQ(bytes, own.at(name)) << name;
+      }
+    }
+    (master_directly ? direct_runs : joined_runs) += 1;
+    own_direct += own_directly;
   }
-  // Both ways are taken, often.
+  // Both ways are taken, often, for either kind of listing.
   EXPECT_GT(direct_runs, 40);
   EXPECT_GT(joined_runs, 40);
+  EXPECT_GT(own_direct, own_listings / 5);
+  EXPECT_LT(own_direct, own_listings * 4 / 5);
 }
 
 // Where the last listing shows the room the head and index take, the body

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "directory/header_placement.h"
+#include "directory/tally.h"
 #include "fsys/failure.h"
 #include "fsys/helpers.h"
 #include "screen/screen_output.h"
 #include "support/directory_board.h"
+#include "support/faulty_disk.h"
 
 namespace trelk {
 namespace {
@@ -380,6 +382,91 @@ TEST_F(ListingCopyTest, IndexLineOnlyWithMakeAllFiles) {
     index.Close();
   }
   EXPECT_EQ(dir_.Read("TEMP.NDX"), "Games" + std::string(55, '.') + " 3\r\n");
+}
+
+// A listing of `size` bytes: its first line, then file lines of 100 bytes
+// each and a last one of 7 made as long as the size needs; *files is how
+// many.
+std::string ListingOfSize(std::size_t size, const std::string& first, int* files) {
+  std::string text = first + "\r\n";
+  *files = 0;
+  while (size - text.size() > 200) {
+    text += FileLine("F" + std::to_string(++*files) + ".ZIP", "100", "01-15-91", "a file") + "\r\n";
+  }
+  std::string last = FileLine("LAST.ZIP", "7", "01-15-91", "the last");
+  last.resize(size - text.size() - 2, 'z');
+  ++*files;
+  return text + last + "\r\n";
+}
+
+// What the copy hands on, line by line.
+struct LinesSeen : CopiedLines {
+  void FirstLine(std::string_view line) override { text.append(line).append("\r\n"); }
+  void Line(std::string_view line) override { text.append(line).append("\r\n"); }
+  void EndOfLines() override {}
+  std::string text;
+};
+
+// The count and the copy of a listing that fits the listing block take its
+// lines from one reading of it (a block, and the read that finds the end),
+// on a first run (rewritten) and at night (its include line there), also
+// when its text ends at a Ctrl-Z; one byte more is read in blocks (its last
+// CR LF split across them) and again for the copy. The listing, the lines
+// handed on and the counts are the same either way.
+TEST(ListingReadOnce, UpToTheListingBlock) {
+  struct Case {
+    std::size_t size;
+    std::string after;  // behind the last line
+    bool read_once;
+  };
+  const Case cases[] = {
+      {kListingBlockSize, "", true},
+      {kListingBlockSize + 1, "", false},
+      {5000, "\x1A and what a DOS editor left", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    test_support::TempDir dir;
+    PosixDisk posix;
+    FaultyDisk disk(posix);
+    const FileSystem fs(disk, test_support::BoardDrives(dir.path()), dir.path());
+    StatusScreen screen(nullptr);
+    FixedClock clock(ClockReading{});
+    PassContext ctx(fs, clock, screen);
+    for (const bool night : {false, true}) {
+      SCOPED_TRACE(night ? "night" : "first run");
+      int files = 0;
+      const std::string text = ListingOfSize(c.size, night ? kInclude : "Files", &files);
+      ASSERT_EQ(text.size(), c.size);
+      const std::string listing = text + c.after;
+      dir.Write("DIR1", listing);
+      const std::string body = text.substr(text.find("\r\n") + 2);
+      const std::unique_ptr<TextReader> reader = ProbeListing(fs, "DIR1");
+      ASSERT_NE(reader, nullptr);
+      const int reads = disk.count(DiskOp::kRead);
+      Tallies tallies;
+      TallyListing(*reader, screen, tallies);
+      EXPECT_EQ(tallies.online.file_count, static_cast<float>(files));
+      EXPECT_EQ(tallies.online.byte_sum, 100 * (files - 1) + 7);
+
+      LinesSeen seen;
+      const CopyResult copy = CopyListing(ctx, &seen, *reader, "DIR1", kHeader);
+      // Read once: a block, and the read that finds the end.
+      const int count_and_copy = disk.count(DiskOp::kRead) - reads;
+      if (c.read_once) {
+        EXPECT_EQ(count_and_copy, 2);
+      } else {
+        EXPECT_GT(count_and_copy, 5);  // two blocks and the end, twice
+      }
+      EXPECT_EQ(copy.rewritten, !night);
+      EXPECT_EQ(copy.lines_copied, files);
+      EXPECT_TRUE(seen.text == body);
+      EXPECT_TRUE(dir.Read("DIR1") == (night ? listing : kInclude + "\r\n" + body));
+      if (!night) {
+        EXPECT_TRUE(dir.Read("DIR1.BAK") == listing);
+      }
+    }
+  }
 }
 
 }  // namespace

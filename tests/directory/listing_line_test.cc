@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "base/text_rules.h"
 #include "support/directory_board.h"
 
 namespace trelk {
@@ -82,6 +85,68 @@ TEST(FileLineStatus, ClassifiesTallyLines) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileLineStatus(c.line), c.status) << '"' << test_support::Escaped(c.line) << '"';
+  }
+}
+
+// The tally's count of a line is the status FileLineStatus gives it and the
+// size FieldValue reads, added and rounded ties to even, whatever shortcut
+// it takes for the common lines: the lines at the edges of the common form,
+// added to sums small and close to the doubles' last exact whole numbers.
+TEST(CountFileLine, CountsAsTheFullReading) {
+  const std::string date = "01-15-91";
+  const std::vector<std::string> lines = {
+      FileLine("GAME.ZIP", "1024", date, "A game"),
+      FileLine("GAME.ZIP", "", date),        // no size
+      FileLine("GAME.ZIP", "1 024", date),   // a blank within
+      FileLine("GAME.ZIP", "1\t024", date),  // a tab within
+      FileLine("GAME.ZIP", "-24", date),     // a sign
+      FileLine("GAME.ZIP", "2.5", date),     // a fraction, rounded in the sum
+      FileLine("GAME.ZIP", "3.5", date),
+      FileLine("GAME.ZIP", "1E3", date),       // an exponent
+      FileLine("GAME.ZIP", "&H1F", date),      // base 16
+      FileLine("GAME.ZIP", "9999999", date),   // seven digits
+      "BIG.ZIP      12345678  01-01-91  big",  // eight: the size pushes the date
+      FileLine("GAME.ZIP", "1", " 1-15-91"),   // a blank month tens
+      FileLine("GAME.ZIP", "1", "1 -15-91"),   // a blank after the month
+      FileLine("GAME.ZIP", "1", "00-15-91"),   // month 0
+      FileLine("GAME.ZIP", "1", "+1-15-91"),
+      FileLine("GAME.ZIP", "1", "\t1-15-91"),
+      FileLine("GAME.ZIP", "1", "1.-15-91"),
+      FileLine("GAME.ZIP", "1", "12345678"),  // no dashes
+      FileLine("GAME.ZIP", "1", "DELETED", "gone"),
+      FileLine("GAME.ZIP", "1", "OFF-LINE", "on tape"),
+      FileLine("GAME.ZIP", "1", "DELETE"),
+      FileLine("GAME.ZIP", "5", "01-15-9"),  // 30 characters
+      FileLine("GAME.ZIP", "5", date),       // 31
+      FileLine("zGAME.ZIP", "5", date),
+      FileLine("0GAME.ZIP", "5", date),
+      FileLine("\xCDGAME.ZIP", "5", date),
+      "",
+  };
+  constexpr std::int64_t kTwo52 = std::int64_t{1} << 52;
+  for (const std::int64_t start :
+       {std::int64_t{0}, std::int64_t{-5}, kTwo52 - 3, kTwo52, std::int64_t{1} << 53}) {
+    for (const std::string& line : lines) {
+      Tallies counted;
+      counted.deleted.byte_sum = counted.off_line.byte_sum = counted.online.byte_sum = start;
+      Tallies expected = counted;
+      const FileStatus status = FileLineStatus(line);
+      if (status != FileStatus::kNotAFile) {
+        TallyEntry& entry = expected.For(status);
+        entry.file_count += 1;
+        entry.byte_sum = RoundHalfEven64(static_cast<double>(entry.byte_sum) +
+                                         FieldValue(LineColumns(line, 15, 7)));
+      }
+      EXPECT_EQ(CountFileLine(line, counted), status != FileStatus::kNotAFile);
+      const auto same = [](const TallyEntry& a, const TallyEntry& b) {
+        return a.file_count == b.file_count && a.byte_sum == b.byte_sum;
+      };
+      EXPECT_TRUE(same(counted.online, expected.online) &&
+                  same(counted.deleted, expected.deleted) &&
+                  same(counted.off_line, expected.off_line))
+          << start << " \"" << test_support::Escaped(line) << '"' << counted.online.byte_sum << " "
+          << expected.online.byte_sum;
+    }
   }
 }
 

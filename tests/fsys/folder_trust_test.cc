@@ -118,6 +118,12 @@ TEST(FolderTrust, OwnersAndModesOnTheWay) {
     if (::testing::Test::HasFatalFailure()) return;
     const FolderTrust trust = ExamineFolderForRoot(dir.Path(c.path));
     EXPECT_EQ(trust.fault, c.fault) << trust.folder;
+    // The same through a cache that holds root and the tree, read before.
+    FolderTrustCache cache;
+    ExamineFolderForRoot(dir.Path("A/B/NONE"), &cache);
+    const FolderTrust cached = ExamineFolderForRoot(dir.Path(c.path), &cache);
+    EXPECT_EQ(cached.fault, trust.fault);
+    EXPECT_EQ(cached.folder, trust.folder);
     if (c.fault == Fault::kNone) continue;
     // A loop is named at one of its links.
     EXPECT_EQ(trust.folder.rfind(dir.Path(c.at), 0), 0u) << trust.folder;

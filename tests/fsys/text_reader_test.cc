@@ -199,7 +199,8 @@ TEST(TextReader, OpenExistingGivesNothingForNoFile) {
 }
 
 // Rewound, a reader reads the same lines again, from any state: at the end of
-// a block, after a CR whose LF is still to come, after a Ctrl-Z.
+// a block, after a CR whose LF is still to come, after a Ctrl-Z; in blocks,
+// and from a block that holds the whole file (read once, also after Close).
 TEST(TextReader, RewindReadsTheLinesAgain) {
   TestBoard board;
   std::string bytes;
@@ -209,14 +210,29 @@ TEST(TextReader, RewindReadsTheLinesAgain) {
       "after the mark\r\n";
   board.temp.Write("BBS/IN.TXT", bytes);
   const std::vector<std::string> all = ReadAll(board.fs, "IN.TXT");
-  TextReader in(board.fs, "IN.TXT");
-  for (std::size_t stop : {all.size(), std::size_t{1}, std::size_t{7000}, std::size_t{0}}) {
-    for (std::size_t i = 0; i < stop; ++i) in.ReadTextLine();
-    in.Rewind();
-    std::vector<std::string> again;
-    while (!in.AtTextEnd()) again.push_back(in.ReadTextLine());
-    EXPECT_EQ(again, all) << stop;
-    in.Rewind();
+  for (const std::size_t block : {TextReader::kBlockSize, TextReader::kBulkBlockSize}) {
+    TextReader in(board.fs, "IN.TXT", block);
+    for (std::size_t stop : {all.size(), std::size_t{1}, std::size_t{7000}, std::size_t{0}}) {
+      for (std::size_t i = 0; i < stop; ++i) in.ReadTextLine();
+      in.Rewind();
+      std::vector<std::string> again;
+      while (!in.AtTextEnd()) again.push_back(in.ReadTextLine());
+      EXPECT_EQ(again, all) << block << " " << stop;
+      in.Rewind();
+    }
+    const bool whole = block == TextReader::kBulkBlockSize;
+    EXPECT_EQ(in.HoldsWholeFile(), whole) << block;
+    const int reads = board.disk.count(DiskOp::kRead);
+    in.Close();
+    if (whole) {
+      in.Rewind();
+      std::vector<std::string> again;
+      while (!in.AtTextEnd()) again.push_back(in.ReadTextLine());
+      EXPECT_EQ(again, all);
+      EXPECT_EQ(board.disk.count(DiskOp::kRead), reads);
+    } else {
+      EXPECT_TRUE(in.AtTextEnd());  // a part of the file is not kept
+    }
   }
 }
 

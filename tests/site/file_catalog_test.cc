@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "fsys/disk.h"
 #include "site/directory_pages.h"
@@ -72,21 +74,94 @@ TEST(SearchWords, LettersAndDigitsInLowerCaseEachOnce) {
   for (const auto& c : kCases) EXPECT_EQ(SearchWords(c.name, c.description), c.words) << c.name;
 }
 
-// The ids of a word in the search's files of words.
-std::map<std::string, std::vector<std::int64_t>> Words(const std::string& js) {
-  std::map<std::string, std::vector<std::int64_t>> words;
-  const std::regex entry("\"([a-z0-9]+)\":\"([0-9a-z.]+)\"");
-  for (std::sregex_iterator it(js.begin(), js.end(), entry), end; it != end; ++it) {
-    std::int64_t id = 0;
-    std::string steps = (*it)[2];
-    for (std::size_t at = 0; at <= steps.size();) {
-      const std::size_t dot = std::min(steps.find('.', at), steps.size());
-      id += std::stoll(steps.substr(at, dot - at), nullptr, 36);
-      words[(*it)[1]].push_back(id);
-      at = dot + 1;
+// The ids a word's gaps give, read as the search reads them.
+std::vector<std::int64_t> GapIds(std::string_view gaps) {
+  std::vector<std::int64_t> ids;
+  std::int64_t id = 0, high = 0;
+  for (char c : gaps) {
+    const auto d = static_cast<std::int64_t>(kGapDigits.find(c));
+    if (d < 0) ADD_FAILURE() << "not a digit of a gap: " << c;
+    if (d >= 64) {
+      high = high * 27 + d - 64;
+    } else {
+      id += high * 64 + d;
+      ids.push_back(id);
+      high = 0;
     }
   }
+  return ids;
+}
+
+// The ids of each word in a search's file of words: a line each,
+// "word":"gaps" (a comma after all but the last).
+std::map<std::string, std::vector<std::int64_t>> Words(const std::string& js) {
+  std::map<std::string, std::vector<std::int64_t>> words;
+  std::istringstream in(js);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] != '"') continue;
+    if (line.back() == ',') line.pop_back();
+    const std::size_t colon = line.find("\":\"");
+    EXPECT_NE(colon, std::string::npos) << line;
+    EXPECT_EQ(line.back(), '"') << line;
+    if (colon == std::string::npos) continue;
+    words[line.substr(1, colon - 1)] = GapIds(line.substr(colon + 3, line.size() - colon - 4));
+  }
   return words;
+}
+
+TEST(SearchWords, GapsOfEverySizeReadBackAsTheyWereWritten) {
+  // One character below 64; then a digit of base 27 more for each 27 times.
+  const struct {
+    std::uint64_t gap;
+    std::size_t characters;
+  } kGaps[] = {{0, 1},           {1, 1},       {63, 1},        {64, 2},
+               {27 * 64 - 1, 2}, {27 * 64, 3}, {1'000'000, 4}, {std::uint64_t{1} << 40, 9}};
+  std::string all;
+  std::vector<std::int64_t> expected;
+  std::int64_t id = 0;
+  for (const auto& c : kGaps) {
+    std::string one;
+    AppendIdGap(one, c.gap);
+    EXPECT_EQ(one.size(), c.characters) << c.gap;
+    EXPECT_EQ(one.find_first_of("\"\\ "), std::string::npos) << c.gap;
+    EXPECT_EQ(GapIds(one), std::vector<std::int64_t>{static_cast<std::int64_t>(c.gap)}) << c.gap;
+    all += one;
+    id += static_cast<std::int64_t>(c.gap);
+    expected.push_back(id);
+  }
+  // One after the other, without separators.
+  EXPECT_EQ(GapIds(all), expected);
+}
+
+// The search's records of a chunk: each file's name, directory and part of
+// its page, from trelkFiles(k,"NAME\tNAME...",[files,directory,part,...]).
+struct Record {
+  std::string name;
+  int directory = 0, part = 0;
+};
+std::vector<Record> Records(const std::string& js) {
+  std::vector<Record> records;
+  const std::regex chunk("trelkFiles\\([0-9]+,\"([^\"]*)\",\\[([0-9,]*)\\]\\);\n");
+  std::smatch m;
+  if (!std::regex_search(js, m, chunk)) {
+    ADD_FAILURE() << "no chunk: " << js.substr(0, 200);
+    return records;
+  }
+  std::vector<std::string> names;
+  std::istringstream list(m[1].str());
+  for (std::string name; std::getline(list, name, '\t');) names.push_back(name);
+  std::vector<int> runs;
+  std::istringstream numbers(m[2].str());
+  for (std::string n; std::getline(numbers, n, ',');) runs.push_back(std::stoi(n));
+  EXPECT_EQ(runs.size() % 3, 0u);
+  std::size_t at = 0;
+  for (std::size_t r = 0; r + 2 < runs.size(); r += 3) {
+    for (int n = 0; n < runs[r] && at < names.size(); ++n) {
+      records.push_back({names[at++], runs[r + 1], runs[r + 2]});
+    }
+  }
+  EXPECT_EQ(at, names.size());
+  return records;
 }
 
 TEST(FileCatalog, PartsMadeSideBySideMakeOneIndexInTheirOrder) {
@@ -123,17 +198,20 @@ TEST(FileCatalog, PartsMadeSideBySideMakeOneIndexInTheirOrder) {
 
   // The records: a chunk of 2048 a file, in the ids' order, the part of
   // the directory's page after its first.
-  std::string records;
-  for (int k = 0; k < 3; ++k) records += dir.Read("search-f" + std::to_string(k) + ".js");
-  EXPECT_FALSE(dir.Exists("search-f3.js"));
-  const std::regex record("\\[\"([^\"]*)\",0(,2)?\\]");
-  int id = 0;
-  for (std::sregex_iterator it(records.begin(), records.end(), record), end; it != end; ++it) {
-    EXPECT_EQ((*it)[1], (id % 2 ? "b" : "A") + std::to_string(id) + ".ZIP");
-    EXPECT_EQ((*it)[2].matched, id >= 4000) << id;
-    ++id;
+  std::vector<Record> records;
+  for (int k = 0; k < 3; ++k) {
+    const std::vector<Record> chunk = Records(dir.Read("search-f" + std::to_string(k) + ".js"));
+    EXPECT_EQ(chunk.size(), k < 2 ? kSearchChunk : kFiles - 2 * kSearchChunk) << k;
+    records.insert(records.end(), chunk.begin(), chunk.end());
   }
-  EXPECT_EQ(id, kFiles);
+  EXPECT_FALSE(dir.Exists("search-f3.js"));
+  ASSERT_EQ(records.size(), static_cast<std::size_t>(kFiles));
+  for (int id = 0; id < kFiles; ++id) {
+    const Record& record = records[static_cast<std::size_t>(id)];
+    EXPECT_EQ(record.name, (id % 2 ? "b" : "A") + std::to_string(id) + ".ZIP");
+    EXPECT_EQ(record.directory, directory);
+    EXPECT_EQ(record.part, id >= 4000 ? 2 : 0) << id;
+  }
   EXPECT_NE(dir.Read("search-dirs.js").find("[\"d1-1\",\"Games\",\"MAIN\"]\n],2048,5000);"),
             std::string::npos);
 
@@ -181,6 +259,27 @@ TEST(FileCatalog, ALetterOfManyNamesGoesOnInPartsOfAFewMegabytes) {
   EXPECT_NE(index.find("<a href=\"names-s.html\">S: S1.ZIP to "), std::string::npos) << index;
   EXPECT_NE(index.find("<a href=\"names-s-2.html\">S: "), std::string::npos) << index;
   EXPECT_NE(index.find(" to S9999.ZIP</a>"), std::string::npos) << index;
+  // Each part's words, too many for one run, spilled in several and
+  // joined again: "zip" in every file, in order, each name's word in its own.
+  for (const auto& left : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_NE(left.path().filename().string()[0], '.') << left.path();  // no work file left
+  }
+  std::vector<std::int64_t> every(kNames);
+  for (int i = 0; i < kNames; ++i) every[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(Words(dir.Read("search-wz.js")).at("zip"), every);
+  // (the words of S one by one: a map of them all would grow this test's
+  // own memory, which the memory test run after it in this process sees)
+  const std::string s_words = dir.Read("search-ws.js");
+  EXPECT_EQ(std::count(s_words.begin(), s_words.end(), '\n'), kNames + 2);
+  for (int i : {0, 1, kNames / 2 - 1, kNames / 2, kNames - 1}) {
+    const std::string key = "\n\"s" + std::to_string(kNames - i) + "\":\"";
+    const std::size_t at = s_words.find(key);
+    ASSERT_NE(at, std::string::npos) << key;
+    const std::size_t from = at + key.size();
+    EXPECT_EQ(GapIds(std::string_view(s_words).substr(from, s_words.find('"', from) - from)),
+              std::vector<std::int64_t>{i})
+        << i;
+  }
 }
 
 }  // namespace

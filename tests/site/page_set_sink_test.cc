@@ -40,7 +40,7 @@ TEST(PageSetSink, BoardTextIsEscapedWhateverItHolds) {
       {"Tom & Jerry", "Tom &amp; Jerry"},
       {"say \"hi\" > all", "say &quot;hi&quot; &gt; all"},
       {"&amp; stays text", "&amp;amp; stays text"},
-      {"@X1F<b>bold</b>", "<span class=\"f15 b1\">&lt;b&gt;bold&lt;/b&gt;</span>"},
+      {"@X1F<b>bold</b>", "<span class=v1>&lt;b&gt;bold&lt;/b&gt;</span>"},
       {"\x82t\xE9 \xCD", "ét\xCE\x98 ═"},  // code page 437 as UTF-8
   };
   for (const auto& c : kCases) {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "fsys/failure.h"
+#include "site/directory_pages.h"
 #include "site/page_set_parts.h"
 #include "site/page_set_plan.h"
+#include "support/board.h"
 #include "support/faulty_disk.h"
 #include "support/sample_site.h"
 
@@ -100,6 +102,60 @@ void MakeBigSampleBoard(const TempDir& dir) {
   PosixDisk disk;
   // (Cut in parts.)
   ASSERT_GT(PlanPageSet(disk, dir.Path("BBS/ALLFILES.TXT"), kMinPartBytes).cuts.size(), 2U);
+}
+
+// A listing too long to hold while its totals are counted is read twice;
+// its page shows its files as a short one read once shows them.
+TEST(SiteBuilder, ALongListingsPageShowsItsFilesAsAShortOnesDoes) {
+  TempDir dir;
+  test_support::ConfigValues config;
+  config.make_all_files = 'Y';
+  dir.Write("TRELK.CNF", test_support::ConfigRecordBytes(config));
+  dir.Write("CONF.TKL", "X");
+  dir.Write("CNAMES.TKL", test_support::ConferenceRecordBytes({"MAIN", "", "", "", "DIRS.DIR"}));
+  dir.Write("DIRS.DIR", test_support::DirListFileBytes(
+                            {{"FILES\\SHORT", "A few files"}, {"FILES\\LONG", "Many files"}}));
+  constexpr int kLong = 14000, kShort = 40;
+  std::vector<std::string> lines;
+  for (int i = 0; i < kLong; ++i) {
+    const std::string n = std::to_string(i);
+    lines.push_back(test_support::ListingLine("F" + n + ".ZIP", n, i % 3 ? "01-01-91" : "DELETED",
+                                              "file " + n + " of a long listing"));
+    if (i % 2) lines.push_back("                               | and more " + n);
+    if (i + 1 == kShort) dir.Write("FILES/SHORT", test_support::CrLf(lines));
+  }
+  dir.Write("FILES/LONG", test_support::CrLf(lines));
+  ASSERT_GT(lines.size() * 60, kOnePassLimit);
+
+  PosixDisk disk;
+  DriveMap drives;
+  drives.Set('C', dir.path());
+  const FileSystem fs(disk, drives, dir.path());
+  BuildSite(fs, SiteOptions{dir.Path("site"), std::nullopt});
+  const std::string short_page = dir.Read("site/d1-1.html");
+  std::string long_pages;
+  for (int part = 1;
+       dir.Exists("site/d1-2" + (part > 1 ? "-" + std::to_string(part) : "") + ".html"); ++part) {
+    long_pages += dir.Read("site/d1-2" + (part > 1 ? "-" + std::to_string(part) : "") + ".html");
+  }
+  // The totals, counted before the rows.
+  EXPECT_NE(short_page.find(" 40 files</p>"), std::string::npos);
+  EXPECT_NE(short_page.find(">26<td class=\"f7 b1\">0<td class=\"f7 b1\">14\n"), std::string::npos);
+  EXPECT_NE(long_pages.find(" 14000 files</p>"), std::string::npos);
+  EXPECT_NE(long_pages.find(">9,333<td class=\"f7 b1\">0<td class=\"f7 b1\">4,667\n"),
+            std::string::npos);
+  for (int i : {0, 1, 2, kShort - 1}) {
+    const std::string n = std::to_string(i);
+    const std::string row = std::string(i % 3 ? "<tr>" : "<tr class=\"deleted\">") + "<td>F" + n +
+                            ".ZIP<td>" + n + "<td>" + (i % 3 ? "01-01-91" : "DELETED") +
+                            "<td>file " + n + " of a long listing" +
+                            (i % 2 ? " and more " + n : "") + "\n";
+    EXPECT_NE(short_page.find(row), std::string::npos) << row;
+    EXPECT_NE(long_pages.find(row), std::string::npos) << row;
+  }
+  EXPECT_NE(long_pages.find("<td>F13999.ZIP<td>13999<td>01-01-91<td>file 13999 of a long listing "
+                            "and more 13999\n"),
+            std::string::npos);
 }
 
 // Built on several threads, the site is the one a single thread builds,

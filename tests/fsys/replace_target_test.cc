@@ -1,0 +1,81 @@
+// What stands at the name a replacement writes: a directory is never
+// replaced, anything else is (a link itself, never what it leads to), and a
+// target the lookup saw as a file is not looked at again before the write.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fsys/text_writer.h"
+#include "support/fsys_board.h"
+
+namespace trelk::test_support {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+TEST(ReplaceTarget, ADirectoryIsNeverReplacedAndALinkIsReplacedItself) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> make;  // what stands at BBS/OUT.TXT
+    bool replaced;
+  };
+  const std::vector<Case> cases = {
+      {"a file", [](const TempDir& t) { t.Write("BBS/OUT.TXT", "old"); }, true},
+      {"nothing", nullptr, true},
+      {"a directory", [](const TempDir& t) { t.MakeDir("BBS/OUT.TXT"); }, false},
+      {"a link to a directory",
+       [](const TempDir& t) {
+         t.MakeDir("ELSEWHERE");
+         stdfs::create_directory_symlink(t.Path("ELSEWHERE"), t.Path("BBS/OUT.TXT"));
+       },
+       true},
+      {"a link to a file",
+       [](const TempDir& t) {
+         t.Write("ELSEWHERE.TXT", "outside");
+         stdfs::create_symlink(t.Path("ELSEWHERE.TXT"), t.Path("BBS/OUT.TXT"));
+       },
+       true},
+      {"a dangling link",
+       [](const TempDir& t) { stdfs::create_symlink(t.Path("NOWHERE"), t.Path("BBS/OUT.TXT")); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    if (c.make) c.make(board.temp);
+    const int before = board.disk.count(DiskOp::kStat);
+    const int code = FailureCodeOf([&] {
+      TextWriter writer(board.fs, "OUT.TXT", TextWriter::Mode::kReplace);
+      writer.Write("new");
+      writer.Commit();
+    });
+    // Stat counts both kinds of look (the name, and what it leads to).
+    const int looks = board.disk.count(DiskOp::kStat) - before;
+    if (c.replaced) {
+      EXPECT_EQ(code, -1);
+      EXPECT_FALSE(stdfs::is_symlink(board.temp.Path("BBS/OUT.TXT")));
+      EXPECT_EQ(board.temp.Read("BBS/OUT.TXT"), "new");
+    } else {
+      EXPECT_NE(code, -1);
+      EXPECT_TRUE(stdfs::is_directory(board.temp.Path("BBS/OUT.TXT")));
+    }
+    if (stdfs::exists(board.temp.Path("ELSEWHERE.TXT"))) {
+      EXPECT_EQ(board.temp.Read("ELSEWHERE.TXT"), "outside");
+    }
+    if (stdfs::exists(board.temp.Path("ELSEWHERE"))) {
+      EXPECT_TRUE(stdfs::is_empty(board.temp.Path("ELSEWHERE")));
+    }
+    EXPECT_FALSE(stdfs::exists(board.temp.Path("NOWHERE")));
+    // A file found by the lookup: the lookup's look, and the replacement's
+    // own just before the rename (which takes the old file's owner and bits).
+    if (std::string(c.what) == "a file") {
+      EXPECT_LE(looks, 2);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace trelk::test_support
