@@ -55,13 +55,13 @@ bool Unchanged(const FileSystem& fs, const PlannedFile& planned) {
 }  // namespace
 
 void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan& plan) {
-  const ConferenceRecord& record = plan.record;
+  const ConferenceRecord record = plan.record();
   const Configuration& config = ctx.config;
   const int conference_number = plan.number;
   if (!plan.dir_list_present) {
     // A missing directory list file passes the conference over; a FIFO or a
     // device is no file of records, and reading one could wait for ever.
-    const std::shared_ptr<const Failure>& failure = plan.dir_list_file.failure;
+    const std::shared_ptr<const Failure> failure = plan.dir_list_file().failure;
     if (failure && failure->code() == kDeviceUnavailable) throw *failure;
     if (plan.not_a_file) throw *plan.not_a_file;
     return;
@@ -82,9 +82,10 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan
   // records are the plan's, unless it changed under the run (an earlier
   // conference's output, say): then they are read from it as it is now, and
   // each directory is looked up as it comes.
-  RecordFile dir_list_file(ctx.fs, record.dir_list_file_path(), plan.dir_list_file.host_path,
+  const PlannedFile planned_list = plan.dir_list_file();
+  RecordFile dir_list_file(ctx.fs, record.dir_list_file_path(), planned_list.host_path,
                            kDirListRecordSize, false);
-  const bool as_planned = Unchanged(ctx.fs, plan.dir_list_file);
+  const bool as_planned = Unchanged(ctx.fs, planned_list);
   sinks.BeginConference(conference);
 
   TallyEntry running;
@@ -109,17 +110,15 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan
     run(entry);
   };
 
-  const DirectoryPlan* recent = nullptr;
-  const DirectoryPlan* private_uploads = nullptr;
+  const std::optional<DirectoryPlan> recent_plan = plan.uploads(DirectoryKind::kRecentUploads);
+  const std::optional<DirectoryPlan> private_plan = plan.uploads(DirectoryKind::kPrivateUploads);
+  const DirectoryPlan* recent = recent_plan ? &*recent_plan : nullptr;
+  const DirectoryPlan* private_uploads = private_plan ? &*private_plan : nullptr;
   std::int64_t count = 0;
-  for (const DirectoryPlan& directory : plan.directories) {
-    if (directory.kind == DirectoryKind::kRecentUploads) recent = &directory;
-    if (directory.kind == DirectoryKind::kPrivateUploads) private_uploads = &directory;
-  }
   if (as_planned) {
     for (const DirectoryPlan& directory : plan.directories) {
       if (directory.kind != DirectoryKind::kListed) continue;
-      listed(++count, directory.listing_field, directory.description_field, &directory);
+      listed(++count, directory.listing_field(), directory.description_field(), &directory);
     }
     if (plan.list_failure) throw *plan.list_failure;
   } else {

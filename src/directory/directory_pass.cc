@@ -1,6 +1,7 @@
 #include "directory/directory_pass.h"
 
 #include <memory>
+#include <optional>
 
 #include "directory/header_file.h"
 #include "directory/header_placement.h"
@@ -30,10 +31,12 @@ DirectoryOutcome Begin(const DirectoryEntry& entry) {
 // the sinks that take them.
 void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing, OutputSink& sinks,
              DirectoryOutcome& outcome) {
-  ctx.headers.Remember(WriteHeaderFile(
-      {ctx.fs, ctx.clock, ctx.screen, ctx.config}, outcome.header_path,
-      {entry.description, entry.conference_number, entry.number, outcome.tallies},
-      &outcome.header_file, entry.plan != nullptr ? &entry.plan->include : nullptr));
+  const std::optional<PlannedFile> include =
+      entry.plan != nullptr ? std::optional(entry.plan->include()) : std::nullopt;
+  ctx.headers.Remember(
+      WriteHeaderFile({ctx.fs, ctx.clock, ctx.screen, ctx.config}, outcome.header_path,
+                      {entry.description, entry.conference_number, entry.number, outcome.tallies},
+                      &outcome.header_file, include ? &*include : nullptr));
   outcome.header_written = true;
   CopiedLines* lines = sinks.BeginCopy(outcome);
   CopyResult copy = CopyListing(ctx, lines, listing, entry.listing_path, outcome.header_path);
@@ -57,21 +60,29 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
   DirectoryOutcome outcome = Begin(entry);
   ctx.trail.listing_path = outcome.listing_path;
 
+  // The plan's files of the directory, where it has them.
   const DirectoryPlan* plan = entry.plan;
-  outcome.header_path =
-      rules.header_in_subdirectory
-          ? PlaceHeaderFile(ctx.fs, ctx.screen, entry.listing_path,
-                            plan != nullptr ? &plan->header_folder : nullptr, &ctx.folders_made)
-          : HeaderFileBeside(entry.listing_path);
+  const auto planned = [&](PlannedFile (DirectoryPlan::*file)() const) {
+    return plan != nullptr ? std::optional((plan->*file)()) : std::nullopt;
+  };
+  if (rules.header_in_subdirectory) {
+    const std::optional<PlannedFile> folder = planned(&DirectoryPlan::header_folder);
+    outcome.header_path = PlaceHeaderFile(ctx.fs, ctx.screen, entry.listing_path,
+                                          folder ? &*folder : nullptr, &ctx.folders_made);
+  } else {
+    outcome.header_path = HeaderFileBeside(entry.listing_path);
+  }
   if (entry.conference_number > 1) {
-    outcome.state = TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path,
-                                        plan != nullptr ? &plan->header : nullptr);
+    const std::optional<PlannedFile> header = planned(&DirectoryPlan::header);
+    outcome.state =
+        TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path, header ? &*header : nullptr);
   }
   if (outcome.Fresh() && rules.indexed_when_missing) {
     outcome.indexed_page = sinks.IndexDirectory(outcome);
   }
+  const std::optional<PlannedFile> planned_listing = planned(&DirectoryPlan::listing);
   const std::unique_ptr<TextReader> listing = ProbeListing(
-      ctx.fs, entry.listing_path, &outcome.empty, plan != nullptr ? &plan->listing : nullptr);
+      ctx.fs, entry.listing_path, &outcome.empty, planned_listing ? &*planned_listing : nullptr);
   if (listing == nullptr) return outcome;
   outcome.found = true;
   outcome.listing_file = HostFile{listing->host_path(), listing->FileSize()};

@@ -11,4 +11,6 @@ void KeepLargeBlocksApart() noexcept {
   (void)mallopt(M_TRIM_THRESHOLD, kKeptHeapTop);
 }
 
+void ReturnFreePages() noexcept { (void)malloc_trim(0); }
+
 }  // namespace trelk

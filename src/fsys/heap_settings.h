@@ -20,4 +20,9 @@ inline constexpr int kMappedBlock = 512 * 1024;
 inline constexpr int kKeptHeapTop = 1024 * 1024;
 void KeepLargeBlocksApart() noexcept;
 
+// Gives the host back the whole pages of the heap that are free, wherever
+// they lie: for a run that lets go of a large part of what it holds (the
+// plan of the conferences it has passed) while it grows in other blocks.
+void ReturnFreePages() noexcept;
+
 }  // namespace trelk

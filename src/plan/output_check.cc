@@ -61,49 +61,47 @@ void WalkConference(const BoardPlan& plan, const ConferencePlan& conference, boo
   const Configuration& config = plan.config;
   const std::string of = " of conference " + std::to_string(conference.number);
   const bool passed = conference.passed();
-  const auto directory_of = [&](DirectoryKind kind) -> const DirectoryPlan* {
-    for (const DirectoryPlan& directory : conference.directories) {
-      if (directory.kind == kind) return &directory;
-    }
-    return nullptr;
-  };
   // listing: what the listing is; of_it: what its other files are "of".
   const auto directory = [&](const DirectoryPlan& dir, const std::string& listing,
                              const std::string& of_it) {
-    if (dir.listing.blank()) return;
-    if (!outputs) visit(dir.listing, listing);
+    const PlannedFile listing_file = dir.listing();
+    if (listing_file.blank()) return;
+    if (!outputs) visit(listing_file, listing);
     if (!passed) return;
     if (outputs) {
-      visit(dir.header, "the header file of " + of_it);
-      if (!dir.listing.SameIdentity(dir.backup.info)) visit(dir.backup, "the backup of " + listing);
+      visit(dir.header(), "the header file of " + of_it);
+      const PlannedFile backup = dir.backup();
+      if (!listing_file.SameIdentity(backup.info)) visit(backup, "the backup of " + listing);
     } else {
-      visit(dir.include, "the include file of " + of_it);
+      visit(dir.include(), "the include file of " + of_it);
     }
   };
   for (const auto& [kind, what] :
        {std::pair{DirectoryKind::kRecentUploads, "upload listing"},
         std::pair{DirectoryKind::kPrivateUploads, "private upload listing"}}) {
-    const PlannedFile& listing = kind == DirectoryKind::kRecentUploads ? conference.upload_listing
-                                                                       : conference.private_listing;
+    const PlannedFile listing = kind == DirectoryKind::kRecentUploads
+                                    ? conference.upload_listing()
+                                    : conference.private_listing();
     const std::string the = "the " + std::string(what) + of;
-    if (const DirectoryPlan* dir = directory_of(kind)) {
+    if (const std::optional<DirectoryPlan> dir = conference.uploads(kind)) {
       directory(*dir, the, the);
     } else if (!outputs && !listing.blank()) {
       visit(listing, the);
     }
   }
   if (!conference.dir_list_present) return;
-  if (!outputs) visit(conference.dir_list_file, "the directory list file" + of);
+  if (!outputs) visit(conference.dir_list_file(), "the directory list file" + of);
   if (outputs && passed && config.MakeDirList()) {
-    visit(conference.dir_list_out, "the directory list" + of);
+    visit(conference.dir_list_out(), "the directory list" + of);
   }
   if (conference.own_listing()) {
     const std::string own = "the own listing" + of;
+    const std::vector<PlannedFile> files = conference.own();
     if (outputs) {
-      for (std::size_t i = 0; i < 3; ++i) visit(conference.own[i], own);
+      for (std::size_t i = 0; i < 3; ++i) visit(files[i], own);
     } else {
-      visit(conference.own[3], "the head file of " + own);
-      visit(conference.own[4], "the end file of " + own);
+      visit(files[3], "the head file of " + own);
+      visit(files[4], "the end file of " + own);
     }
   }
   for (const DirectoryPlan& dir : conference.directories) {

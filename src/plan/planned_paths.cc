@@ -6,51 +6,64 @@ namespace trelk {
 
 namespace {
 
-class PathList {
+// Hands each resolved path on, until the visitor says stop.
+class PathWalk {
  public:
-  void Add(const std::string& path) {
-    if (path.empty() || !seen_.insert(path).second) return;
-    paths_.push_back(path);
+  explicit PathWalk(const std::function<bool(const std::string&)>& visit) : visit_(visit) {}
+
+  bool Add(const std::string& path) {
+    if (!going_ || path.empty()) return going_;
+    going_ = visit_(path);
+    return going_;
   }
-  void Add(const PlannedFile& file) {
-    if (file.resolved()) Add(file.host_path);
-  }
-  std::vector<std::string> Take() { return std::move(paths_); }
+  bool Add(const PlannedFile& file) { return !file.resolved() || Add(file.host_path); }
+  bool going() const { return going_; }
 
  private:
-  std::unordered_set<std::string> seen_;
-  std::vector<std::string> paths_;
+  const std::function<bool(const std::string&)>& visit_;
+  bool going_ = true;
 };
 
 }  // namespace
 
-std::vector<std::string> PlannedPaths(const BoardPlan& plan, const std::string& main_directory) {
-  PathList list;
-  list.Add(main_directory);
+void VisitPlannedPaths(const BoardPlan& plan, const std::string& main_directory,
+                       const std::function<bool(const std::string&)>& visit) {
+  PathWalk walk(visit);
+  walk.Add(main_directory);
   for (const ConferencePlan& conference : plan.conferences) {
-    if (conference.number > plan.selected) break;
+    if (!walk.going() || conference.number > plan.selected) break;
     if (!conference.passed()) continue;
-    list.Add(conference.dir_list_file);
-    list.Add(conference.dir_list_out);
-    for (const PlannedFile& part : conference.own) list.Add(part);
-    list.Add(conference.upload_listing);
-    list.Add(conference.private_listing);
-    for (const DirectoryPlan& directory : conference.directories) {
-      list.Add(directory.listing);
-      list.Add(directory.header_folder);
-      list.Add(directory.header);
-      list.Add(directory.backup);
-      list.Add(directory.include);
-    }
+    walk.Add(conference.dir_list_file());
+    walk.Add(conference.dir_list_out());
+    for (const PlannedFile& part : conference.own()) walk.Add(part);
+    walk.Add(conference.upload_listing());
+    walk.Add(conference.private_listing());
+    conference.ForEachDirectory([&](const DirectoryPlan& directory) {
+      if (!walk.going()) return;
+      walk.Add(directory.listing());
+      walk.Add(directory.header_folder());
+      walk.Add(directory.header());
+      walk.Add(directory.backup());
+      walk.Add(directory.include());
+    });
   }
   for (const PlannedFile* file :
        {&plan.config_file, &plan.table, &plan.selection, &plan.bulletin, &plan.master_body,
         &plan.master_index, &plan.master_listing, &plan.master_head, &plan.master_tail,
         &plan.new_files, &plan.new_files_head, &plan.new_files_tail, &plan.title_include,
         &plan.dir_head_include, &plan.summary}) {
-    list.Add(*file);
+    walk.Add(*file);
   }
-  return list.Take();
+}
+
+std::vector<std::string> PlannedPaths(const BoardPlan& plan, const std::string& main_directory) {
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> paths;
+  VisitPlannedPaths(plan, main_directory, [&](const std::string& path) {
+    if (seen.insert(path).second) paths.push_back(path);
+    return true;
+  });
+  return paths;
 }
 
 }  // namespace trelk

@@ -39,8 +39,8 @@ constexpr std::int64_t kMaxFilesInSize = 16 * 1024 * 1024;
 
 struct Planned {
   AuditDirectory entry;
-  std::string listing_host;              // empty when the listing cannot be resolved
-  const PlannedFile* listing = nullptr;  // as the plan looked it up
+  std::string listing_host;            // empty when the listing cannot be resolved
+  std::optional<PlannedFile> listing;  // as the plan looked it up
 };
 
 std::optional<std::string> HostOf(const FileSystem& fs, std::string_view dos_path) {
@@ -80,34 +80,35 @@ std::vector<Planned> PlanAudit(
   for (const ConferencePlan& conference : plan.conferences) {
     if (conference.number > plan.selected) break;
     if (!conference.passed()) continue;
-    const PlannedFile& list = conference.dir_list_file;
+    const PlannedFile list = conference.dir_list_file();
     if (list.failure && list.failure->code() == kDeviceUnavailable) throw *list.failure;
     if (!conference.dir_list_present) continue;
     own(list);
-    if (config.MakeDirList()) own(conference.dir_list_out);
-    for (const PlannedFile& file : conference.own) own(file);
+    if (config.MakeDirList()) own(conference.dir_list_out());
+    for (const PlannedFile& file : conference.own()) own(file);
     AuditDirectory common;
     common.conference_number = conference.number;
     common.conference_name = conference.name;
-    for (const DirectoryPlan& directory : conference.directories) {
+    conference.ForEachDirectory([&](const DirectoryPlan& directory) {
       const bool listed = directory.kind == DirectoryKind::kListed;
-      if (!listed && directory.listing.blank()) continue;
+      PlannedFile listing = directory.listing();
+      if (!listed && listing.blank()) return;
       AuditDirectory entry = common;
       entry.number = directory.number;
       entry.description = listed
-                              ? std::string(TrimRight(directory.description_field))
+                              ? std::string(TrimRight(directory.description_field()))
                               : conference.name + (directory.kind == DirectoryKind::kRecentUploads
                                                        ? " Recent Uploads"
                                                        : " Private Uploads");
-      entry.listing = std::string(TrimRight(directory.listing_field));
-      own(directory.listing);
-      own(directory.backup);
-      if (!listed) own(directory.header);
-      Planned p{std::move(entry), directory.listing.resolved() ? directory.listing.host_path : "",
-                &directory.listing};
-      if (!p.listing_host.empty() && !seen.insert(p.listing_host).second) continue;
+      entry.listing = std::string(TrimRight(directory.listing_field()));
+      own(listing);
+      own(directory.backup());
+      if (!listed) own(directory.header());
+      std::string listing_host = listing.resolved() ? listing.host_path : "";
+      Planned p{std::move(entry), std::move(listing_host), std::move(listing)};
+      if (!p.listing_host.empty() && !seen.insert(p.listing_host).second) return;
       planned.push_back(std::move(p));
-    }
+    });
   }
   return planned;
 }
@@ -266,7 +267,8 @@ BoardAudit AuditBoard(const RunOptions& options, Disk& disk, const std::string& 
       folders.push_back(&open->second);
     }
     std::unique_ptr<TextReader> listing;
-    if (!p.listing_host.empty()) listing = ProbeListing(fs, entry.listing, nullptr, p.listing);
+    if (!p.listing_host.empty())
+      listing = ProbeListing(fs, entry.listing, nullptr, p.listing ? &*p.listing : nullptr);
     if (!listing) {
       entry.listing_missing = true;
     } else {

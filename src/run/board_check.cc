@@ -57,15 +57,16 @@ class Checker {
   // A listing's folder and its TRELK folder: a symbolic link there takes
   // the header file (and for the folder, the listing's backup) elsewhere.
   void CheckFolders(const DirectoryPlan& directory, std::string_view role) {
-    if (!directory.listing.resolved() || !directory.header.resolved()) return;  // reported
+    const PlannedFile listing = directory.listing();
+    const PlannedFile header = directory.header();
+    if (!listing.resolved() || !header.resolved()) return;  // reported
     const auto parent = [](const std::string& file) {
       const std::size_t slash = file.find_last_of('/');
       return slash == 0 ? std::string("/") : file.substr(0, slash);
     };
-    for (const std::string& dir :
-         {parent(directory.listing.host_path), parent(directory.header.host_path)}) {
+    for (const std::string& dir : {parent(listing.host_path), parent(header.host_path)}) {
       if (fs_.StatEntry(dir).is_symlink && links_.insert(dir).second) {
-        Report(role, directory.listing.dos_path, "has its folder " + dir + " on a symbolic link");
+        Report(role, listing.dos_path, "has its folder " + dir + " on a symbolic link");
       }
     }
   }
@@ -147,19 +148,20 @@ std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
       if (conference.number > plan.selected) break;
       if (!conference.passed()) continue;
       const int c = conference.number;
-      const ConferenceRecord& record = conference.record;
+      const ConferenceRecord record = conference.record();
       const std::string who = "conference " + std::to_string(c) + " (" + record.name() + ")";
-      if (!check.Check(conference.dir_list_file, Need::kExisting, who + " directory list file")) {
+      if (!check.Check(conference.dir_list_file(), Need::kExisting, who + " directory list file")) {
         continue;
       }
       if (config.MakeDirList()) {
-        check.Check(conference.dir_list_out, Need::kParent, who + " directory list output");
+        check.Check(conference.dir_list_out(), Need::kParent, who + " directory list output");
       }
-      if (config.RecentUploads() && !conference.upload_listing.blank()) {
-        check.Check(conference.upload_listing, Need::kExisting, who + " recent uploads listing");
+      if (config.RecentUploads() && !conference.upload_listing().blank()) {
+        check.Check(conference.upload_listing(), Need::kExisting, who + " recent uploads listing");
       }
-      if (config.PrivateUploads() && !conference.private_listing.blank()) {
-        check.Check(conference.private_listing, Need::kExisting, who + " private uploads listing");
+      if (config.PrivateUploads() && !conference.private_listing().blank()) {
+        check.Check(conference.private_listing(), Need::kExisting,
+                    who + " private uploads listing");
       }
       if (config.MakeAllFiles() && conference.selected == 'Y' && c > 1) {
         const std::string& base = conference.listing_base;
@@ -177,7 +179,7 @@ std::vector<std::string> CheckBoard(const RunOptions& options, Disk& disk) {
         if (directory.kind != DirectoryKind::kListed) continue;
         const std::string what =
             who + " directory " + std::to_string(directory.number) + " listing";
-        check.Check(directory.listing, Need::kExisting, what);
+        check.Check(directory.listing(), Need::kExisting, what);
         check.CheckFolders(directory, what);
       }
     }

@@ -25,7 +25,6 @@
 #include "run/board_check.h"
 #include "run/command_line.h"
 #include "run/dry_run.h"
-#include "run/root_tree_check.h"
 #include "run/run.h"
 #include "run/run_record_file.h"
 #include "run/version_text.h"
@@ -216,14 +215,9 @@ int main(int argc, char** argv) {
   SystemClock clock;
   InstallInterruptHandlers();
   // Root kept because the board is root's, not by --user: only on a tree
-  // that no other user can write. (A signal meanwhile
-  // stops the run as it begins.)
-  if (user.root && line.user.empty()) {
-    if (const std::string problem = CheckTreeForRoot(options, disk); !problem.empty()) {
-      std::fprintf(stderr, "trelk: %s\n", problem.c_str());
-      return kExitAborted;
-    }
-  }
+  // that no other user can write (the run examines it from its plan, before
+  // its lock; a signal meanwhile stops the run as it begins).
+  options.check_tree_for_root = user.root && line.user.empty();
   ScreenOptions screen_options;
   screen_options.quiet = line.quiet;
   // The terminal's wishes: NO_COLOR draws the status screen without colour,

@@ -1,50 +1,18 @@
 #include "run/root_tree_check.h"
 
 #include <cstring>
-#include <utility>
-#include <vector>
 
-#include "directory/header_placement.h"
-#include "fsys/failure.h"
-#include "fsys/file_system.h"
 #include "fsys/interrupt.h"
-#include "plan/board_plan.h"
 #include "plan/planned_paths.h"
-#include "run/command_line.h"
 
 namespace trelk {
 
 namespace {
 
-// The paths of the board, as far as the board can be read: without its
-// configuration record the run stops at once, and only the main directory
-// and the summary are worked in.
-std::vector<std::string> PathsOfRun(const RunOptions& options, Disk& disk,
-                                    const std::string& main_directory) {
-  FileSystem fs(disk, options.drives, main_directory);
-  const RunFileNames names = DeriveFileNames(options.tail);
-  PlanInputs inputs;
-  inputs.config_file_name = names.config_file_name;
-  inputs.selection_file_name = names.selection_file_name;
-  inputs.new_files_list = options.new_files_days > 0;
-  inputs.summary_host_path = options.summary_path;
-  try {
-    if (ProbeFile(fs, names.config_file_name) == FileProbe::kWithContent) {
-      const Configuration config = ReadConfiguration(fs, names.config_file_name);
-      const BoardPlan plan = ReadBoardPlan(fs, config, std::move(inputs));
-      // A signal stops the run as it begins, before it touches anything.
-      if (InterruptSignal() != 0) return {};
-      return PlannedPaths(plan, main_directory);
-    }
-  } catch (const Failure&) {
-    // The run meets the same failure where it reads the configuration.
-  }
-  BoardPlan plan;
-  if (!options.summary_path.empty()) {
-    plan.summary.dos_path = plan.summary.host_path = options.summary_path;
-  }
-  return PlannedPaths(plan, main_directory);
-}
+// The folders read on the way, for the paths after: a board's paths share
+// most of their way, and walk in the board's order. Let go of past this many,
+// so that the examination stays small on any board.
+constexpr std::size_t kFoldersKept = 4096;
 
 }  // namespace
 
@@ -81,24 +49,32 @@ std::string UntrustedFolderText(const FolderTrust& trust, const std::string& exa
   return why + "; " + advice + ", or --user root to work as root anyway; nothing was touched";
 }
 
-std::string CheckTreeForRoot(const RunOptions& options, Disk& disk) {
-  std::string main_directory;
-  if (const int err = disk.CurrentDirectory(&main_directory); err != 0) {
+std::string CheckTreeForRoot(const BoardPlan* plan, const std::string& summary_path,
+                             const std::string& main_directory, int directory_error) {
+  if (directory_error != 0) {
     FolderTrust trust;
     trust.fault = FolderTrust::Fault::kNotExamined;
     trust.folder = ".";
-    trust.err = err;
+    trust.err = directory_error;
     return UntrustedFolderText(trust, ".");
   }
-  FolderTrustCache cache;
-  for (const std::string& path : PathsOfRun(options, disk, main_directory)) {
-    // A signal stops the run as it begins, before it touches anything.
-    if (InterruptSignal() != 0) return {};
-    if (const FolderTrust trust = ExamineFolderForRoot(path, &cache); !trust.trusted()) {
-      return UntrustedFolderText(trust, path);
-    }
+  BoardPlan none;
+  if (plan == nullptr && !summary_path.empty()) {
+    none.summary.dos_path = none.summary.host_path = summary_path;
   }
-  return {};
+  FolderTrustCache cache;
+  std::string problem;
+  VisitPlannedPaths(plan != nullptr ? *plan : none, main_directory, [&](const std::string& path) {
+    // A signal stops the run as it begins, before it touches anything.
+    if (InterruptSignal() != 0) return false;
+    if (cache.folders.size() > kFoldersKept) cache.folders.clear();
+    if (const FolderTrust trust = ExamineFolderForRoot(path, &cache); !trust.trusted()) {
+      problem = UntrustedFolderText(trust, path);
+      return false;
+    }
+    return true;
+  });
+  return problem;
 }
 
 }  // namespace trelk

@@ -6,17 +6,19 @@
 
 #include <string>
 
-#include "fsys/disk.h"
 #include "fsys/folder_trust.h"
-#include "run/run.h"
+#include "plan/board_plan.h"
 
 namespace trelk {
 
 // The line for stderr (without "trelk: " and the line end) that stops such
 // a run at the first folder another user could plant a name in; empty when
-// every folder is root's alone. Reads the board as the run would (the
-// current directory is its main directory) and writes nothing.
-std::string CheckTreeForRoot(const RunOptions& options, Disk& disk);
+// every folder is root's alone. plan is the run's (made before its lock is
+// taken); without one (no configuration record to read) only the main
+// directory and the summary's file are worked in. directory_error: the
+// main directory could not be told (errno), and so cannot be examined.
+std::string CheckTreeForRoot(const BoardPlan* plan, const std::string& summary_path,
+                             const std::string& main_directory, int directory_error = 0);
 
 // The line for one folder at fault.
 std::string UntrustedFolderText(const FolderTrust& trust, const std::string& examined);

@@ -15,6 +15,7 @@
 #include "directory/header_placement.h"
 #include "directory/output_sink.h"
 #include "fsys/failure.h"
+#include "fsys/heap_settings.h"
 #include "fsys/helpers.h"
 #include "fsys/record_file.h"
 #include "plan/board_plan.h"
@@ -23,6 +24,7 @@
 #include "plan/records.h"
 #include "run/abort_report.h"
 #include "run/command_line.h"
+#include "run/root_tree_check.h"
 #include "run/run_record_file.h"
 #include "screen/status_screen.h"
 
@@ -67,6 +69,13 @@ Failure WhyNoConfiguration(const FileSystem& fs, const std::string& name) {
   return Failure(kNoFailure, err != 0 ? "" : "is empty", name, host, err);
 }
 
+// How many directories' plans are let go of between two returns of the
+// heap's free pages to the host: each return walks the heap once (well under
+// a thousandth of a run of 50,000 directories at this rate), and the fewer
+// the directories between, the less of the plan's pages the run's own state
+// finds still held (2,048: about 0.6 MiB more at the peak of that run).
+constexpr std::size_t kReleasedBetweenReturns = 64;
+
 // Where "--summary -" writes, as messages name it.
 constexpr char kSummaryStream[] = "standard output";
 
@@ -99,9 +108,21 @@ void AddNotice(std::string* notice, const std::string& line) {
   *notice += line;
 }
 
-// Steps 6 to 13 of a run whose configuration file is present.
+// What the plan of this run is read from.
+PlanInputs InputsOf(const RunContext& ctx, const std::string& summary_path) {
+  PlanInputs inputs;
+  inputs.config_file_name = ctx.config_file_name;
+  inputs.selection_file_name = ctx.selection_file_name;
+  inputs.new_files_list = ctx.new_files_days > 0;
+  inputs.summary_host_path = summary_path;
+  return inputs;
+}
+
+// Steps 6 to 13 of a run whose configuration file is present. early: the
+// plan read before the lock, when it still holds.
 void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, KeptRecords& record,
-                            const std::string& summary_path, std::string* notice) {
+                            const std::string& summary_path, std::string* notice,
+                            std::optional<BoardPlan> early) {
   const FileSystem& fs = ctx.fs;
   output.Begin();
   ctx.screen.ShowTitleScreen();
@@ -116,12 +137,9 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, KeptRecords& 
   const bool new_files = ctx.new_files_days > 0;
   // The board read once; what it says would fail or overwrite a file the
   // run reads stops the run here, before anything is written.
-  PlanInputs inputs;
-  inputs.config_file_name = ctx.config_file_name;
-  inputs.selection_file_name = ctx.selection_file_name;
-  inputs.new_files_list = new_files;
-  inputs.summary_host_path = summary_path;
-  const BoardPlan plan = ReadBoardPlan(fs, config, std::move(inputs));
+  BoardPlan plan =
+      early ? std::move(*early) : ReadBoardPlan(fs, config, InputsOf(ctx, summary_path));
+  plan.config.boxes = config.boxes;
   CheckRecordsRead(plan);
   CheckOwnListings(plan);
   if (std::optional<OutputCollision> collision = FindOutputOverInput(plan)) {
@@ -164,13 +182,26 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, KeptRecords& 
     RecordFile conference_table = open(plan.table, names::kConferenceTable, kConferenceRecordSize);
     RecordFile selection_file = open(plan.selection, ctx.selection_file_name, 1);
     if (plan.tables_failure) throw *plan.tables_failure;
-    for (const ConferencePlan& conference : plan.conferences) {
-      if (conference.number > plan.selected) break;
+    // A conference's plan is let go of once it is passed, and the pages it
+    // held given back now and then: the run's own state grows as the plan
+    // shrinks, in blocks of other sizes, which the plan's would not serve.
+    std::size_t released = 0;
+    while (!plan.conferences.empty() && plan.conferences.front().number <= plan.selected) {
+      const ConferencePlan& conference = plan.conferences.front();
       if (conference.passed()) RunConferencePass(ctx, sinks, conference);
+      released += conference.directories.size() + 1;
+      plan.conferences.pop_front();
+      if (released >= kReleasedBetweenReturns) {
+        ReturnFreePages();
+        released = 0;
+      }
     }
     conference_table.Close();
     selection_file.Close();
   }
+  // The rest of the plan (the records past the selection) goes before the joins.
+  plan.conferences.clear();
+  ReturnFreePages();
 
   // The last rewritten listings go to the disk while the master listing is joined.
   fs.BeginWaitingSyncs();
@@ -192,7 +223,8 @@ Configuration ReadConfiguration(const FileSystem& fs, std::string_view config_fi
 int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& output,
              std::string* notice) {
   std::string start_directory;
-  if (int err = disk.CurrentDirectory(&start_directory); err != 0) start_directory = ".";
+  const int directory_error = disk.CurrentDirectory(&start_directory);
+  if (directory_error != 0) start_directory = ".";
   FileSystem fs(disk, options.drives, start_directory);
   StatusScreen screen(&output);
   RunContext ctx(fs, clock, screen);
@@ -272,6 +304,27 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     ctx.selection_file_name = names.selection_file_name;
     record.summary.configuration = ctx.config_file_name;
 
+    // A run that stays root reads its plan first and examines the tree it
+    // names, before it takes the lock (which makes a file) or shows a thing.
+    std::optional<BoardPlan> early;
+    if (options.check_tree_for_root) {
+      try {
+        if (ProbeFile(fs, ctx.config_file_name) == FileProbe::kWithContent) {
+          Configuration config = ReadConfiguration(fs, ctx.config_file_name);
+          config.boxes = ctx.boxes;
+          early = ReadBoardPlan(fs, config, InputsOf(ctx, options.summary_path));
+        }
+      } catch (const Failure&) {
+        // The run meets the same failure where it reads the configuration.
+      }
+      if (const std::string problem = CheckTreeForRoot(
+              early ? &*early : nullptr, options.summary_path, start_directory, directory_error);
+          !problem.empty()) {
+        AddNotice(notice, "trelk: " + problem);
+        return kExitAborted;
+      }
+    }
+
     if (ProbeFile(fs, ctx.config_file_name) != FileProbe::kWithContent) {
       if (std::string host; IsSpecialFile(fs, ctx.config_file_name, &host)) {
         throw Failure(kPathFileAccessError, "open for reading", ctx.config_file_name, host,
@@ -287,7 +340,8 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
       }
       return kExitLocked;
     }
-    RunSelectedConferences(ctx, output, record, options.summary_path, notice);
+    if (early && !PlanStillHolds(fs, *early)) early.reset();
+    RunSelectedConferences(ctx, output, record, options.summary_path, notice, std::move(early));
     finish_record(kExitCompleted, false, kNoFailure, nullptr);
     std::vector<std::string> after;
     if (record.figures_kept) after.push_back(RunFiguresLine(record.figures));

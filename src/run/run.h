@@ -40,6 +40,10 @@ struct RunOptions {
   // The user the run works as (chosen and become before the run), for the
   // summary; unknown when not given.
   std::optional<RunUser> user;
+  // Root kept because the board is root's (no --user): the tree the run's
+  // plan names is examined before the lock is taken, and the run stops at a
+  // folder another user can write (CheckTreeForRoot), touching nothing.
+  bool check_tree_for_root = false;
   // Where the run leaves its count of host-path look-ups (FileSystem::lookups)
   // as it ends, for measures and tests; nothing when null.
   std::uint64_t* lookups = nullptr;
@@ -58,7 +62,8 @@ inline constexpr int kExitOutputFailed = 4;
 // report through output; the result is the exit status. notice gets the
 // messages for stderr, a line each (joined by line ends, the last without):
 // a configuration record that is too short, another run holds the board's
-// lock, the summary could not be written after the abort report.
+// lock, the summary could not be written after the abort report, a tree
+// that a run staying root does not work on.
 int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& output,
              std::string* notice);
 

@@ -87,7 +87,7 @@ void AddDirectory(const FileSystem& fs, SiteDirectory directory,
 void AddDirectories(const FileSystem& fs, const ConferencePlan& planned,
                     const SiteConference& conference, const Configuration& config,
                     std::vector<SiteDirectory>& directories) {
-  const ConferenceRecord& record = planned.record;
+  const ConferenceRecord record = planned.record();
   std::size_t count = 0;
   for (const DirectoryPlan& listed : planned.directories) {
     if (listed.kind != DirectoryKind::kListed) continue;
@@ -96,8 +96,8 @@ void AddDirectories(const FileSystem& fs, const ConferencePlan& planned,
     directory.conference = conference.number;
     directory.number = listed.number;
     directory.summary_number = directory.number;
-    directory.description = std::string(TrimRight(listed.description_field));
-    directory.listing_path = std::string(TrimField(listed.listing_field));
+    directory.description = std::string(TrimRight(listed.description_field()));
+    directory.listing_path = std::string(TrimField(listed.listing_field()));
     AddDirectory(fs, std::move(directory), directories);
   }
   if (!config.RecentUploads()) return;
@@ -167,7 +167,7 @@ BoardSources FindBoardSources(const FileSystem& fs) {
     conference.flag = planned.flag;
     conference.name = Cp437Text(planned.name);
     conference.dir_list =
-        found.Add(SiteSourceKind::kDirectoryList, planned.record.dir_list_out_path(),
+        found.Add(SiteSourceKind::kDirectoryList, planned.record().dir_list_out_path(),
                   conference.name + " directories");
     conference.listing = conference.flag == 'Y' ? own_listing[k] : master;
     board.conferences.push_back(std::move(conference));

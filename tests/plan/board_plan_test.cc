@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
@@ -57,21 +60,21 @@ TEST_F(BoardPlanTest, EachRecordItsFlagAndDirectoriesAndASharedListingLookedUpOn
   const ConferencePlan& too = plan.conferences[2];
   EXPECT_EQ(main.flag, 'X');  // conference 1 runs as X with MakeAllFiles
   EXPECT_EQ(games.flag, 'Y');
-  EXPECT_TRUE(main.own.empty());
-  ASSERT_EQ(games.own.size(), 5u);
-  EXPECT_EQ(games.own[2].dos_path, "Games.TXT");
+  EXPECT_TRUE(main.own().empty());
+  ASSERT_EQ(games.own().size(), 5u);
+  EXPECT_EQ(games.own()[2].dos_path, "Games.TXT");
   // A later base name in other letters writes the earlier one's files.
   EXPECT_EQ(too.listing_base, "Games");
   ASSERT_EQ(games.directories.size(), 2u);
   const DirectoryPlan& two = games.directories[1];
   EXPECT_EQ(two.number, 2);
-  EXPECT_TRUE(two.listing.exists());
-  EXPECT_EQ(two.listing.host_path, dir.Path("FILES/TWO"));
-  EXPECT_EQ(two.header.dos_path, "files\\TRELK\\two.TKL");
-  EXPECT_TRUE(two.header.missing);
-  EXPECT_EQ(two.backup.dos_path, "files\\two.BAK");
+  EXPECT_TRUE(two.listing().exists());
+  EXPECT_EQ(two.listing().host_path, dir.Path("FILES/TWO"));
+  EXPECT_EQ(two.header().dos_path, "files\\TRELK\\two.TKL");
+  EXPECT_TRUE(two.header().missing);
+  EXPECT_EQ(two.backup().dos_path, "files\\two.BAK");
   // FILES\ONE, its folder, HeaderFile, backup: once for three directories.
-  EXPECT_TRUE(main.directories[0].listing.SameIdentity(too.directories[0].listing.info));
+  EXPECT_TRUE(main.directories[0].listing().SameIdentity(too.directories[0].listing().info));
 
   // One board of one directory per conference for comparison: the shared
   // listing's files cost the lookups of one directory, not three.
@@ -95,6 +98,58 @@ TEST_F(BoardPlanTest, ALongSelectionFileHoldsNothingPastTheTable) {
   EXPECT_EQ(plan.table_records, 1);
   ASSERT_EQ(plan.conferences.size(), 1u);
   EXPECT_EQ(plan.conferences[0].directories.size(), 1u);
+}
+
+TEST_F(BoardPlanTest, APlanStillHoldsUntilARecordFileOrAnOutputOfEveryRunChanges) {
+  config.make_bulletin = 'Y';
+  config.bulletin_path = "BULLETIN.TXT";
+  config.recent_uploads = config.private_uploads = 'N';
+  struct Case {
+    const char* what;
+    std::function<void(TempDir&)> change;  // between the plan and the lock
+    bool holds;
+  };
+  const auto replace = [](TempDir& d, const char* name, const std::string& text) {
+    d.Write(std::string(name) + ".NEW", text);
+    std::filesystem::rename(d.Path(std::string(name) + ".NEW"), d.Path(name));
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](TempDir&) {}, true},
+      {"a listing rewritten (the run checks each itself)",
+       [](TempDir& d) { d.Write("FILES/ONE", "listing, longer now\r\n"); }, true},
+      {"the configuration rewritten", [](TempDir& d) { d.Write("TRELK.CNF", "longer record"); },
+       false},
+      {"the conference table replaced",
+       [&](TempDir& d) {
+         replace(d, "CNAMES.TKL",
+                 test_support::ConferenceRecordBytes({"MAIN", "", "", "MAIN.TXT", "MAIN.LST"}));
+       },
+       false},
+      {"the master listing replaced by another run",
+       [&](TempDir& d) { replace(d, "ALLFILES.TXT", "joined\r\n"); }, false},
+      {"the Bulletin made by another run", [](TempDir& d) { d.Write("BULLETIN.TXT", "b\r\n"); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir board;
+    board.Write("TRELK.CNF", "record");
+    board.Write("CNAMES.TKL",
+                test_support::ConferenceRecordBytes({"MAIN", "", "", "MAIN.TXT", "MAIN.LST"}));
+    board.Write("MAIN.LST", test_support::DirListFileBytes({{"FILES\\ONE", "One"}}));
+    board.Write("FILES/ONE", "listing\r\n");
+    board.Write("ALLFILES.TXT", "joined\r\n");
+    board.Write("CONF.TKL", "X");
+    const FileSystem here(disk, DriveMap{}, board.path());
+    PlanInputs inputs;
+    inputs.config_file_name = "TRELK.CNF";
+    inputs.selection_file_name = "CONF.TKL";
+    const BoardPlan plan = ReadBoardPlan(here, config, std::move(inputs));
+    ASSERT_TRUE(plan.config_file.exists());
+    ASSERT_TRUE(plan.bulletin.missing);
+    c.change(board);
+    EXPECT_EQ(PlanStillHolds(here, plan), c.holds);
+  }
 }
 
 }  // namespace

@@ -37,10 +37,9 @@ DirectoryPlan Listed(int number, PlannedFile listing, std::uint64_t header = 0,
                      std::uint64_t backup = 0) {
   DirectoryPlan directory;
   directory.number = number;
-  directory.listing = listing;
-  directory.header = File(listing.dos_path + ".HDR", header);
-  directory.backup = File(listing.dos_path + ".BAK", backup);
-  directory.include = File("DISPLAY\\0." + std::to_string(number));
+  directory.SetFiles(listing, {}, File(listing.dos_path + ".HDR", header),
+                     File(listing.dos_path + ".BAK", backup),
+                     File("DISPLAY\\0." + std::to_string(number)));
   return directory;
 }
 
@@ -50,16 +49,23 @@ ConferencePlan Conference(int number, char flag, const std::string& base,
   conference.number = number;
   conference.selected = conference.flag = flag;
   conference.listing_base = base;
-  conference.dir_list_file =
-      File("DIRS" + std::to_string(number) + ".LST", 900 + static_cast<std::uint64_t>(number));
+  conference.SetDirListFile(
+      File("DIRS" + std::to_string(number) + ".LST", 900 + static_cast<std::uint64_t>(number)));
   conference.dir_list_present = true;
   conference.directories = std::move(directories);
   if (flag == 'Y' && number > 1 && !base.empty()) {
-    for (const char* part : {"", ".NDX", ".TXT", ".TKL", ".END"}) {
-      conference.own.push_back(File(base + part));
-    }
+    std::vector<PlannedFile> own;
+    for (const char* part : {"", ".NDX", ".TXT", ".TKL", ".END"}) own.push_back(File(base + part));
+    conference.SetOwn(own);
   }
   return conference;
+}
+
+// Puts file in the place of own listing file k.
+void SetOwnFile(ConferencePlan& conference, std::size_t k, const PlannedFile& file) {
+  std::vector<PlannedFile> own = conference.own();
+  own[k] = file;
+  conference.SetOwn(own);
 }
 
 // Conference 1 "X" with DIR1.TXT (inode 11), conference 2 "Y" named GAMES with
@@ -102,18 +108,18 @@ TEST(OwnListingsCheck, StopsAConferenceWhoseListingWouldReplaceABoardFile) {
   const std::vector<Case> cases = {
       {"a board with no collision", [](BoardPlan&) {}, 0, ""},
       {"a Y conference named ALLFILES",
-       [](BoardPlan& p) { p.conferences[1].own[2] = File("ALLFILES.TXT", 4); }, kBadFileName,
+       [](BoardPlan& p) { SetOwnFile(p.conferences[1], 2, File("ALLFILES.TXT", 4)); }, kBadFileName,
        "would replace the MasterListing's ALLFILES.TXT"},
       {"a name that gives no base name",
        [](BoardPlan& p) {
          p.conferences[1].listing_base.clear();
-         p.conferences[1].own.clear();
+         p.conferences[1].SetOwn({});
        },
        kBadFileName, "the name of conference 2 gives no listing base name"},
       {"a body that is a passed-over conference's listing, letter case aside",
        [](BoardPlan& p) {
          p.conferences.push_back(Conference(3, 'N', "", {Listed(1, File("games", 31))}));
-         p.conferences[1].own[0] = File("GAMES", 31);
+         SetOwnFile(p.conferences[1], 0, File("GAMES", 31));
          p.table_records = 3;
        },
        kBadFileName, "the listing of directory 1 of conference 3 games"},
@@ -121,14 +127,14 @@ TEST(OwnListingsCheck, StopsAConferenceWhoseListingWouldReplaceABoardFile) {
        [](BoardPlan& p) {
          PlannedFile lower = File("dir1.txt");
          lower.host_path = "/bbs/DIR1.TXT";
-         p.conferences[0].directories[0].listing = File("DIR1.TXT");
-         p.conferences[1].own[0] = lower;
+         p.conferences[0].directories[0].SetListing(File("DIR1.TXT"));
+         SetOwnFile(p.conferences[1], 0, lower);
        },
        kBadFileName, "the listing of directory 1 of conference 1"},
       {"an unmapped drive the run reads comes first",
        [](BoardPlan& p) {
          p.conferences[0].directories.push_back(Listed(2, Unmapped("Q:\\X.TXT")));
-         p.conferences[1].own[2] = File("ALLFILES.TXT", 4);
+         SetOwnFile(p.conferences[1], 2, File("ALLFILES.TXT", 4));
        },
        kDeviceUnavailable, "Q:\\X.TXT"},
       {"an unmapped drive of a conference passed over",
@@ -141,13 +147,13 @@ TEST(OwnListingsCheck, StopsAConferenceWhoseListingWouldReplaceABoardFile) {
        [](BoardPlan& p) {
          p.inputs.new_files_list = true;
          p.new_files = File("NEWFILES.TXT", 21);
-         p.conferences[1].own[2] = File("ALLFILES.TXT", 4);
+         SetOwnFile(p.conferences[1], 2, File("ALLFILES.TXT", 4));
        },
        kBadFileName, "the list of new files would replace the listing of directory 1"},
       {"no MasterListing: the own listings are not made",
        [](BoardPlan& p) {
          p.config.make_all_files = 'N';
-         p.conferences[1].own[2] = File("ALLFILES.TXT", 4);
+         SetOwnFile(p.conferences[1], 2, File("ALLFILES.TXT", 4));
        },
        0, ""},
   };
@@ -173,25 +179,25 @@ TEST(OutputCheck, FindsTheFirstOutputOverAFileTheRunReads) {
        [](BoardPlan& p) { p.bulletin = File("BULLETIN.TXT", 21); }, kBadFileName,
        "the Bulletin BULLETIN.TXT would replace the listing of directory 1 of conference 2"},
       {"a header file over the conference table",
-       [](BoardPlan& p) { p.conferences[0].directories[0].header = File("CNAMES.TKL", 2); },
+       [](BoardPlan& p) { p.conferences[0].directories[0].SetHeader(File("CNAMES.TKL", 2)); },
        kBadFileName, "the header file of directory 1 of conference 1"},
       {"a backup over another directory's listing",
-       [](BoardPlan& p) { p.conferences[0].directories[0].backup = File("DIR1.TXT.BAK", 21); },
+       [](BoardPlan& p) { p.conferences[0].directories[0].SetBackup(File("DIR1.TXT.BAK", 21)); },
        kBadFileName, "the backup of the listing of directory 1 of conference 1"},
       {"a backup that is its own listing's second name",
-       [](BoardPlan& p) { p.conferences[0].directories[0].backup = File("DIR1.TXT.BAK", 11); }, 0,
+       [](BoardPlan& p) { p.conferences[0].directories[0].SetBackup(File("DIR1.TXT.BAK", 11)); }, 0,
        ""},
       {"two conferences sharing one DirectoryListFile",
        [](BoardPlan& p) {
-         p.conferences[0].dir_list_out = File("DIRS.TXT", 40);
-         p.conferences[1].dir_list_out = File("DIRS.TXT", 40);
+         p.conferences[0].SetDirListOut(File("DIRS.TXT", 40));
+         p.conferences[1].SetDirListOut(File("DIRS.TXT", 40));
        },
        0, ""},
       {"a passed-over conference's header files are no outputs",
        [](BoardPlan& p) {
          p.conferences[1].flag = p.conferences[1].selected = 'N';
-         p.conferences[1].own.clear();
-         p.conferences[1].directories[0].header = File("CNAMES.TKL", 2);
+         p.conferences[1].SetOwn({});
+         p.conferences[1].directories[0].SetHeader(File("CNAMES.TKL", 2));
        },
        0, ""},
       {"the summary over the selection file",
@@ -235,7 +241,7 @@ TEST(FirstPlannedStop, TheFirstFailureTheRunWouldMeetAndWhetherItComesFirst) {
        kDeviceUnavailable, true},
       {"a directory list file on an unmapped drive before it",
        [](BoardPlan& p) {
-         p.conferences[0].dir_list_file = Unmapped("Q:\\DIRS1.LST");
+         p.conferences[0].SetDirListFile(Unmapped("Q:\\DIRS1.LST"));
          p.conferences[0].dir_list_present = false;
          p.conferences[1].directories.push_back(Listed(2, Unmapped("R:\\X.TXT")));
        },
@@ -250,7 +256,7 @@ TEST(FirstPlannedStop, TheFirstFailureTheRunWouldMeetAndWhetherItComesFirst) {
        kPathFileAccessError, false},
       {"a blank DirectoryListFile: met where the run meets it",
        [](BoardPlan& p) {
-         p.conferences[1].dir_list_out = PlannedFile{};
+         p.conferences[1].SetDirListOut(PlannedFile{});
          p.conferences[1].directories.push_back(Listed(2, Unmapped("Q:\\X.TXT")));
        },
        kBadFileName, false},
@@ -265,7 +271,7 @@ TEST(FirstPlannedStop, TheFirstFailureTheRunWouldMeetAndWhetherItComesFirst) {
     SCOPED_TRACE(c.name);
     BoardPlan plan = Board();
     for (ConferencePlan& conference : plan.conferences) {
-      conference.dir_list_out = File("DIRS" + std::to_string(conference.number) + ".TXT");
+      conference.SetDirListOut(File("DIRS" + std::to_string(conference.number) + ".TXT"));
     }
     c.change(plan);
     const std::optional<PlannedStop> stop = FirstPlannedStop(plan);

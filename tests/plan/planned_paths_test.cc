@@ -26,11 +26,9 @@ PlannedFile Unmapped(const std::string& dos) {
 
 DirectoryPlan Directory(const std::string& folder, const std::string& name) {
   DirectoryPlan directory;
-  directory.listing = At(folder + "/" + name);
-  directory.header_folder = At(folder + "/TRELK");
-  directory.header = At(folder + "/TRELK/" + name + ".TKL");
-  directory.backup = At(folder + "/" + name + ".BAK");
-  directory.include = At("/bbs/DISPLAY/" + name);
+  directory.SetFiles(At(folder + "/" + name), At(folder + "/TRELK"),
+                     At(folder + "/TRELK/" + name + ".TKL"), At(folder + "/" + name + ".BAK"),
+                     At("/bbs/DISPLAY/" + name));
   return directory;
 }
 
@@ -38,8 +36,8 @@ ConferencePlan Conference(int number, char flag, std::vector<DirectoryPlan> dire
   ConferencePlan conference;
   conference.number = number;
   conference.selected = conference.flag = flag;
-  conference.dir_list_file = At("/bbs/DIRS" + std::to_string(number) + ".LST");
-  conference.dir_list_out = At("/out/DIRS" + std::to_string(number) + ".TXT");
+  conference.SetDirListFile(At("/bbs/DIRS" + std::to_string(number) + ".LST"));
+  conference.SetDirListOut(At("/out/DIRS" + std::to_string(number) + ".TXT"));
   for (DirectoryPlan& directory : directories) conference.directories.push_back(directory);
   return conference;
 }
@@ -53,8 +51,8 @@ TEST(PlannedPaths, TheFilesOfThePassedConferencesAndOfTheBoardEachOnce) {
   plan.summary = At("/var/run.json");
   plan.conferences.push_back(Conference(1, 'X', {Directory("/files", "A")}));
   ConferencePlan own = Conference(2, 'Y', {Directory("/files", "A"), Directory("/games", "G")});
-  own.own.push_back(At("/bbs/SECOND.TXT"));
-  own.upload_listing = Unmapped("Q:\\UPLOAD");
+  own.SetOwn({At("/bbs/SECOND.TXT")});
+  own.SetUploadListing(Unmapped("Q:\\UPLOAD"));
   plan.conferences.push_back(own);
   // Passed over (flag blank), and past the selection file's end.
   plan.conferences.push_back(Conference(3, ' ', {Directory("/skipped", "S")}));

@@ -2,6 +2,7 @@
 // of host paths, first run and nightly run, stay within what the board's
 // files need.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -43,8 +44,9 @@ int RunSample(const TempDir& dir, RunOptions options, test_support::RecordingOut
   return RunBoard(options, disk, clock, output, nullptr);
 }
 
-std::uint64_t RunCounting(const TempDir& dir) {
+std::uint64_t RunCounting(const TempDir& dir, bool staying_root = false) {
   RunOptions options;
+  options.check_tree_for_root = staying_root;
   std::uint64_t lookups = 0;
   options.lookups = &lookups;
   test_support::RecordingOutput output;
@@ -66,6 +68,25 @@ TEST(PlanRun, TheSampleBoardIsLookedUpOncePerPath) {
   EXPECT_GT(first, 0u);
   EXPECT_LE(first, 150u);
   EXPECT_LE(nightly, 110u);
+}
+
+// A run that stays root examines its tree from the plan it then runs with:
+// no second plan (a second reading of the board would cost as many look-ups
+// again), only the configuration probed and read once more before the lock;
+// and the same files written.
+TEST(PlanRun, ARunThatStaysRootReadsOnePlan) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: only root's tree passes the examination";
+  TempDir as_user, as_root;
+  CopySampleBoard(as_user);
+  CopySampleBoard(as_root);
+  for (const char* run : {"first run", "nightly run"}) {
+    SCOPED_TRACE(run);
+    const std::uint64_t user = RunCounting(as_user);
+    const std::uint64_t root = RunCounting(as_root, true);
+    EXPECT_GE(root, user);
+    EXPECT_LE(root, user + 2);
+    EXPECT_EQ(Snapshot(as_root.path()), Snapshot(as_user.path()));
+  }
 }
 
 // A --summary that names a file the run reads stops the run before it
