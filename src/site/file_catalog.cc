@@ -589,7 +589,7 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
   std::unique_ptr<HostFileWriter> out;
   std::string html;
   const auto close = [&](const std::string& next) {
-    html = "</ul>\n</div>\n";
+    html = "\n</ul>\n</div>\n";
     if (!next.empty()) {
       html += "<nav class=\"more\"><a href=\"" + next + "\" rel=\"next\">continued</a></nav>\n";
     }
@@ -597,10 +597,18 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
     out->Write(html);
     out->Close();
   };
-  // The letter's names from every part's runs, in order.
+  // The letter's names from every part's runs, in order. The files of one
+  // name (the same name in many directories) share an entry: the name links
+  // the first of them, a number each further one ("2", "3", ...).
+  std::string name_now;
+  std::size_t copies = 0;
   MergeBucket(disk_, name_runs_, k, NameOrder, NamePrefix, [&](std::string_view line, std::size_t) {
     const std::size_t tab = line.find('\t');
     const std::string_view name = line.substr(0, tab);
+    const bool same = copies > 0 && name == name_now;
+    copies = same ? copies + 1 : 1;
+    bool new_entry = !same;
+    html.clear();
     if (!out || out->size() >= kNamesPartLimit) {
       NamePage page;
       const int number = static_cast<int>(pages.size()) + 1;
@@ -611,17 +619,27 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
       if (number > 1) heading += ", part " + std::to_string(number);
       html = SitePageHead(site_title_ + " · " + heading) + SiteLinks(site_title_, new_files_) +
              "<div class=\"names\">\n<h1>" + heading + "</h1>\n<ul class=\"names\">\n";
-      out->Write(html);
       page.first = std::string(name);
       pages.push_back(std::move(page));
+      // (a name's files that go on past the page begin an entry again)
+      new_entry = true;
+    } else if (new_entry) {
+      html += '\n';
     }
     NamePage& page = pages.back();
     ++page.entries;
-    html = "<li><a href=\"";
-    html += line.substr(tab + 1);
-    html += "\">";
-    AppendHtmlEscaped(html, name);
-    html += "</a>\n";
+    if (new_entry) {
+      html += "<li><a href=";
+      AppendAttributeValue(html, line.substr(tab + 1));
+      html += '>';
+      AppendHtmlEscaped(html, name);
+      html += "</a>";
+      name_now.assign(name);
+    } else {
+      html += " <a href=";
+      AppendAttributeValue(html, line.substr(tab + 1));
+      html += '>' + std::to_string(copies) + "</a>";
+    }
     out->Write(html);
     page.last.assign(name);
   });

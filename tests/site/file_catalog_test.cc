@@ -220,7 +220,7 @@ TEST(FileCatalog, PartsMadeSideBySideMakeOneIndexInTheirOrder) {
   const std::string b = dir.Read("names-b.html");
   EXPECT_LT(a.find(">A0.ZIP<"), a.find(">A10.ZIP<"));
   EXPECT_LT(b.find(">b1.ZIP<"), b.find(">b11.ZIP<"));
-  EXPECT_NE(b.find("<li><a href=\"d1-1-2.html\">b4999.ZIP</a>"), std::string::npos);
+  EXPECT_NE(b.find("<li><a href=d1-1-2.html>b4999.ZIP</a>\n"), std::string::npos);
   EXPECT_NE(dir.Read("names.html").find("5,000 files in all."), std::string::npos);
 }
 
@@ -280,6 +280,60 @@ TEST(FileCatalog, ALetterOfManyNamesGoesOnInPartsOfAFewMegabytes) {
               std::vector<std::int64_t>{i})
         << i;
   }
+}
+
+// The files of one name share its entry: the name links the first, numbers
+// the rest, in the order of the directories, the numbers going on when the
+// entry goes on in the next part of the letter.
+TEST(FileCatalog, TheFilesOfOneNameShareAnEntry) {
+  TempDir dir;
+  PosixDisk disk;
+  constexpr int kCopies = 120000;  // more than a part of the names holds
+  FileCatalog catalog(disk, dir.path(), "Board", false, 2);
+  const int directory = catalog.AddDirectory("d1-1.html", "Games", "MAIN");
+  const auto href = [](int i) {
+    return "d" + std::to_string(i % 2 + 1) + "-" + std::to_string(i) + ".html";
+  };
+  const auto add = [&](int part, const std::string& name, const std::string& page) {
+    ShownFile file;
+    file.name = name;
+    catalog.Add(part, file, directory, page);
+  };
+  add(0, "SA.ZIP", "d1-1.html");
+  for (int i = 0; i < kCopies; ++i) add(i < kCopies / 2 ? 0 : 1, "S.ZIP", href(i));
+  add(1, "SA.ZIP", "d2-1.html");
+  add(1, "s.zip", "d1-1.html");  // another spelling: an entry of its own
+  add(1, "T&T.ZIP", "d1-&.html");
+  catalog.Finish(2);
+  std::string pages;
+  for (const char* name : {"names-s.html", "names-s-2.html", "names-t.html"}) {
+    ASSERT_TRUE(dir.Exists(name)) << name;
+    pages += dir.Read(name);
+  }
+  EXPECT_FALSE(dir.Exists("names-s-3.html"));
+  std::vector<std::string> entries;  // each entry's line
+  std::istringstream in(pages);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("<li>")) entries.push_back(line);
+  }
+  ASSERT_EQ(entries.size(), 5u);  // S.ZIP twice (a part each), s.zip, SA.ZIP, T&T.ZIP
+  int copy = 0;
+  const std::regex link("(^<li>| )<a href=([^ >]+)>([^<]+)</a>");
+  for (const std::string* line : {&entries[0], &entries[1]}) {
+    bool first = true;
+    for (std::sregex_iterator it(line->begin(), line->end(), link), end; it != end; ++it, ++copy) {
+      ASSERT_LT(copy, kCopies);
+      EXPECT_EQ((*it)[2], href(copy)) << copy;
+      EXPECT_EQ((*it)[3], first ? "S.ZIP" : std::to_string(copy + 1)) << copy;
+      first = false;
+    }
+  }
+  EXPECT_EQ(copy, kCopies);
+  EXPECT_EQ(entries[2], "<li><a href=d1-1.html>s.zip</a>");
+  EXPECT_EQ(entries[3], "<li><a href=d1-1.html>SA.ZIP</a> <a href=d2-1.html>2</a>");
+  // A page's name that a bare value cannot hold is quoted, and the name escaped.
+  EXPECT_EQ(entries[4], "<li><a href=\"d1-&amp;.html\">T&amp;T.ZIP</a>");
+  EXPECT_NE(dir.Read("names.html").find("120,004 files in all"), std::string::npos);
 }
 
 }  // namespace
