@@ -105,7 +105,10 @@ class FileCatalog {
     std::uint64_t hash = 0;
     Posting posting;
   };
-  struct Part {
+  // (each part on cache lines of its own: the parts' threads write their
+  // own all the time, and a line shared with the next part would go back
+  // and forth between their cores)
+  struct alignas(64) Part {
     std::int64_t files = 0;
     std::string names_text;
     std::vector<NameEntry> names;

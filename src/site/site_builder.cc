@@ -338,7 +338,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     listed.href = page_of[d];
     index.directories.push_back(std::move(listed));
   }
-  struct PartDone {
+  struct alignas(64) PartDone {  // (a part's thread writes only its own cache lines)
     std::vector<NewFile> new_files;
     int pages = 0;
   };
