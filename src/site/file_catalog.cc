@@ -53,9 +53,9 @@ void AppendField(std::string& out, std::string_view text) {
 }
 
 // Each line of a work file (every line ends with a line feed), read in
-// blocks.
+// blocks, until take returns false.
 void ForEachLine(Disk& disk, const std::string& path,
-                 const std::function<void(std::string_view)>& take) {
+                 const std::function<bool(std::string_view)>& take) {
   HostFileReader in(disk, path);
   std::string block(256 * 1024, '\0');
   std::string rest;
@@ -65,10 +65,10 @@ void ForEachLine(Disk& disk, const std::string& path,
     std::string_view data(block.data(), got);
     for (std::size_t end; (end = data.find('\n')) != std::string_view::npos;) {
       if (rest.empty()) {
-        take(data.substr(0, end));
+        if (!take(data.substr(0, end))) return;
       } else {
         rest.append(data.substr(0, end));
-        take(rest);
+        if (!take(rest)) return;
         rest.clear();
       }
       data.remove_prefix(end + 1);
@@ -409,15 +409,23 @@ void FileCatalog::RemoveWork() {
   work_paths_.clear();
 }
 
-void FileCatalog::WriteChunks() {
+void FileCatalog::WriteChunks(std::size_t p, const std::vector<std::int64_t>& first_ids) {
+  // The chunks that begin among this part's files (the last of them going
+  // on into the parts after it, as far as it reaches), so that each part's
+  // chunks are made on a thread of their own.
+  const auto chunk = static_cast<std::int64_t>(kSearchChunk);
+  const std::int64_t all = files();
+  const std::int64_t part_end = p + 1 < first_ids.size() ? first_ids[p + 1] : all;
+  const std::int64_t begin = (first_ids[p] + chunk - 1) / chunk * chunk;
+  const std::int64_t end = std::min(all, (part_end + chunk - 1) / chunk * chunk);
+  if (begin >= part_end) return;
   // A chunk: its files' names, one string with a tab between each two (a
   // name has none), and the runs of files of one page: [files, directory,
   // part of its page (0: the first), ...].
-  std::unique_ptr<HostFileWriter> chunk;
+  std::unique_ptr<HostFileWriter> out;
   std::string names, runs;
   std::int64_t run_files = 0;
   std::string run_directory, run_part;
-  std::size_t id = 0;
   const auto end_run = [&] {
     if (run_files == 0) return;
     if (!runs.empty()) runs += ',';
@@ -425,26 +433,33 @@ void FileCatalog::WriteChunks() {
     run_files = 0;
   };
   const auto end_chunk = [&] {
-    if (!chunk) return;
+    if (!out) return;
     end_run();
     names += "\",[";
     names += runs;
     names += "]);\n";
-    chunk->Write(names);
-    chunk->Close();
-    chunk.reset();
+    out->Write(names);
+    out->Close();
+    out.reset();
   };
-  for (Part& part : parts_) {
-    if (part.records_path.empty()) continue;
+  for (std::size_t q = p; q < parts_.size(); ++q) {
+    const Part& part = parts_[q];
+    std::int64_t id = first_ids[q];
+    if (part.records_path.empty() || id >= end) continue;
     ForEachLine(disk_, part.records_path, [&](std::string_view line) {
+      if (id < begin) {
+        ++id;
+        return true;
+      }
+      if (id >= end) return false;
       const std::size_t tab = line.find('\t');
       const std::size_t second = line.find('\t', tab + 1);
       const std::string_view directory = line.substr(tab + 1, second - tab - 1);
       const std::string_view page_part = line.substr(second + 1);
-      if (id % kSearchChunk == 0) {
+      if (id % chunk == 0) {
         end_chunk();
-        const std::string k = std::to_string(id / kSearchChunk);
-        chunk = std::make_unique<HostFileWriter>(disk_, folder_ + "/search-f" + k + ".js");
+        const std::string k = std::to_string(id / chunk);
+        out = std::make_unique<HostFileWriter>(disk_, folder_ + "/search-f" + k + ".js");
         names = "trelkFiles(" + k + ",\"";
         runs.clear();
       } else {
@@ -459,9 +474,10 @@ void FileCatalog::WriteChunks() {
       ++run_files;
       ++id;
       if (names.size() >= 64 * 1024) {
-        chunk->Write(names);
+        out->Write(names);
         names.clear();
       }
+      return true;
     });
   }
   end_chunk();
@@ -521,7 +537,8 @@ int FileCatalog::Finish(int threads) {
   // largest (by the bytes they read) first, so that the threads end
   // together.
   std::vector<std::vector<NamePage>> letters(kLetters);
-  const std::size_t tasks = 1 + kLetters + kWordFiles;
+  const std::size_t chunk_tasks = parts_.size();
+  const std::size_t tasks = chunk_tasks + kLetters + kWordFiles;
   const auto bucket_bytes = [](const std::vector<SpilledRun>& runs, std::size_t bucket) {
     std::uint64_t bytes = 0;
     for (const SpilledRun& run : runs) {
@@ -530,23 +547,25 @@ int FileCatalog::Finish(int threads) {
     return bytes;
   };
   std::vector<std::pair<std::uint64_t, std::size_t>> order;
-  std::uint64_t records = 0;
-  for (const Part& part : parts_) records += static_cast<std::uint64_t>(part.files) * 16;
-  order.emplace_back(records, 0);
-  for (std::size_t k = 0; k < kLetters; ++k) order.emplace_back(bucket_bytes(name_runs_, k), 1 + k);
+  for (std::size_t p = 0; p < parts_.size(); ++p) {
+    order.emplace_back(static_cast<std::uint64_t>(parts_[p].files) * 16, p);
+  }
+  for (std::size_t k = 0; k < kLetters; ++k) {
+    order.emplace_back(bucket_bytes(name_runs_, k), chunk_tasks + k);
+  }
   for (std::size_t k = 0; k < kWordFiles; ++k) {
-    order.emplace_back(bucket_bytes(word_runs_, k), 1 + kLetters + k);
+    order.emplace_back(bucket_bytes(word_runs_, k), chunk_tasks + kLetters + k);
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   RunTasks(tasks, threads, [&](std::size_t nth) {
     const std::size_t task = order[nth].second;
-    if (task == 0) {
-      WriteChunks();
-    } else if (task <= kLetters) {
-      letters[task - 1] = WriteNamePages(task - 1);
+    if (task < chunk_tasks) {
+      WriteChunks(task, first_ids);
+    } else if (task < chunk_tasks + kLetters) {
+      letters[task - chunk_tasks] = WriteNamePages(task - chunk_tasks);
     } else {
-      WriteWordFile(task - 1 - kLetters, first_ids);
+      WriteWordFile(task - chunk_tasks - kLetters, first_ids);
     }
   });
 

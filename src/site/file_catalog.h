@@ -133,7 +133,8 @@ class FileCatalog {
   void SpillWords(std::size_t part);
   std::vector<NamePage> WriteNamePages(std::size_t letter);
   void WriteWordFile(std::size_t k, const std::vector<std::int64_t>& first_ids);
-  void WriteChunks();
+  // The chunks of the search's records that begin in part p.
+  void WriteChunks(std::size_t p, const std::vector<std::int64_t>& first_ids);
   void RemoveWork();
 
   Disk& disk_;

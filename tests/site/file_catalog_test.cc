@@ -168,10 +168,11 @@ TEST(FileCatalog, PartsMadeSideBySideMakeOneIndexInTheirOrder) {
   TempDir dir;
   PosixDisk disk;
   constexpr int kFiles = 5000;
-  // Three parts of unequal size: the ids of a part follow those before it,
-  // across the chunks of the search's records.
-  const int part_end[] = {2100, 2101, kFiles};
-  FileCatalog catalog(disk, dir.path(), "Board", true, 3);
+  // Parts of unequal size, one of them empty: the ids of a part follow
+  // those before it, across the chunks of the search's records (the second
+  // chunk begins in the first part and ends in the last).
+  const int part_end[] = {2100, 2100, 2101, kFiles};
+  FileCatalog catalog(disk, dir.path(), "Board", true, 4);
   const int directory = catalog.AddDirectory("d1-1.html", "Games", "MAIN");
   for (int i = 0, part = 0; i < kFiles; ++i) {
     while (i >= part_end[part]) ++part;
