@@ -398,8 +398,9 @@ void FileCatalog::SpillWords(std::size_t p) {
     run.Add(WordFileOf(entry->word[0]), line);
   }
   part.word_runs.push_back(run.Finish());
-  part.words = {};
-  part.word_slots = {};
+  // (the table keeps its size for the next run, which fills it as this one did)
+  part.words.clear();
+  std::fill(part.word_slots.begin(), part.word_slots.end(), 0);
   part.words_bytes = 0;
 }
 
@@ -490,6 +491,8 @@ void FileCatalog::EndPart(int part_number) {
   Part& part = parts_[p];
   part.names = {};
   part.names_text = {};
+  part.words = {};
+  part.word_slots = {};
   part.line = {};
   part.lower = {};
   if (part.records) part.records->Close();

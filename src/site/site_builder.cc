@@ -131,7 +131,7 @@ std::vector<std::pair<std::string, int>> ListingIndexLines(Disk& disk,
 
 int DefaultSiteThreads() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1U, 8U));
+  return static_cast<int>(std::clamp(cores, 1U, 16U));
 }
 
 SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
