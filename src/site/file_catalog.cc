@@ -96,9 +96,28 @@ constexpr std::array<char, 256> MakeWordChars() {
 }
 constexpr std::array<char, 256> kWordChars = MakeWordChars();
 
-// FNV-1a.
-constexpr std::uint64_t kHashStart = 14695981039346656037ULL;
-constexpr std::uint64_t kHashStep = 1099511628211ULL;
+// A word's hash: eight bytes at a time, each mixed in by a multiplication,
+// the whole then stirred (after splitmix64), so that both halves of the
+// hash spread.
+std::uint64_t WordHash(const char* text, std::size_t size) {
+  constexpr std::uint64_t kMix = 0xBF58476D1CE4E5B9ULL;
+  std::uint64_t hash = size * 0x9E3779B97F4A7C15ULL;
+  for (;;) {
+    const std::size_t n = std::min<std::size_t>(size, 8);
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      bytes |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
+    hash = (hash ^ bytes) * kMix;
+    hash ^= hash >> 31;
+    if (size <= 8) break;
+    text += 8;
+    size -= 8;
+  }
+  hash ^= hash >> 29;
+  hash *= 0x94D049BB133111EBULL;
+  return hash ^ (hash >> 32);
+}
 
 // Each byte in capitals (ASCII letters only, as names sort).
 constexpr std::array<unsigned char, 256> MakeCapitals() {
@@ -118,8 +137,7 @@ unsigned char Capital(char c) { return kCapitals[static_cast<unsigned char>(c)];
 namespace {
 
 // Hands each word of a file (of two characters or more, a word found twice
-// each time) to take(text, hash): its letters go to lower, hashed (FNV-1a)
-// as they go, in one pass.
+// each time) to take(text, hash): its letters go to lower, in one pass.
 template <typename Take>
 void ScanSearchWords(std::string_view name, std::string_view description, std::string& lower,
                      Take&& take) {
@@ -128,19 +146,18 @@ void ScanSearchWords(std::string_view name, std::string_view description, std::s
   std::size_t n = 0;
   for (std::string_view text : {name, description}) {
     std::size_t begin = n;
-    std::uint64_t hash = kHashStart;
     for (const char byte : text) {
       const char c = kWordChars[static_cast<unsigned char>(byte)];
       if (c != ' ') {
         out[n++] = c;
-        hash = (hash ^ static_cast<unsigned char>(c)) * kHashStep;
         continue;
       }
-      if (n - begin >= 2) take(std::string_view(out + begin, n - begin), hash);
+      if (n - begin >= 2)
+        take(std::string_view(out + begin, n - begin), WordHash(out + begin, n - begin));
       begin = n;
-      hash = kHashStart;
     }
-    if (n - begin >= 2) take(std::string_view(out + begin, n - begin), hash);
+    if (n - begin >= 2)
+      take(std::string_view(out + begin, n - begin), WordHash(out + begin, n - begin));
   }
 }
 
@@ -180,6 +197,7 @@ namespace {
 // The order of the lines of names (NAME \t href), by their names: ignoring
 // case, a name before the longer ones it begins.
 int NameOrder(std::string_view a, std::string_view b) {
+  if (a == b) return 0;  // (the same name in many directories, often)
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char p = Capital(a[i]), q = Capital(b[i]);
