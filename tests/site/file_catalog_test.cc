@@ -4,6 +4,7 @@
 #include "site/file_catalog.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -335,6 +336,51 @@ TEST(FileCatalog, TheFilesOfOneNameShareAnEntry) {
   // A page's name that a bare value cannot hold is quoted, and the name escaped.
   EXPECT_EQ(entries[4], "<li><a href=\"d1-&amp;.html\">T&amp;T.ZIP</a>");
   EXPECT_NE(dir.Read("names.html").find("120,004 files in all"), std::string::npos);
+}
+
+// The files this process has open.
+std::size_t OpenFiles() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A catalogue spilled in many runs is made under a limit of open files far
+// below their number: its merges hold no run open between the blocks they
+// read, whatever the runs and the threads.
+TEST(FileCatalog, ManyRunsAreMergedUnderALowLimitOfOpenFiles) {
+  TempDir dir;
+  PosixDisk disk;
+  constexpr int kFiles = 100000;
+  FileCatalog catalog(disk, dir.path(), "Board", false, 2);
+  const int directory = catalog.AddDirectory("d1-1.html", "Games", "MAIN");
+  for (int i = 0; i < kFiles; ++i) {
+    ShownFile file;
+    file.name = "S" + std::to_string(i) + ".ZIP";
+    file.description = "word" + std::to_string(i % 5000) + " sound" + std::to_string(i % 97);
+    catalog.Add(i % 2, file, directory, "d1-1.html");
+  }
+  for (int part : {0, 1}) catalog.EndPart(part);
+  std::size_t runs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    runs += name.starts_with(".names.") || name.starts_with(".words.");
+  }
+  ASSERT_GE(runs, 30u);
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  struct rlimit low = was;
+  low.rlim_cur = OpenFiles() + 12;  // the outputs and a read at a time on each thread
+  ASSERT_LT(low.rlim_cur, runs);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  struct Restore {
+    rlimit limit;
+    ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+  } restore{was};
+  EXPECT_NO_THROW(catalog.Finish(2));
+  ::setrlimit(RLIMIT_NOFILE, &was);
+  EXPECT_NE(dir.Read("names.html").find("100,000 files in all."), std::string::npos);
+  EXPECT_EQ(Words(dir.Read("search-wz.js")).at("zip").size(), static_cast<std::size_t>(kFiles));
 }
 
 }  // namespace
