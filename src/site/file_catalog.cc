@@ -628,19 +628,23 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
   std::vector<NamePage> pages;
   std::unique_ptr<HostFileWriter> out;
   std::string html;
+  // The name of the entry being written (the page's last so far).
+  std::string name_now;
   const auto close = [&](const std::string& next) {
-    html = "\n</ul>\n</div>\n";
+    pages.back().last = name_now;
+    html += "\n</ul>\n</div>\n";
     if (!next.empty()) {
       html += "<nav class=\"more\"><a href=\"" + next + "\" rel=\"next\">continued</a></nav>\n";
     }
     html += SiteLinks(site_title_, new_files_) + std::string(kSitePageEnd);
     out->Write(html);
+    html.clear();
     out->Close();
   };
   // The letter's names from every part's runs, in order. The files of one
   // name (the same name in many directories) share an entry: the name links
-  // the first of them, a number each further one ("2", "3", ...).
-  std::string name_now;
+  // the first of them, a number each further one ("2", "3", ...). The
+  // markup goes to the page in blocks of about 64 KiB.
   std::size_t copies = 0;
   MergeBucket(disk_, name_runs_, k, NameOrder, NamePrefix, [&](std::string_view line, std::size_t) {
     const std::size_t tab = line.find('\t');
@@ -648,8 +652,7 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
     const bool same = copies > 0 && name == name_now;
     copies = same ? copies + 1 : 1;
     bool new_entry = !same;
-    html.clear();
-    if (!out || out->size() >= kNamesPartLimit) {
+    if (!out || out->size() + html.size() >= kNamesPartLimit) {
       NamePage page;
       const int number = static_cast<int>(pages.size()) + 1;
       page.name = NamePageName(k, number);
@@ -657,8 +660,8 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
       out = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + page.name);
       std::string heading = "Files " + LetterLabel(k);
       if (number > 1) heading += ", part " + std::to_string(number);
-      html = SitePageHead(site_title_ + " · " + heading) + SiteLinks(site_title_, new_files_) +
-             "<div class=\"names\">\n<h1>" + heading + "</h1>\n<ul class=\"names\">\n";
+      html += SitePageHead(site_title_ + " · " + heading) + SiteLinks(site_title_, new_files_) +
+              "<div class=\"names\">\n<h1>" + heading + "</h1>\n<ul class=\"names\">\n";
       page.first = std::string(name);
       pages.push_back(std::move(page));
       // (a name's files that go on past the page begin an entry again)
@@ -678,10 +681,15 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
     } else {
       html += " <a href=";
       AppendAttributeValue(html, line.substr(tab + 1));
-      html += '>' + std::to_string(copies) + "</a>";
+      html += '>';
+      char number[24];
+      html.append(number, std::to_chars(number, number + sizeof number, copies).ptr);
+      html += "</a>";
     }
-    out->Write(html);
-    page.last.assign(name);
+    if (html.size() >= 64 * 1024) {
+      out->Write(html);
+      html.clear();
+    }
   });
   if (out) close("");
   return pages;

@@ -27,6 +27,17 @@ constexpr std::array<const char*, 256> MakeEntities() {
 }
 constexpr std::array<const char*, 256> kEntities = MakeEntities();
 
+// The bytes an attribute value without quotes cannot hold, or that would
+// make it read otherwise: blanks, quotes, = < > ` and & (an entity).
+constexpr std::array<bool, 256> MakeNotBare() {
+  std::array<bool, 256> not_bare{};
+  for (const char c : std::string_view(" \t\n\f\r\"'=<>`&")) {
+    not_bare[static_cast<unsigned char>(c)] = true;
+  }
+  return not_bare;
+}
+constexpr std::array<bool, 256> kNotBare = MakeNotBare();
+
 // The opening tag of a run in each pair of colours, by background * 16 +
 // foreground: <span class="fF bB">.
 struct SpanTag {
@@ -104,8 +115,9 @@ void AppendHtmlEscaped(std::string& out, std::string_view utf8) {
 }
 
 void AppendAttributeValue(std::string& out, std::string_view value) {
-  static constexpr std::string_view kNotBare = " \t\n\f\r\"'=<>`&";
-  if (!value.empty() && value.find_first_of(kNotBare) == std::string_view::npos) {
+  bool bare = !value.empty();
+  for (const char c : value) bare &= !kNotBare[static_cast<unsigned char>(c)];
+  if (bare) {
     out += value;
     return;
   }

@@ -42,6 +42,11 @@ TEST(ShownFile, ALineReadAsTheDirectorysPageShowsIt) {
       {"TETRIS.ZIP      38112  02-30-89  @X0EFalling \x84 blocks", "TETRIS.ZIP", "38112",
        "02-30-89", "Falling \xC3\xA4 blocks", FileStatus::kOnline, false},
       {"X.ZIP              12  01-02-03", "X.ZIP", "12", "01-02-03", "", FileStatus::kOnline, true},
+      // (past the first eight bytes too, where they are looked at eight at a time)
+      {"LONG.ZIP            1  01-02-95  plain words then \x7F, \x01 and \xB0\xB0 at the end",
+       "LONG.ZIP", "1", "01-02-95",
+       "plain words then \xE2\x8C\x82, \xE2\x98\xBA and \xE2\x96\x91\xE2\x96\x91 at the end",
+       FileStatus::kOnline, true},
   };
   for (const auto& c : kLines) {
     const std::optional<ShownFile> file = ReadShownFile(c.line);
