@@ -18,8 +18,9 @@ constexpr std::size_t kMergeBlockMost = 64 * 1024;
 
 // The lines of one run's bucket, read a block at a time. The run's file is
 // open only while a block is read: the merges on all threads together read
-// hundreds of runs, and a process whose threads hold that many files open
-// stalls them all each time its table of open files has to grow.
+// hundreds of runs of a big board, more than the usual limit of open files
+// (1,024), and a process whose threads hold that many open stalls them all
+// each time its table of open files has to grow.
 class RunCursor {
  public:
   RunCursor(Disk& disk, const SpilledRun& run, std::size_t bucket, std::size_t index,
