@@ -1,7 +1,6 @@
 #include "directory/rewritten_listings.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 namespace trelk {
@@ -34,47 +33,6 @@ RewrittenListings::Backup RewrittenListings::Backup::FromFields(const std::uint6
   backup.file = Identity::FromFields(fields);
   backup.path = static_cast<std::uint32_t>(fields[5]);
   return backup;
-}
-
-std::uint32_t RewrittenListings::PathLog::Add(std::string_view path) {
-  if (count_ == UINT32_MAX || bytes_.size() > UINT32_MAX) throw std::length_error("backup paths");
-  std::size_t shared = 0;
-  if (count_ % kRestart == 0) {
-    restarts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-  } else {
-    const std::size_t most = std::min(path.size(), last_.size());
-    while (shared < most && path[shared] == last_[shared]) ++shared;
-  }
-  // Two varints, the shared length and the rest's, then the rest.
-  for (std::size_t n : {shared, path.size() - shared}) {
-    while (n >= 0x80) {
-      bytes_ += static_cast<char>(n | 0x80);
-      n >>= 7;
-    }
-    bytes_ += static_cast<char>(n);
-  }
-  bytes_.append(path.substr(shared));
-  last_.assign(path);
-  return count_++;
-}
-
-std::string RewrittenListings::PathLog::At(std::uint32_t number) const {
-  std::size_t at = restarts_[number / kRestart];
-  std::string path;
-  for (std::uint32_t i = number / kRestart * kRestart;; ++i) {
-    std::size_t lengths[2] = {0, 0};
-    for (std::size_t& n : lengths) {
-      for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(bytes_[at++]);
-        n |= static_cast<std::size_t>(byte & 0x7F) << shift;
-        if (byte < 0x80) break;
-      }
-    }
-    path.resize(lengths[0]);
-    path.append(bytes_, at, lengths[1]);
-    at += lengths[1];
-    if (i == number) return path;
-  }
 }
 
 bool RewrittenListings::Of(const FileInfo& file, Identity* identity) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "directory/packed_records.h"
+#include "directory/path_log.h"
 #include "fsys/disk.h"
 
 namespace trelk {
@@ -64,24 +65,6 @@ class RewrittenListings {
     static constexpr std::size_t kKeys = 5;
     void ToFields(std::uint64_t* fields) const;
     static Backup FromFields(const std::uint64_t* fields);
-  };
-
-  // Host paths in the order given, each written as the number of bytes it
-  // shares with the one before and the rest (the whole path every
-  // kRestart), so that the paths of one folder's listings take little more
-  // than their names.
-  class PathLog {
-   public:
-    std::uint32_t Add(std::string_view path);
-    std::string At(std::uint32_t number) const;
-    std::size_t bytes() const { return bytes_.size() + restarts_.size() * sizeof(std::uint32_t); }
-
-   private:
-    static constexpr std::uint32_t kRestart = 16;
-    std::string bytes_;
-    std::vector<std::uint32_t> restarts_;  // where every kRestart-th path begins
-    std::string last_;
-    std::uint32_t count_ = 0;
   };
 
   std::vector<std::uint64_t> devices_;
