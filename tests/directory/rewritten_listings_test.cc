@@ -10,19 +10,20 @@
 namespace trelk {
 namespace {
 
-FileInfo File(std::uint64_t device, std::uint64_t inode, std::int64_t size, std::int64_t seconds) {
+FileInfo File(std::uint64_t device, std::uint64_t inode, std::uint64_t size,
+              std::uint64_t seconds) {
   FileInfo file;
   file.exists = true;
   file.is_regular = true;
   file.device = device;
   file.inode = inode;
-  file.size = size;
-  file.mtime_seconds = seconds;
+  file.size = static_cast<std::int64_t>(size);
+  file.mtime_seconds = static_cast<std::int64_t>(seconds);
   file.mtime_nanoseconds = static_cast<std::int64_t>(inode * 7919 % 1000000000);
   return file;
 }
 
-std::string ListingPath(int i) {
+std::string ListingPath(std::uint64_t i) {
   return "/srv/bbs/AREA" + std::to_string(i / 1000) + "/DIR" + std::to_string(i % 1000) +
          "/FILES.LST";
 }
@@ -32,37 +33,43 @@ std::string ListingPath(int i) {
 // many chunks), every HeaderFile; all found again, nothing else, in a few
 // dozen bytes a directory (their fields are 150).
 TEST(RewrittenListings, AsManyAsABoardHoldsInAFewBytesEach) {
-  constexpr int kDirectories = 20000;
+  constexpr std::uint64_t kDirectories = 20000;
   RewrittenListings rewritten;
   HeaderRegistry headers;
-  const auto old_file = [](int i) {
+  const auto old_file = [](std::uint64_t i) {
     return File(2049, 100000 + 4 * i, 5000 + i % 300, 1700000000);
   };
-  const auto new_file = [](int i) {
+  const auto new_file = [](std::uint64_t i) {
     return File(2049, 900000 + 4 * i, 5100 + i % 300, 1800000000 + i / 50);
   };
-  const auto backup = [](int i) { return File(2049, 100000 + 4 * i + 1, 5000, 1700000000); };
-  const auto header = [](int i) { return File(2049, 100000 + 4 * i + 2, 800, 1800000000); };
-  for (int i = 0; i < kDirectories; ++i) {
+  const auto backup = [](std::uint64_t i) {
+    return File(2049, 100000 + 4 * i + 1, 5000, 1700000000);
+  };
+  const auto header = [](std::uint64_t i) {
+    return File(2049, 100000 + 4 * i + 2, 800, 1800000000);
+  };
+  for (std::uint64_t i = 0; i < kDirectories; ++i) {
     rewritten.RememberListing(old_file(i), new_file(i));
     rewritten.RememberBackup(backup(i), ListingPath(i));
     headers.Remember(header(i));
   }
-  for (int i = 0; i < kDirectories; i += 13) {
+  for (std::uint64_t i = 0; i < kDirectories; i += 13) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(rewritten.Rewritten(old_file(i)));
     EXPECT_TRUE(rewritten.Rewritten(new_file(i)));
     FileInfo since = new_file(i);
     since.size += 1;  // written in place since
     EXPECT_FALSE(rewritten.Rewritten(since));
-    EXPECT_FALSE(rewritten.Rewritten(File(2050, new_file(i).inode, since.size - 1, 0)));
+    FileInfo elsewhere = new_file(i);
+    elsewhere.device = 2050;  // the same inode on another device
+    EXPECT_FALSE(rewritten.Rewritten(elsewhere));
     EXPECT_FALSE(rewritten.MadeBackupForAnother(backup(i), ListingPath(i)));
     EXPECT_TRUE(rewritten.MadeBackupForAnother(backup(i), ListingPath(i + 1)));
     EXPECT_FALSE(rewritten.MadeBackupForAnother(header(i), ListingPath(i + 1)));
     EXPECT_TRUE(headers.WrittenThisRun(header(i)));
     EXPECT_FALSE(headers.WrittenThisRun(backup(i)));
   }
-  EXPECT_LT(rewritten.bytes() + headers.bytes(), std::size_t{kDirectories} * 64);
+  EXPECT_LT(rewritten.bytes() + headers.bytes(), kDirectories * 64);
 }
 
 // The TRELK folders a first run makes, one a listing folder: each found
