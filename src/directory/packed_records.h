@@ -96,6 +96,7 @@ class PackedRecords {
     std::vector<std::uint32_t> starts;  // where each block's other records begin in bytes
     std::vector<unsigned char> bytes;
     std::size_t count = 0;
+    Fields last{};  // its greatest record: a key past it is not looked for
   };
 
   static Fields FieldsOf(const Record& record) {
@@ -140,6 +141,7 @@ class PackedRecords {
         }
       }
       last_ = fields;
+      run_.last = fields;
       ++run_.count;
     }
     Run Finish() {
@@ -187,6 +189,8 @@ class PackedRecords {
   };
 
   static std::optional<Fields> FindIn(const Run& run, const Fields& key) {
+    // New files' identities mostly come after every one held.
+    if (run.count == 0 || Compare(key, run.last) > 0) return std::nullopt;
     const auto after =
         std::upper_bound(run.firsts.begin(), run.firsts.end(), key,
                          [](const Fields& a, const Fields& b) { return Compare(a, b) < 0; });

@@ -13,23 +13,25 @@ std::uint32_t PathLog::Add(std::string_view path) {
     while (shared < most && path[shared] == last_[shared]) ++shared;
   }
   // Two varints, the shared length and the rest's, then the rest.
-  std::string entry;
+  char lengths[2 * 10];
+  std::size_t used = 0;
   for (std::size_t n : {shared, path.size() - shared}) {
     while (n >= 0x80) {
-      entry += static_cast<char>(n | 0x80);
+      lengths[used++] = static_cast<char>(n | 0x80);
       n >>= 7;
     }
-    entry += static_cast<char>(n);
+    lengths[used++] = static_cast<char>(n);
   }
-  entry.append(path.substr(shared));
-  if (chunks_.empty() || chunks_.back().size() + entry.size() > chunks_.back().capacity()) {
-    chunks_.emplace_back().reserve(std::max(kChunk, entry.size()));
+  const std::size_t size = used + path.size() - shared;
+  if (chunks_.empty() || chunks_.back().size() + size > chunks_.back().capacity()) {
+    chunks_.emplace_back().reserve(std::max(kChunk, size));
   }
   if (count_ % kRestart == 0) {
     restarts_.push_back({static_cast<std::uint32_t>(chunks_.size() - 1),
                          static_cast<std::uint32_t>(chunks_.back().size())});
   }
-  chunks_.back() += entry;
+  chunks_.back().append(lengths, used);
+  chunks_.back().append(path.substr(shared));
   last_.assign(path);
   return count_++;
 }
