@@ -238,6 +238,24 @@ TEST(SummarySpool, AWorkFileThatCannotBeWrittenStopsTheRun) {
   EXPECT_EQ(NamesIn(out.path()), std::set<std::string>{"run.json"});
 }
 
+// A summary's folder gone since the run's first check of it: the work
+// files cannot be made there, the record stays in memory, and the run goes
+// through the board as without them; the summary's write at the end fails
+// as it would have (the abort report, a line said apart).
+TEST(SummarySpool, NoFolderForTheWorkFilesKeepsTheRecordInMemory) {
+  TempDir dir, out;
+  WriteBoard(dir);
+  test_support::BoardDisk disk(dir.Path("BBS"));
+  std::string notice;
+  const std::string path = out.Path("gone/run.json");
+  EXPECT_EQ(RunWithSummary(dir, disk, path, -1, &notice), 1);
+  EXPECT_TRUE(dir.Exists("BBS/SHARED.TXT"));
+  EXPECT_TRUE(dir.Exists("ALLFILES.TXT") || dir.Exists("BBS/ALLFILES.TXT"));
+  EXPECT_EQ(notice.rfind("trelk: the summary " + path + " could not be written: ", 0), 0u)
+      << notice;
+  EXPECT_TRUE(NamesIn(out.path()).empty());
+}
+
 DirectoryOutcome Outcome(int number, const std::string& listing, bool found) {
   DirectoryOutcome o;
   o.number = number;
