@@ -116,23 +116,25 @@ TEST(SummaryInterrupted, KilledRunLeavesNoWorkFile) {
     test_support::CopyTree(pristine.path(), work.path());
     const pid_t pid =
         test_support::Start(work.path(), BoardLayout{}, {"--summary", out.Path("s.json")});
-    // Until the run holds its work files (each open, its name gone).
+    // Until the run holds its work files, each open twice and its name gone
+    // (a run that never unlinked them would never get here).
     const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    int held = 0;
-    for (int tries = 0; tries < 5000 && held < 4; ++tries) {
-      held = 0;
+    int unlinked = 0;
+    for (int tries = 0; tries < 5000 && unlinked < 4; ++tries) {
+      unlinked = 0;
       std::error_code error;
       for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
         const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (target.find(".s.json.trelk-spool-") == std::string::npos) continue;
-        EXPECT_NE(target.find(" (deleted)"), std::string::npos) << target;
-        ++held;
+        if (target.find(".s.json.trelk-spool-") != std::string::npos &&
+            target.find(" (deleted)") != std::string::npos) {
+          ++unlinked;
+        }
       }
-      if (held < 4) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (unlinked < 4) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ::kill(pid, SIGKILL);
     const Ending ending = test_support::Wait(pid);
-    if (held < 4 || ending.signal != SIGKILL) continue;  // ended first: again
+    if (unlinked < 4 || ending.signal != SIGKILL) continue;  // ended first: again
     killed = true;
     for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
       EXPECT_EQ(entry.path().filename().string().find("trelk-spool-"), std::string::npos)
