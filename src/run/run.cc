@@ -171,10 +171,9 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, KeptRecords& 
   }
   // The record goes last: it notes what the others have written. A summary
   // to a file keeps the conferences ended and the files written in its work
-  // files, not in memory.
-  // Its folder was tried before the run; one that fails it now (removed
-  // meanwhile, say) leaves the record in memory, and the summary's own
-  // write at the end tells the failure, as it would have.
+  // files, not in memory. Its folder was tried before the run; one that
+  // fails now (removed meanwhile, say) leaves the record in memory, and the
+  // summary's own write at the end tells the failure, as it would have.
   if (record.summary_kept && !record.spool_beside.empty()) {
     try {
       record.spool = std::make_unique<RunRecordSpool>(fs.disk(), fs, record.spool_beside);
