@@ -164,20 +164,31 @@ class RunRecordSpool::WorkFile {
   }
   std::uint64_t size() const { return written_ + buffer_.size(); }
 
-  // Up to size bytes from offset; fewer only at the end.
+  // Up to size bytes from offset; fewer only at the end. What is not
+  // written yet comes from the buffer.
   std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
-    Flush();
-    if (const int err = disk_.Seek(read_fd_, static_cast<std::int64_t>(offset)); err != 0) {
-      Fail(err, "read the work file of");
-    }
     std::size_t total = 0;
-    while (total < size) {
-      std::size_t got = 0;
-      if (const int err = disk_.Read(read_fd_, buffer + total, size - total, &got); err != 0) {
+    if (offset < written_) {
+      if (const int err = disk_.Seek(read_fd_, static_cast<std::int64_t>(offset)); err != 0) {
         Fail(err, "read the work file of");
       }
-      if (got == 0) break;
-      total += got;
+      const auto on_disk =
+          static_cast<std::size_t>(std::min<std::uint64_t>(size, written_ - offset));
+      while (total < on_disk) {
+        std::size_t got = 0;
+        if (const int err = disk_.Read(read_fd_, buffer + total, on_disk - total, &got); err != 0) {
+          Fail(err, "read the work file of");
+        }
+        if (got == 0) Fail(EIO, "read the work file of");  // shorter than written
+        total += got;
+      }
+    }
+    const std::uint64_t at = offset + total;
+    if (total < size && at >= written_ && at - written_ < buffer_.size()) {
+      const auto from = static_cast<std::size_t>(at - written_);
+      const std::size_t take = std::min(size - total, buffer_.size() - from);
+      std::copy_n(buffer_.data() + from, take, buffer + total);
+      total += take;
     }
     return total;
   }
@@ -213,13 +224,15 @@ namespace {
 // A work file read on from an offset, a block at a time.
 class WorkFileReader {
  public:
-  WorkFileReader(RunRecordSpool::WorkFile& file, std::uint64_t offset)
-      : file_(file), offset_(offset) {}
+  // block: the bytes read at a time.
+  WorkFileReader(RunRecordSpool::WorkFile& file, std::uint64_t offset,
+                 std::size_t block = RunRecordSpool::WorkFile::kBlock)
+      : file_(file), offset_(offset), block_size_(block) {}
 
   // The bytes read and not yet taken; empty only at the end.
   std::string_view Block() {
     if (at_ == block_.size()) {
-      block_.resize(RunRecordSpool::WorkFile::kBlock);
+      block_.resize(block_size_);
       block_.resize(file_.ReadAt(offset_, block_.data(), block_.size()));
       offset_ += block_.size();
       at_ = 0;
@@ -248,6 +261,7 @@ class WorkFileReader {
  private:
   RunRecordSpool::WorkFile& file_;
   std::uint64_t offset_;
+  std::size_t block_size_;
   std::string block_;
   std::size_t at_ = 0;
   std::string scratch_;
@@ -334,7 +348,8 @@ void RunRecordSpool::PutConference(const RunRecordConference& conference) {
 }
 
 RunRecordOutput RunRecordSpool::ReadOutput(std::uint32_t number) {
-  WorkFileReader reader(*outputs_, places_[number / kPlaceEvery]);
+  // A place's outputs are a few KiB: small blocks.
+  WorkFileReader reader(*outputs_, places_[number / kPlaceEvery], 4096);
   for (std::uint32_t skip = number % kPlaceEvery; skip > 0; --skip) SkipOutput(reader);
   return TakeOutput(reader);
 }
