@@ -79,6 +79,13 @@ std::unique_ptr<TextReader> TextReader::OpenExistingAt(const FileSystem& fs,
                                                        std::string host_path,
                                                        std::size_t block_size) {
   fs.Settle(host_path);
+  return OpenAsItStands(fs, dos_path, std::move(host_path), block_size);
+}
+
+std::unique_ptr<TextReader> TextReader::OpenAsItStands(const FileSystem& fs,
+                                                       std::string_view dos_path,
+                                                       std::string host_path,
+                                                       std::size_t block_size) {
   int fd = -1;
   FileInfo info;
   if (fs.disk().Open(host_path, OpenMode::kRead, &fd, &info) != 0) return nullptr;

@@ -13,6 +13,7 @@
 #include "conference/run_record_sink.h"
 #include "conference/summary_line_sinks.h"
 #include "directory/header_placement.h"
+#include "directory/listing_read_ahead.h"
 #include "directory/output_sink.h"
 #include "fsys/failure.h"
 #include "fsys/heap_settings.h"
@@ -228,6 +229,8 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   FileSystem fs(disk, options.drives, start_directory);
   StatusScreen screen(&output);
   RunContext ctx(fs, clock, screen);
+  std::optional<ListingReadAhead> read_ahead;  // ended before fs
+  if (options.read_ahead) ctx.read_ahead = &read_ahead.emplace(fs);
   BoardLock lock(disk);
   struct LookupCount {
     const FileSystem& fs;
