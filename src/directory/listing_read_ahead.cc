@@ -1,5 +1,6 @@
 #include "directory/listing_read_ahead.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -46,6 +47,18 @@ ListingReadAhead::Job ListingReadAhead::Finish() {
   lock.unlock();
   changed_.notify_all();
   return job;
+}
+
+std::size_t ListingReadAhead::most_held() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return most_held_;
+}
+
+void ListingReadAhead::WaitForAll() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] {
+    return std::all_of(jobs_.begin(), jobs_.end(), [](const Job& job) { return job.done; });
+  });
 }
 
 void ListingReadAhead::Clear() {
@@ -119,6 +132,7 @@ void ListingReadAhead::Work() {
                         [&] { return stopping_ || held_ == 0 || held_ + block <= kAheadBytes; });
           if (stopping_) return;
           held_ += block;
+          most_held_ = std::max(most_held_, held_);
         }
         usable = true;
         CountListingLines(*counted.reader, counted.tallies);

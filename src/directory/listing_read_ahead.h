@@ -66,9 +66,13 @@ class ListingReadAhead {
   // Throws away every listing given.
   void Clear();
 
-  // Listings given, and taken as read ahead, for the tests.
+  // For the tests: listings given, and taken as read ahead; the most bytes
+  // of blocks held read and not taken; waits until every listing given is
+  // read (the blocks held must leave room for them).
   int added() const { return added_; }
   int taken() const { return taken_; }
+  std::size_t most_held() const;
+  void WaitForAll();
 
  private:
   struct Job {
@@ -84,10 +88,11 @@ class ListingReadAhead {
   Job Finish();
 
   const FileSystem& fs_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Job> jobs_;  // in the order given; the thread works on the first not done
-  std::size_t held_ = 0;  // bytes of the blocks of jobs done
+  std::size_t held_ = 0;  // bytes of the blocks read or being read, not taken
+  std::size_t most_held_ = 0;
   bool stopping_ = false;
   std::thread thread_;
   int added_ = 0;

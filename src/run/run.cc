@@ -231,6 +231,13 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   RunContext ctx(fs, clock, screen);
   std::optional<ListingReadAhead> read_ahead;  // ended before fs
   if (options.read_ahead) ctx.read_ahead = &read_ahead.emplace(fs);
+  struct ReadAheadCount {
+    const std::optional<ListingReadAhead>& read_ahead;
+    int* out;
+    ~ReadAheadCount() {
+      if (out != nullptr) *out = read_ahead ? read_ahead->taken() : 0;
+    }
+  } read_ahead_count{read_ahead, options.listings_read_ahead};
   BoardLock lock(disk);
   struct LookupCount {
     const FileSystem& fs;

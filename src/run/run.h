@@ -51,6 +51,9 @@ struct RunOptions {
   // directory before it is written; needs a disk that reads from any thread
   // (PosixDisk). Off: every listing when its turn comes.
   bool read_ahead = false;
+  // Where the run leaves how many listings it took as read ahead, for
+  // measures and tests; nothing when null.
+  int* listings_read_ahead = nullptr;
 };
 
 // Exit statuses.
