@@ -182,7 +182,7 @@ TEST_F(ListingReadAheadTest, TakesInTheOrderGiven) {
     planned.push_back(PlanFile(plain_fs_, std::string("D:\\") + name));
   }
   ListingReadAhead ahead(plain_fs_);
-  for (int k = 0; k < 3; ++k) ahead.Add(planned[k].dos_path, planned[k]);
+  for (std::size_t k = 0; k < 3; ++k) ahead.Add(planned[k].dos_path, planned[k]);
   EXPECT_FALSE(ahead.Take("D:\\D", planned[3]));  // never given: the others stay
   EXPECT_TRUE(ahead.Take("D:\\B", planned[1]));   // A thrown away
   EXPECT_FALSE(ahead.Take("D:\\A", planned[0]));
