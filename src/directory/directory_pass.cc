@@ -97,6 +97,7 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
                            planned_listing ? &*planned_listing : nullptr);
   }
   if (listing == nullptr) return outcome;
+  if (ctx.read_ahead != nullptr) ctx.read_ahead->NoteListing(listing->FileSize());
   outcome.found = true;
   outcome.listing_file = HostFile{listing->host_path(), listing->FileSize()};
   if (outcome.Fresh() && !rules.indexed_when_missing) {

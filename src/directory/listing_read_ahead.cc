@@ -15,12 +15,14 @@ ListingReadAhead::~ListingReadAhead() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  work_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
 void ListingReadAhead::Add(std::string_view dos_path, const PlannedFile& planned) {
-  if (!HasRoom() || !planned.resolved() || planned.missing || !planned.is_file()) return;
+  if (!HasRoom() || !Worthwhile() || !planned.resolved() || planned.missing || !planned.is_file()) {
+    return;
+  }
   if (!thread_.joinable()) {
     try {
       thread_ = StartQuietThread([this] { Work(); });
@@ -35,17 +37,23 @@ void ListingReadAhead::Add(std::string_view dos_path, const PlannedFile& planned
     job.host_path = planned.host_path;
   }
   ++added_;
-  changed_.notify_all();
+  work_.notify_one();
+}
+
+void ListingReadAhead::NoteListing(std::int64_t size) {
+  const std::int64_t bytes = std::clamp<std::int64_t>(size, 0, kListingBlockSize);
+  recent_bytes_ += (bytes - recent_bytes_) / 8;
 }
 
 ListingReadAhead::Job ListingReadAhead::Finish() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return jobs_.front().done; });
+  done_.wait(lock, [this] { return jobs_.front().done; });
   Job job = std::move(jobs_.front());
   jobs_.pop_front();
   held_ -= job.block;
+  const bool room_awaited = awaiting_room_;
   lock.unlock();
-  changed_.notify_all();
+  if (room_awaited) work_.notify_one();
   return job;
 }
 
@@ -56,7 +64,7 @@ std::size_t ListingReadAhead::most_held() const {
 
 void ListingReadAhead::WaitForAll() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] {
+  done_.wait(lock, [this] {
     return std::all_of(jobs_.begin(), jobs_.end(), [](const Job& job) { return job.done; });
   });
 }
@@ -99,7 +107,7 @@ void ListingReadAhead::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     Job* job = nullptr;
-    changed_.wait(lock, [&] {
+    work_.wait(lock, [&] {
       job = nullptr;
       for (Job& j : jobs_) {
         if (!j.done) {
@@ -128,8 +136,9 @@ void ListingReadAhead::Work() {
         {
           // Room for its block among those read and not taken.
           std::unique_lock<std::mutex> room(mutex_);
-          changed_.wait(room,
-                        [&] { return stopping_ || held_ == 0 || held_ + block <= kAheadBytes; });
+          awaiting_room_ = true;
+          work_.wait(room, [&] { return stopping_ || held_ == 0 || held_ + block <= kAheadBytes; });
+          awaiting_room_ = false;
           if (stopping_) return;
           held_ += block;
           most_held_ = std::max(most_held_, held_);
@@ -155,7 +164,7 @@ void ListingReadAhead::Work() {
     job->block = block;
     job->usable = usable;
     job->done = true;
-    changed_.notify_all();
+    done_.notify_one();
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -53,11 +54,19 @@ class ListingReadAhead {
   ListingReadAhead(const ListingReadAhead&) = delete;
   ListingReadAhead& operator=(const ListingReadAhead&) = delete;
 
+  // Listings shorter than this on average are left to the pass: handing one
+  // over costs the pass more than reading and counting it.
+  static constexpr std::int64_t kWorthBytes = 16 * 1024;
+
   // Whether another listing may be given.
   bool HasRoom() const { return jobs_.size() < kAhead; }
+  // The size of each listing the pass comes to, read ahead or not: listings
+  // are given only while the recent ones are kWorthBytes or more on average.
+  void NoteListing(std::int64_t size);
+  bool Worthwhile() const { return recent_bytes_ >= kWorthBytes; }
   // Gives the listing at dos_path as the plan found it at planned, to be
   // read when those given before it are; one the plan did not find as a
-  // file is not read ahead.
+  // file is not read ahead, nor any while the listings are not Worthwhile.
   void Add(std::string_view dos_path, const PlannedFile& planned);
   // The work on the listing at dos_path as the plan found it at planned,
   // when it was given and is what the pass would get (see above); nothing
@@ -89,11 +98,14 @@ class ListingReadAhead {
 
   const FileSystem& fs_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Job> jobs_;  // in the order given; the thread works on the first not done
-  std::size_t held_ = 0;  // bytes of the blocks read or being read, not taken
+  std::condition_variable work_;  // the thread waits for a listing, or for room
+  std::condition_variable done_;  // the pass waits for a listing read
+  std::deque<Job> jobs_;          // in the order given; the thread works on the first not done
+  std::size_t held_ = 0;          // bytes of the blocks read or being read, not taken
   std::size_t most_held_ = 0;
+  bool awaiting_room_ = false;
   bool stopping_ = false;
+  std::int64_t recent_bytes_ = 2 * kWorthBytes;  // a moving average: worth it at first
   std::thread thread_;
   int added_ = 0;
   int taken_ = 0;

@@ -191,6 +191,25 @@ TEST_F(ListingReadAheadTest, TakesInTheOrderGiven) {
   EXPECT_EQ(ahead.taken(), 2);
 }
 
+// While the listings the pass comes to are short, none is given to the
+// thread; once they are long again, they are.
+TEST_F(ListingReadAheadTest, LeavesShortListingsToThePass) {
+  dir_.Write("A", Listing(5));
+  const PlannedFile planned = PlanFile(plain_fs_, "D:\\A");
+  ListingReadAhead ahead(plain_fs_);
+  EXPECT_TRUE(ahead.Worthwhile());
+  for (int k = 0; k < 20; ++k) ahead.NoteListing(700);
+  EXPECT_FALSE(ahead.Worthwhile());
+  ahead.Add("D:\\A", planned);
+  EXPECT_EQ(ahead.added(), 0);
+  EXPECT_FALSE(ahead.Take("D:\\A", planned));
+  for (int k = 0; k < 20; ++k) ahead.NoteListing(64 * 1024);
+  EXPECT_TRUE(ahead.Worthwhile());
+  ahead.Add("D:\\A", planned);
+  EXPECT_EQ(ahead.added(), 1);
+  EXPECT_TRUE(ahead.Take("D:\\A", planned));
+}
+
 // However many listings are given, the blocks read and not taken stay within
 // the bound: two listings of 2 MiB blocks are read, the third waits until
 // one is taken.

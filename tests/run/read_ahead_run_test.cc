@@ -61,7 +61,7 @@ TEST(ReadAheadRun, LeavesEveryFileAsTheRunWithout) {
     int read_ahead;  // listings taken as read ahead, at least
   };
   const Case cases[] = {
-      {"the sample board", [](const TempDir& dir) { test_support::WriteSampleBoard(dir); }, 2},
+      {"the sample board", [](const TempDir& dir) { test_support::WriteSampleBoard(dir); }, 1},
       {"the large board", test_support::WriteLargeBoard, 40},
       {"a listing named again", WriteRepeatingBoard, 40},
   };
