@@ -85,7 +85,7 @@ std::optional<ListingReadAhead::Counted> ListingReadAhead::Take(std::string_view
   for (;;) {
     Job job = Finish();
     if (!given(job)) continue;
-    if (!job.usable) return std::nullopt;
+    if (!job.usable || job.counted.reader == nullptr) return std::nullopt;
     // What the pass's own open would find now: the file the plan saw, still
     // the one read, unchanged since.
     fs_.Settle(job.host_path);
