@@ -47,6 +47,9 @@ void ListingReadAhead::NoteListing(std::int64_t size) {
 
 ListingReadAhead::Job ListingReadAhead::Finish() {
   std::unique_lock<std::mutex> lock(mutex_);
+  // One the thread has not begun is the pass's to read: it does not wait for
+  // a thread that is given no processor.
+  if (!jobs_.front().begun) jobs_.front().done = true;
   done_.wait(lock, [this] { return jobs_.front().done; });
   Job job = std::move(jobs_.front());
   jobs_.pop_front();
@@ -118,6 +121,7 @@ void ListingReadAhead::Work() {
       return stopping_ || job != nullptr;
     });
     if (stopping_) return;
+    job->begun = true;
     // The job stays where it is until it is done: only this thread marks it
     // done, and the pass takes out only jobs done.
     const std::string dos_path = job->dos_path;

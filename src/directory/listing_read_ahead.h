@@ -89,11 +89,13 @@ class ListingReadAhead {
     std::string host_path;
     Counted counted;
     std::size_t block = 0;  // the bytes its reader holds
+    bool begun = false;     // by the thread; one not begun is not waited for
     bool done = false;
     bool usable = false;  // opened, not empty, and read to its end or a failure
   };
   void Work();
-  // Takes the oldest job out once it is done.
+  // Takes the oldest job out once it is done; one the thread has not begun
+  // is taken out as it is, not usable.
   Job Finish();
 
   const FileSystem& fs_;

@@ -183,6 +183,7 @@ TEST_F(ListingReadAheadTest, TakesInTheOrderGiven) {
   }
   ListingReadAhead ahead(plain_fs_);
   for (std::size_t k = 0; k < 3; ++k) ahead.Add(planned[k].dos_path, planned[k]);
+  ahead.WaitForAll();
   EXPECT_FALSE(ahead.Take("D:\\D", planned[3]));  // never given: the others stay
   EXPECT_TRUE(ahead.Take("D:\\B", planned[1]));   // A thrown away
   EXPECT_FALSE(ahead.Take("D:\\A", planned[0]));
@@ -207,6 +208,7 @@ TEST_F(ListingReadAheadTest, LeavesShortListingsToThePass) {
   EXPECT_TRUE(ahead.Worthwhile());
   ahead.Add("D:\\A", planned);
   EXPECT_EQ(ahead.added(), 1);
+  ahead.WaitForAll();
   EXPECT_TRUE(ahead.Take("D:\\A", planned));
 }
 
@@ -236,8 +238,10 @@ TEST_F(ListingReadAheadTest, HoldsBoundedBlocks) {
   // Time enough for two more reads, were they let go on.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(ahead.most_held(), ListingReadAhead::kAheadBytes);
-  for (const PlannedFile& file : planned) {
-    const std::optional<ListingReadAhead::Counted> counted = ahead.Take(file.dos_path, file);
+  for (std::size_t k = 0; k < planned.size(); ++k) {
+    if (k == 2) ahead.WaitForAll();  // the two held taken: room for the others
+    const std::optional<ListingReadAhead::Counted> counted =
+        ahead.Take(planned[k].dos_path, planned[k]);
     ASSERT_TRUE(counted);
     EXPECT_EQ(counted->tallies.online.file_count, 40000);
   }

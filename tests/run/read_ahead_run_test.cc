@@ -58,12 +58,15 @@ TEST(ReadAheadRun, LeavesEveryFileAsTheRunWithout) {
   struct Case {
     const char* what;
     void (*write)(const TempDir&);
-    int read_ahead;  // listings taken as read ahead, at least
+    // Whether listings must have been taken as read ahead: the sample board's
+    // are short, and read ahead only as the run begins, if the thread's turn
+    // comes in time.
+    bool taken;
   };
   const Case cases[] = {
-      {"the sample board", [](const TempDir& dir) { test_support::WriteSampleBoard(dir); }, 1},
-      {"the large board", test_support::WriteLargeBoard, 40},
-      {"a listing named again", WriteRepeatingBoard, 40},
+      {"the sample board", [](const TempDir& dir) { test_support::WriteSampleBoard(dir); }, false},
+      {"the large board", test_support::WriteLargeBoard, true},
+      {"a listing named again", WriteRepeatingBoard, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -78,7 +81,7 @@ TEST(ReadAheadRun, LeavesEveryFileAsTheRunWithout) {
       EXPECT_EQ(ahead.status, plain.status);
       EXPECT_EQ(ahead.lines, plain.lines);
       EXPECT_EQ(plain.read_ahead, 0);
-      EXPECT_GE(ahead.read_ahead, c.read_ahead);
+      EXPECT_TRUE(!c.taken || ahead.read_ahead > 0) << ahead.read_ahead;
       ASSERT_EQ(ahead.tree.size(), plain.tree.size());
       for (const auto& [path, bytes] : plain.tree) {
         const auto other = ahead.tree.find(path);
