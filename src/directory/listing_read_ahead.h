@@ -7,9 +7,11 @@
 // read (a replacement of it the run holds back put in place first, as the
 // pass's own open does), unchanged, and the block holds the whole file.
 // Anything else is thrown away and the pass reads the listing itself, as
-// without the read-ahead. A read or count that failed on the file that is
-// still there fails the pass where its count stands, with the same failure;
-// an interrupt seen by the thread is left for the pass to see.
+// without the read-ahead; so is a listing the thread has not begun when the
+// pass comes to it (the pass never waits for a thread given no processor).
+// A read or count that failed on the file that is still there fails the pass
+// where its count stands, with the same failure; an interrupt seen by the
+// thread is left for the pass to see.
 //
 // The thread only opens, reads and closes through the file system's disk,
 // which must allow that from another thread (PosixDisk does).
