@@ -229,7 +229,9 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   FileSystem fs(disk, options.drives, start_directory);
   StatusScreen screen(&output);
   RunContext ctx(fs, clock, screen);
-  std::optional<ListingReadAhead> read_ahead;  // ended before fs
+  BoardLock lock(disk);
+  // Ended before the lock is given back: no listing is read after it.
+  std::optional<ListingReadAhead> read_ahead;
   if (options.read_ahead) ctx.read_ahead = &read_ahead.emplace(fs);
   struct ReadAheadCount {
     const std::optional<ListingReadAhead>& read_ahead;
@@ -238,7 +240,6 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
       if (out != nullptr) *out = read_ahead ? read_ahead->taken() : 0;
     }
   } read_ahead_count{read_ahead, options.listings_read_ahead};
-  BoardLock lock(disk);
   struct LookupCount {
     const FileSystem& fs;
     std::uint64_t* out;
