@@ -164,6 +164,11 @@ class Disk {
   // may set them, its owner and group: a file that replaces another, or a
   // copy of one, is then reached by whoever reached the old one.
   virtual int Adopt(int fd, const FileInfo& like) = 0;
+  // Adopt, then what the open file is afterwards (as StatOpen tells it).
+  virtual int AdoptAndStat(int fd, const FileInfo& like, FileInfo* info) {
+    if (int err = Adopt(fd, like); err != 0) return err;
+    return StatOpen(fd, info);
+  }
   // An exclusive advisory lock (flock) on a lock file, created when missing;
   // EWOULDBLOCK when another process holds it. The lock lasts until *fd is closed.
   virtual int LockFile(const std::string& host_path, int* fd) = 0;
@@ -221,6 +226,7 @@ class PosixDisk : public Disk {
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
   int Adopt(int fd, const FileInfo& like) override;
+  int AdoptAndStat(int fd, const FileInfo& like, FileInfo* info) override;
   int StatEntry(const std::string& host_path, FileInfo* info) override;
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
@@ -238,6 +244,9 @@ class PosixDisk : public Disk {
   int OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd);
   // A new file or directory takes its directory's owner (root only).
   void TakeDirectoryOwner(const std::string& host_path, int fd);
+  // Adopt's steps; *before (where given) what the file was before them, and
+  // *changed whether any was taken.
+  int AdoptSteps(int fd, const FileInfo& like, FileInfo* before, bool* changed);
   bool root_ = false;      // the process runs as root: owners can be given away
   std::uint32_t uid_ = 0;  // the process's user and group
   std::uint32_t gid_ = 0;

@@ -103,6 +103,14 @@ class FileSystem {
   // Like HostPath, also reporting case ambiguities; throws the same failures.
   PathDiagnosis Diagnose(std::string_view dos_path) const;
 
+  // A round of lookups, for a caller that looks up many names of the same
+  // folders at once (a directory's files): while one is open (rounds nest),
+  // that a followed folder's path still leads to the folder whose names the
+  // index holds is checked at the round's first lookup through it, not at
+  // every lookup. Changes to the folders' names are followed as always.
+  void BeginLookupRound() const { index_.BeginRound(); }
+  void EndLookupRound() const { index_.EndRound(); }
+
   // How many DOS paths were turned into host paths so far (HostPath,
   // FindHostPath, Diagnose): what a run spends on names, for its figures.
   std::uint64_t lookups() const { return lookups_; }
@@ -201,6 +209,18 @@ class FileSystem {
   // is still missing without a look at the name. A hint only: the index
   // answers either way. Emptied past kFoundDirectoriesLimit.
   mutable std::unordered_set<std::string> missing_names_;
+};
+
+// A round of lookups (FileSystem::BeginLookupRound) for as long as it lives.
+class LookupRound {
+ public:
+  explicit LookupRound(const FileSystem& fs) : fs_(fs) { fs_.BeginLookupRound(); }
+  ~LookupRound() { fs_.EndLookupRound(); }
+  LookupRound(const LookupRound&) = delete;
+  LookupRound& operator=(const LookupRound&) = delete;
+
+ private:
+  const FileSystem& fs_;
 };
 
 }  // namespace trelk

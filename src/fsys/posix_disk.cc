@@ -675,9 +675,23 @@ int PosixDisk::StatEntry(const std::string& host_path, FileInfo* info) {
 }
 
 int PosixDisk::Adopt(int fd, const FileInfo& like) {
+  bool changed = false;
+  return AdoptSteps(fd, like, nullptr, &changed);
+}
+
+int PosixDisk::AdoptAndStat(int fd, const FileInfo& like, FileInfo* info) {
+  bool changed = false;
+  if (int err = AdoptSteps(fd, like, info, &changed); err != 0) return err;
+  // The look before the steps tells what the file is where none was taken.
+  return changed ? StatOpen(fd, info) : 0;
+}
+
+int PosixDisk::AdoptSteps(int fd, const FileInfo& like, FileInfo* before, bool* changed) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return errno;
+  if (before != nullptr) *before = InfoFromStat(st);
   const OwnershipSteps steps = StepsToAdopt(InfoFromStat(st), like, root_);
+  *changed = steps.set_owner || steps.set_group || steps.set_mode;
   // The owner first: a change of owner clears the set-id bits.
   if (steps.set_owner &&
       ::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {

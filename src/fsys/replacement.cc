@@ -11,6 +11,18 @@ ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& targ
   return {};
 }
 
+ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path,
+                                     FileInfo* prepared) {
+  FileInfo target;
+  if (int err = disk.StatEntry(target_path, &target); err != 0) return {err, "replace"};
+  if (target.exists && target.is_regular) {
+    if (int err = disk.AdoptAndStat(fd, target, prepared); err != 0) return {err, "replace"};
+  } else if (int err = disk.StatOpen(fd, prepared); err != 0) {
+    return {err, "replace"};
+  }
+  return {};
+}
+
 ReplacementResult FinishReplacement(Disk& disk, int& fd, const std::string& temp_path,
                                     const std::string& target_path, bool synced) {
   if (!synced) {

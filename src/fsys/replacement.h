@@ -23,6 +23,9 @@ struct ReplacementResult {
 // FIFO, or any other thing that is not a regular file), and keeps what it
 // was made with.
 ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path);
+// The same, and *prepared what the temporary is then (as StatOpen tells it).
+ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path,
+                                     FileInfo* prepared);
 
 // The rest: fd (the open temporary) is synced and closed (and set to -1 once
 // the close is reached; on a failure before that it stays open), then the

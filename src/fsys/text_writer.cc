@@ -310,11 +310,10 @@ void TextWriter::Commit() {
     Abandon();
     throw;
   }
-  if (const ReplacementResult prepared = PrepareReplacement(disk, fd_, host_path_);
+  if (const ReplacementResult prepared = PrepareReplacement(disk, fd_, host_path_, &committed_);
       prepared.err != 0) {
     fail(prepared.err, prepared.step);
   }
-  if (int err = disk.StatOpen(fd_, &committed_); err != 0) fail(err, "replace");
   // The file system finishes the replacement, now or with a later batch; the
   // temporary is no longer this writer's to remove.
   std::string temp = std::move(temp_path_);

@@ -453,6 +453,9 @@ class Planner {
   DirectoryPlan Directory(const ConferencePlan& conference, DirectoryKind kind, int number,
                           std::string_view listing_field, std::string_view description_field,
                           bool passed, const PlannedFile* uploads_listing) const {
+    // A directory's files share their folders: each folder's path is checked
+    // once for them all.
+    const LookupRound round(fs_);
     DirectoryPlan directory;
     directory.kind = kind;
     directory.conference_number = conference.number;
