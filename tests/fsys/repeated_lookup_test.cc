@@ -90,6 +90,68 @@ TEST(RepeatedLookup, ANameAFollowedDirectoryDoesNotHoldIsAskedOfTheIndex) {
   }
 }
 
+// Within a round of lookups a folder's path is checked once, and the names
+// another program makes in it meanwhile are found all the same; a folder
+// moved away and made anew is found at the next round's first lookup.
+TEST(RepeatedLookup, ARoundChecksAFolderOnceAndFollowsItsNames) {
+  namespace stdfs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> meanwhile;
+    bool new_round;     // the second lookup in a round of its own
+    const char* found;  // the second lookup's host path, under BBS
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", nullptr, false, "FILES/b.txt"},
+      {"the name made in other letters", [](const TempDir& t) { t.Write("BBS/FILES/B.TXT", "x"); },
+       false, "FILES/B.TXT"},
+      {"the name made as written", [](const TempDir& t) { t.Write("BBS/FILES/b.txt", "x"); }, false,
+       "FILES/b.txt"},
+      {"the folder moved away and another made, in the next round",
+       [](const TempDir& t) {
+         stdfs::rename(t.Path("BBS/FILES"), t.Path("BBS/OLD"));
+         t.Write("BBS/FILES/b.TXT", "x");
+       },
+       true, "FILES/b.TXT"},
+      {"the folder above moved away and another made, in the next round",
+       [](const TempDir& t) {
+         stdfs::rename(t.Path("BBS"), t.Path("MOVED"));
+         t.Write("BBS/FILES/B.txt", "x");
+       },
+       true, "FILES/B.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    board.temp.Write("BBS/FILES/OTHER.TXT", "x");
+    const std::string bbs = board.temp.Path("BBS");
+    board.fs.HostPath("FILES\\x");  // FILES found and followed
+    const int outside_before = board.disk.count(DiskOp::kStat);
+    board.fs.HostPath("FILES\\y");
+    const int outside = board.disk.count(DiskOp::kStat) - outside_before;
+    std::string second;
+    int in_round = 0;
+    {
+      const LookupRound round(board.fs);
+      EXPECT_EQ(board.fs.HostPath("FILES\\a.txt"), bbs + "/FILES/a.txt");
+      if (c.meanwhile) c.meanwhile(board.temp);
+      const int before = board.disk.count(DiskOp::kStat);
+      if (!c.new_round) second = board.fs.HostPath("FILES\\b.txt");
+      in_round = board.disk.count(DiskOp::kStat) - before;
+    }
+    if (c.new_round) {
+      const LookupRound round(board.fs);
+      second = board.fs.HostPath("FILES\\b.txt");
+    }
+    EXPECT_EQ(second, bbs + "/" + c.found);
+    // A missing name in a folder already checked this round: not one look.
+    if (!c.meanwhile && Watched(board)) {
+      EXPECT_EQ(in_round, 0);
+      EXPECT_EQ(outside, 1);
+    }
+  }
+}
+
 // A file looked up and examined at once is looked at once; what it tells is
 // what a look of its own would, in every case the lookup did not look itself.
 TEST(RepeatedLookup, ALookupThatExaminesTellsWhatAStatWould) {
