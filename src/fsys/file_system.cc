@@ -129,10 +129,17 @@ std::string FileSystem::HostPath(std::string_view dos_path, bool* missing, FileI
 }
 
 std::string FileSystem::HostPathSeen(std::string_view dos_path, FileInfo* seen) const {
-  std::string host_path = Resolve(dos_path, nullptr, nullptr, seen);
+  bool missing = false;
+  return HostPathSeen(dos_path, seen, &missing);
+}
+
+std::string FileSystem::HostPathSeen(std::string_view dos_path, FileInfo* seen,
+                                     bool* missing) const {
+  std::string host_path = Resolve(dos_path, nullptr, missing, seen);
   if (pending_.Holds(host_path)) {
     FinishWaitingReplacements();
     *seen = FileInfo{};  // the file there may just have been replaced
+    *missing = false;
   }
   return host_path;
 }

@@ -83,6 +83,8 @@ class FileSystem {
   // HostPath, and *seen what the lookup's own look at the path's last entry
   // found (following a link), where it looked; exists false where it did not.
   std::string HostPathSeen(std::string_view dos_path, FileInfo* seen) const;
+  // The same; *missing as HostPath tells it.
+  std::string HostPathSeen(std::string_view dos_path, FileInfo* seen, bool* missing) const;
 
   // Like HostPath, for the helpers that answer through results: a name that
   // cannot be resolved gives nothing. An unmapped drive still throws (68), and

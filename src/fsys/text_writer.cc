@@ -40,8 +40,9 @@ TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mod
       break;
     case Mode::kReplace: {
       FileInfo seen;
-      host_path_ = fs_.HostPathSeen(dos_path_, &seen);
-      OpenTemporary(&seen);
+      bool missing = false;
+      host_path_ = fs_.HostPathSeen(dos_path_, &seen, &missing);
+      OpenTemporary(&seen, missing);
       break;
     }
     case Mode::kScratch:
@@ -134,11 +135,13 @@ void TextWriter::ResumeAppend() {
   bytes_written_ = start;
 }
 
-void TextWriter::OpenTemporary(const FileInfo* seen) {
+void TextWriter::OpenTemporary(const FileInfo* seen, bool missing) {
   Disk& disk = fs_.disk();
   // The lookup's own look at the name, where it found something other than a
-  // directory (a link followed), tells that no directory stands there.
-  const bool no_directory = seen != nullptr && seen->exists && !seen->is_directory;
+  // directory (a link followed), tells that no directory stands there; so
+  // does a lookup that found the name in no spelling (its folder, followed,
+  // holds no entry of it, or a folder on its way is missing).
+  const bool no_directory = missing || (seen != nullptr && seen->exists && !seen->is_directory);
   if (mode_ == Mode::kReplace && !no_directory) {
     // A directory at the name is never replaced; said before anything is
     // written, as the file's creation would say it.

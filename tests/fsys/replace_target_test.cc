@@ -21,26 +21,31 @@ TEST(ReplaceTarget, ADirectoryIsNeverReplacedAndALinkIsReplacedItself) {
     const char* what;
     std::function<void(const TempDir&)> make;  // what stands at BBS/OUT.TXT
     bool replaced;
+    int looks;  // at most, where not 0: looks at the host, the lookup's included
   };
   const std::vector<Case> cases = {
-      {"a file", [](const TempDir& t) { t.Write("BBS/OUT.TXT", "old"); }, true},
-      {"nothing", nullptr, true},
-      {"a directory", [](const TempDir& t) { t.MakeDir("BBS/OUT.TXT"); }, false},
+      // A file found by the lookup: the lookup's look, and the replacement's
+      // own just before the rename (which takes the old file's owner and bits).
+      {"a file", [](const TempDir& t) { t.Write("BBS/OUT.TXT", "old"); }, true, 2},
+      // Nothing: the lookup's look and its folder's (the name is in no
+      // spelling there, so no directory either), and the look before the rename.
+      {"nothing", nullptr, true, 3},
+      {"a directory", [](const TempDir& t) { t.MakeDir("BBS/OUT.TXT"); }, false, 0},
       {"a link to a directory",
        [](const TempDir& t) {
          t.MakeDir("ELSEWHERE");
          stdfs::create_directory_symlink(t.Path("ELSEWHERE"), t.Path("BBS/OUT.TXT"));
        },
-       true},
+       true, 0},
       {"a link to a file",
        [](const TempDir& t) {
          t.Write("ELSEWHERE.TXT", "outside");
          stdfs::create_symlink(t.Path("ELSEWHERE.TXT"), t.Path("BBS/OUT.TXT"));
        },
-       true},
+       true, 0},
       {"a dangling link",
        [](const TempDir& t) { stdfs::create_symlink(t.Path("NOWHERE"), t.Path("BBS/OUT.TXT")); },
-       true},
+       true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,10 +74,8 @@ TEST(ReplaceTarget, ADirectoryIsNeverReplacedAndALinkIsReplacedItself) {
       EXPECT_TRUE(stdfs::is_empty(board.temp.Path("ELSEWHERE")));
     }
     EXPECT_FALSE(stdfs::exists(board.temp.Path("NOWHERE")));
-    // A file found by the lookup: the lookup's look, and the replacement's
-    // own just before the rename (which takes the old file's owner and bits).
-    if (std::string(c.what) == "a file") {
-      EXPECT_LE(looks, 2);
+    if (c.looks != 0) {
+      EXPECT_LE(looks, c.looks);
     }
   }
 }
