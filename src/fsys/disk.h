@@ -38,6 +38,10 @@ enum class OpenMode {
   kWriteTruncate,   // create, or empty an existing file
   kWriteExclusive,  // create; fails with EEXIST when the name exists (temporaries)
   kReadWrite,       // create when missing, keep the content (appending)
+  // As kWriteExclusive, for the temporary of a file that stands already: the
+  // file made keeps the process's owner and group, since the replacement
+  // gives it the replaced file's (Adopt), or its folder's (TakeFolderOwner).
+  kWriteReplacing,
 };
 
 // A change to the names of a watched directory, as the host reports it.
@@ -164,6 +168,9 @@ class Disk {
   // may set them, its owner and group: a file that replaces another, or a
   // copy of one, is then reached by whoever reached the old one.
   virtual int Adopt(int fd, const FileInfo& like) = 0;
+  // Gives the open file fd, made new at host_path, the owner and group of its
+  // folder where the process may set them, as Open gives a file it makes.
+  virtual int TakeFolderOwner(int fd, const std::string& host_path) = 0;
   // Adopt, then what the open file is afterwards (as StatOpen tells it).
   virtual int AdoptAndStat(int fd, const FileInfo& like, FileInfo* info) {
     if (int err = Adopt(fd, like); err != 0) return err;
@@ -227,6 +234,7 @@ class PosixDisk : public Disk {
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
   int Adopt(int fd, const FileInfo& like) override;
   int AdoptAndStat(int fd, const FileInfo& like, FileInfo* info) override;
+  int TakeFolderOwner(int fd, const std::string& host_path) override;
   int StatEntry(const std::string& host_path, FileInfo* info) override;
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
@@ -241,7 +249,9 @@ class PosixDisk : public Disk {
  private:
   // Opens host_path for writing with flags (no O_CREAT), replacing whatever
   // is not a regular file there and making the file when missing.
-  int OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd);
+  // folder_owner: a file made new takes its folder's owner (TakeDirectoryOwner).
+  int OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd,
+                     bool folder_owner = true);
   // A new file or directory takes its directory's owner (root only).
   void TakeDirectoryOwner(const std::string& host_path, int fd);
   // Adopt's steps; *before (where given) what the file was before them, and

@@ -268,7 +268,8 @@ void PosixDisk::TakeDirectoryOwner(const std::string& host_path, int fd) {
   }
 }
 
-int PosixDisk::OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd) {
+int PosixDisk::OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd,
+                              bool folder_owner) {
   flags |= O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
   const char* path = host_path.c_str();
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -311,7 +312,7 @@ int PosixDisk::OpenForWriting(const std::string& host_path, int flags, bool excl
       opened = ::open(path, (flags & ~O_TRUNC) | O_CREAT | O_EXCL, 0666);
     } while (opened < 0 && Retry(errno));
     if (opened >= 0) {
-      TakeDirectoryOwner(host_path, opened);
+      if (folder_owner) TakeDirectoryOwner(host_path, opened);
       *fd = opened;
       return 0;
     }
@@ -340,6 +341,11 @@ int PosixDisk::Open(const std::string& host_path, OpenMode mode, int* fd, FileIn
       break;
     case OpenMode::kWriteExclusive:
       if (int err = OpenForWriting(host_path, O_WRONLY, true, &opened); err != 0) return err;
+      break;
+    case OpenMode::kWriteReplacing:
+      if (int err = OpenForWriting(host_path, O_WRONLY, true, &opened, false); err != 0) {
+        return err;
+      }
       break;
     case OpenMode::kReadWrite:
       if (int err = OpenForWriting(host_path, O_RDWR, false, &opened); err != 0) return err;
@@ -684,6 +690,11 @@ int PosixDisk::AdoptAndStat(int fd, const FileInfo& like, FileInfo* info) {
   if (int err = AdoptSteps(fd, like, info, &changed); err != 0) return err;
   // The look before the steps tells what the file is where none was taken.
   return changed ? StatOpen(fd, info) : 0;
+}
+
+int PosixDisk::TakeFolderOwner(int fd, const std::string& host_path) {
+  TakeDirectoryOwner(host_path, fd);
+  return 0;
 }
 
 int PosixDisk::AdoptSteps(int fd, const FileInfo& like, FileInfo* before, bool* changed) {

@@ -24,8 +24,10 @@ struct ReplacementResult {
 // was made with.
 ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path);
 // The same, and *prepared what the temporary is then (as StatOpen tells it).
+// folder_owner: the temporary was made without its folder's owner
+// (OpenMode::kWriteReplacing), and takes it where it takes no target's.
 ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path,
-                                     FileInfo* prepared);
+                                     FileInfo* prepared, bool folder_owner = false);
 
 // The rest: fd (the open temporary) is synced and closed (and set to -1 once
 // the close is reached; on a failure before that it stays open), then the

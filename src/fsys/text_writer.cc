@@ -151,11 +151,17 @@ void TextWriter::OpenTemporary(const FileInfo* seen, bool missing) {
     }
   }
   temp_path_ = fs_.ClaimTemporary(host_path_);
-  int err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_, &opened_);
+  // The temporary of a file found there takes that file's owner as it
+  // replaces it; it needs its folder's only where the file is gone by then.
+  folder_owner_later_ =
+      mode_ == Mode::kReplace && seen != nullptr && seen->exists && seen->is_regular;
+  const OpenMode open_mode =
+      folder_owner_later_ ? OpenMode::kWriteReplacing : OpenMode::kWriteExclusive;
+  int err = disk.Open(temp_path_, open_mode, &fd_, &opened_);
   if (err == EEXIST) {
     // Left by a run that was stopped: this run's writers never share a name.
     disk.Remove(temp_path_);
-    err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_, &opened_);
+    err = disk.Open(temp_path_, open_mode, &fd_, &opened_);
   }
   if (err != 0) {
     fd_ = -1;
@@ -313,7 +319,8 @@ void TextWriter::Commit() {
     Abandon();
     throw;
   }
-  if (const ReplacementResult prepared = PrepareReplacement(disk, fd_, host_path_, &committed_);
+  if (const ReplacementResult prepared =
+          PrepareReplacement(disk, fd_, host_path_, &committed_, folder_owner_later_);
       prepared.err != 0) {
     fail(prepared.err, prepared.step);
   }

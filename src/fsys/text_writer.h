@@ -123,6 +123,8 @@ class TextWriter {
   Mode mode_;
   int fd_ = -1;
   FileInfo opened_;
+  // The temporary was made without its folder's owner (OpenMode::kWriteReplacing).
+  bool folder_owner_later_ = false;
   std::int64_t bytes_written_ = 0;
   FileInfo committed_;
   std::size_t buffer_size_;
