@@ -73,12 +73,14 @@ void DirectoryIndex::MakeRoom(int keep) {
   }
 }
 
-void DirectoryIndex::BeginRound() {
+void DirectoryIndex::BeginRound(bool snapshot) {
   if (round_depth_++ == 0) round_ = ++rounds_;
+  if (snapshot && snapshot_depth_++ == 0) snapshot_read_ = false;
 }
 
-void DirectoryIndex::EndRound() {
+void DirectoryIndex::EndRound(bool snapshot) {
   if (round_depth_ > 0 && --round_depth_ == 0) round_ = 0;
+  if (snapshot && snapshot_depth_ > 0) --snapshot_depth_;
 }
 
 bool DirectoryIndex::SeemsMissing(const std::string& directory, std::string_view name) const {
@@ -92,7 +94,10 @@ bool DirectoryIndex::SeemsMissing(const std::string& directory, std::string_view
 int DirectoryIndex::Find(const std::string& directory, std::string_view name,
                          std::vector<std::string>* found) {
   found->clear();
-  ApplyChanges();
+  if (snapshot_depth_ == 0 || !snapshot_read_) {
+    ApplyChanges();
+    snapshot_read_ = snapshot_depth_ > 0;
+  }
 
   if (const auto known = watch_of_.find(directory); known != watch_of_.end()) {
     const int watch = known->second.watch;

@@ -43,8 +43,15 @@ class DirectoryIndex {
   // per followed directory that its path still leads to it, at the first
   // Find of the round, rather than at every Find; the changes the host
   // reports are still read at every Find. Outside a round every Find checks.
-  void BeginRound();
-  void EndRound();
+  // A snapshot round, for lookups between which nothing is written (the
+  // board read before a run), also reads the changes once, at its first
+  // Find: the names as they were then serve the round's other Finds. A
+  // snapshot opened within a round is a round of its own for the changes.
+  void BeginRound(bool snapshot = false);
+  void EndRound(bool snapshot = false);
+  // A file was put in place (or is about to be): an open snapshot reads the
+  // changes again at its next Find.
+  void Written() { snapshot_read_ = false; }
 
   // Bounds: directories followed at once, and the bytes their names take
   // over all of them (about a million names). The directory looked up last
@@ -87,6 +94,8 @@ class DirectoryIndex {
   std::uint64_t round_ = 0;  // the open round's number; 0 outside a round
   std::uint64_t rounds_ = 0;
   int round_depth_ = 0;
+  int snapshot_depth_ = 0;
+  bool snapshot_read_ = false;  // the open snapshot has read the changes
   std::vector<NameChange> changes_;
   mutable std::vector<std::string> peeked_;  // SeemsMissing's finds
 };

@@ -366,6 +366,7 @@ void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
                                    const std::string& target_path,
                                    std::string_view dos_path) const {
   ReleaseTemporary(temp_path);
+  index_.Written();
   if (defer_replacements_) {
     pending_.Add({fd, temp_path, target_path, std::string(dos_path)});
     fd = -1;
@@ -384,15 +385,22 @@ void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
   }
 }
 
-void FileSystem::BeginWaitingSyncs() const { FailIfAny(pending_.Advance()); }
+void FileSystem::BeginWaitingSyncs() const {
+  index_.Written();
+  FailIfAny(pending_.Advance());
+}
 
-void FileSystem::FinishWaitingReplacements() const { FailIfAny(pending_.FinishAll()); }
+void FileSystem::FinishWaitingReplacements() const {
+  index_.Written();
+  FailIfAny(pending_.FinishAll());
+}
 
 void FileSystem::FailIfAny(const std::optional<PendingReplacements::Failed>& failed) const {
   if (failed) Fail(failed->err, failed->step, failed->entry.dos_path, failed->entry.target_path);
 }
 
 void FileSystem::FinishWaitingReplacementsQuietly() const noexcept {
+  index_.Written();
   while (pending_.FinishAll()) {
   }
 }

@@ -110,8 +110,11 @@ class FileSystem {
   // that a followed folder's path still leads to the folder whose names the
   // index holds is checked at the round's first lookup through it, not at
   // every lookup. Changes to the folders' names are followed as always.
-  void BeginLookupRound() const { index_.BeginRound(); }
-  void EndLookupRound() const { index_.EndRound(); }
+  // A snapshot round, for lookups between which nothing is written (the
+  // board's plan), also takes the folders' names as they are at its first
+  // lookup for all its lookups: a change made meanwhile is seen after it.
+  void BeginLookupRound(bool snapshot = false) const { index_.BeginRound(snapshot); }
+  void EndLookupRound(bool snapshot = false) const { index_.EndRound(snapshot); }
 
   // How many DOS paths were turned into host paths so far (HostPath,
   // FindHostPath, Diagnose): what a run spends on names, for its figures.
@@ -216,13 +219,18 @@ class FileSystem {
 // A round of lookups (FileSystem::BeginLookupRound) for as long as it lives.
 class LookupRound {
  public:
-  explicit LookupRound(const FileSystem& fs) : fs_(fs) { fs_.BeginLookupRound(); }
-  ~LookupRound() { fs_.EndLookupRound(); }
+  enum Kind { kFollowing, kSnapshot };
+  explicit LookupRound(const FileSystem& fs, Kind kind = kFollowing)
+      : fs_(fs), snapshot_(kind == kSnapshot) {
+    fs_.BeginLookupRound(snapshot_);
+  }
+  ~LookupRound() { fs_.EndLookupRound(snapshot_); }
   LookupRound(const LookupRound&) = delete;
   LookupRound& operator=(const LookupRound&) = delete;
 
  private:
   const FileSystem& fs_;
+  bool snapshot_;
 };
 
 }  // namespace trelk

@@ -457,8 +457,9 @@ class Planner {
                           std::string_view listing_field, std::string_view description_field,
                           bool passed, const PlannedFile* uploads_listing) const {
     // A directory's files share their folders (within the conference's
-    // round, where there is one).
-    const LookupRound round(fs_);
+    // round, where there is one), and are looked up as they stand at its
+    // first lookup: nothing is written meanwhile.
+    const LookupRound round(fs_, LookupRound::kSnapshot);
     DirectoryPlan directory;
     directory.kind = kind;
     directory.conference_number = conference.number;

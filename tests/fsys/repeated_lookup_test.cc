@@ -152,6 +152,53 @@ TEST(RepeatedLookup, ARoundChecksAFolderOnceAndFollowsItsNames) {
   }
 }
 
+// A snapshot round reads the folders' changes at its first lookup only: a
+// name another program makes meanwhile is found from the next round on, and
+// a replacement the file system puts in place within it at once.
+TEST(RepeatedLookup, ASnapshotRoundReadsTheChangesOnce) {
+  struct Case {
+    const char* what;
+    bool made_by_another;  // else replaced through the file system
+    const char* in_round;  // the second lookup's host path within the round, under BBS
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", false, nullptr},
+      {"made by another program", true, "FILES/b.txt"},
+      {"put in place by a replacement", false, "FILES/B.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    board.temp.Write("BBS/FILES/OTHER.TXT", "x");
+    const std::string bbs = board.temp.Path("BBS");
+    board.fs.HostPath("FILES\\x");  // FILES found and followed
+    std::string second;
+    int reads = 0;
+    {
+      const LookupRound round(board.fs, LookupRound::kSnapshot);
+      EXPECT_EQ(board.fs.HostPath("FILES\\a.txt"), bbs + "/FILES/a.txt");
+      if (c.made_by_another) {
+        board.temp.Write("BBS/FILES/B.TXT", "x");
+      } else if (c.in_round != nullptr) {
+        TextWriter writer(board.fs, "FILES\\B.TXT", TextWriter::Mode::kReplace);
+        writer.Write("new");
+        writer.Commit();
+      }
+      const int before = board.disk.count(DiskOp::kReadNameChanges);
+      second = board.fs.HostPath("FILES\\b.txt");
+      reads = board.disk.count(DiskOp::kReadNameChanges) - before;
+    }
+    if (Watched(board) && c.in_round != nullptr) {
+      EXPECT_EQ(second, bbs + "/" + c.in_round);
+    }
+    if (Watched(board) && c.in_round == nullptr) {
+      EXPECT_EQ(reads, 0);
+    }
+    EXPECT_EQ(board.fs.HostPath("FILES\\b.txt"),
+              bbs + (c.in_round != nullptr ? "/FILES/B.TXT" : "/FILES/b.txt"));
+  }
+}
+
 // A file looked up and examined at once is looked at once; what it tells is
 // what a look of its own would, in every case the lookup did not look itself.
 TEST(RepeatedLookup, ALookupThatExaminesTellsWhatAStatWould) {
