@@ -194,6 +194,7 @@ TEST(RepeatedLookup, ASnapshotRoundReadsTheChangesOnce) {
     if (Watched(board) && c.in_round == nullptr) {
       EXPECT_EQ(reads, 0);
     }
+    const LookupRound next(board.fs, LookupRound::kSnapshot);
     EXPECT_EQ(board.fs.HostPath("FILES\\b.txt"),
               bbs + (c.in_round != nullptr ? "/FILES/B.TXT" : "/FILES/b.txt"));
   }
