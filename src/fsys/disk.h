@@ -91,7 +91,9 @@ class Disk {
   // starts them and returns (the waits overlap, and the disk can confirm
   // several together); EndSyncs waits for them, and (*errors)[i] is
   // fds[i]'s result, then (*errors)[fds.size() + j] directories[j]'s. One
-  // set at a time; the files are not to be used in between.
+  // set at a time; the files are not to be used in between. (A set whose
+  // directories are all on a file system kept in memory, where a sync waits
+  // for nothing, may be synced before BeginSyncs returns.)
   virtual void BeginSyncs(const std::vector<int>& fds,
                           const std::vector<std::string>& directories) = 0;
   void BeginSyncs(const std::vector<int>& fds) { BeginSyncs(fds, {}); }

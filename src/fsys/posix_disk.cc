@@ -68,6 +68,20 @@ bool ChangesAreAllLocal(const struct statfs& fs) {
   }
 }
 
+// A file system kept in memory (tmpfs, ramfs): a sync there has no disk to
+// wait for, so handing it to a thread costs more than it saves.
+bool KeptInMemory(const std::string& folder) {
+  struct statfs fs;
+  if (::statfs(folder.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x01021994UL:  // tmpfs
+    case 0x858458F6UL:  // ramfs
+      return true;
+    default:
+      return false;
+  }
+}
+
 constexpr std::uint32_t kNameEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 
@@ -144,7 +158,9 @@ struct PosixDisk::Syncs {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 
-  void Begin(const std::vector<int>& set_fds, const std::vector<std::string>& set_directories) {
+  // here: the set is synced at once on the calling thread.
+  void Begin(const std::vector<int>& set_fds, const std::vector<std::string>& set_directories,
+             bool here) {
     {
       std::lock_guard<std::mutex> lock(mutex);
       fds = set_fds;
@@ -155,6 +171,12 @@ struct PosixDisk::Syncs {
       begun = true;
     }
     if (size() == 0) return;
+    if (here) {
+      std::unique_lock<std::mutex> lock(mutex);
+      while (SyncNext(lock)) {
+      }
+      return;
+    }
     Grow(size());
     work.notify_all();
   }
@@ -430,7 +452,11 @@ void PosixDisk::BeginSyncs(const std::vector<int>& fds,
                            const std::vector<std::string>& directories) {
   if (!syncs_) syncs_ = std::make_unique<Syncs>(*this);
   syncs_->End();  // a set left unended
-  syncs_->Begin(fds, directories);
+  // A set whose folders (those of its files, as a replacement's batch gives
+  // them) are all kept in memory is synced at once, on this thread.
+  const bool here =
+      !directories.empty() && std::all_of(directories.begin(), directories.end(), KeptInMemory);
+  syncs_->Begin(fds, directories, here);
 }
 
 void PosixDisk::EndSyncs(std::vector<int>* errors) {
