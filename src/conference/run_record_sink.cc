@@ -46,6 +46,11 @@ void RunRecordSink::Wrote(std::string_view dos_path, const HostFile* file) {
   if (summary_ == nullptr) return;
   std::string path(TrimRight(dos_path));
   if (path.empty()) return;
+  if (summary_->store != nullptr) {
+    const bool known = file != nullptr && !file->host_path.empty();
+    summary_->store->PutOutput(path, known ? &file->host_path : nullptr, known ? file->size : 0);
+    return;
+  }
   const std::size_t hash = std::hash<std::string_view>{}(path);
   std::size_t index = summary_->outputs.size();
   const auto [first, last] = written_.equal_range(hash);
@@ -130,6 +135,11 @@ void RunRecordSink::EndDirectory(const DirectoryOutcome& outcome) {
 void RunRecordSink::EndConference(const ConferenceStart& conference) {
   // The listing sink, before this one, has joined it.
   if (config_.MakeAllFiles() && conference.flag == 'Y') Wrote(conference.listing_base + ".TXT");
+  // An ended conference is put away; only the one a run stops in stays.
+  if (summary_ != nullptr && summary_->store != nullptr && !summary_->conferences.empty()) {
+    summary_->store->PutConference(summary_->conferences.back());
+    summary_->conferences.clear();
+  }
 }
 
 }  // namespace trelk

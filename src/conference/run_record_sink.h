@@ -4,7 +4,9 @@
 // run's own files without their host path: the run adds those at the end,
 // and leaves out the parts that a complete run deletes again). It writes
 // nothing itself. Memory grows by one entry per directory and per file
-// written, and only while a summary is kept.
+// written, and only while a summary is kept, unless the summary has a
+// RunRecordStore: then each conference goes there as it ends, and every
+// file written.
 #pragma once
 
 #include <optional>

@@ -12,17 +12,17 @@ namespace trelk {
 
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
                             std::string_view listing_path, const PlannedFile* folder,
-                            std::unordered_set<std::string>* made) {
+                            MadeFolders* made) {
   const std::string subdirectory = HeaderSubdirectoryPath(listing_path);
   if (folder != nullptr && folder->resolved() && folder->missing && made != nullptr) {
     // Not there when the plan was made, in any spelling: there now only if
     // this run made it.
     const std::string folded = UpperAscii(folder->host_path);
-    if (made->count(folded) == 0) {
+    if (!made->Has(folded)) {
       if (MakeDirectoryAt(fs, folder->host_path) == DirectoryMade::kNotMade) {
         screen.WriteMessageLine("Subdirectory could not be created");
       } else {
-        made->insert(folded);
+        made->Add(folded);
       }
     }
     return HeaderFilePath(listing_path);

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "directory/directory_outcome.h"
 #include "directory/header_registry.h"
+#include "directory/made_folders.h"
 #include "fsys/file_system.h"
 #include "fsys/text_reader.h"
 #include "plan/listing_paths.h"
@@ -29,7 +29,7 @@ namespace trelk {
 // paths, letter case folded, which a lookup in other letters would find).
 std::string PlaceHeaderFile(const FileSystem& fs, StatusScreen& screen,
                             std::string_view listing_path, const PlannedFile* folder = nullptr,
-                            std::unordered_set<std::string>* made = nullptr);
+                            MadeFolders* made = nullptr);
 
 // What ProbeFile finds at a path.
 enum class FileProbe {

@@ -5,12 +5,12 @@
 namespace trelk {
 
 void HeaderRegistry::Remember(const FileInfo& written) {
-  if (written.exists && written.is_regular) written_.Put({written.inode, written.device});
+  if (written.exists && written.is_regular) written_.Put({written.device, written.inode});
 }
 
 bool HeaderRegistry::WrittenThisRun(const FileInfo& file) const {
   return file.exists && file.is_regular && file.size > 0 &&
-         written_.Find({file.inode, file.device}) != nullptr;
+         written_.Find({file.device, file.inode}).has_value();
 }
 
 }  // namespace trelk

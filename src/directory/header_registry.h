@@ -5,9 +5,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 
-#include "directory/sorted_records.h"
+#include "directory/packed_records.h"
 #include "fsys/file_system.h"
 
 namespace trelk {
@@ -20,15 +19,23 @@ class HeaderRegistry {
   // empty, and was written by this run.
   bool WrittenThisRun(const FileInfo& file) const;
 
+  // The bytes held, for the run's memory figures and the tests.
+  std::size_t bytes() const { return written_.bytes(); }
+
  private:
   struct Written {
-    std::uint64_t inode = 0;
     std::uint64_t device = 0;
-    bool operator<(const Written& other) const {
-      return std::tie(inode, device) < std::tie(other.inode, other.device);
+    std::uint64_t inode = 0;
+
+    static constexpr std::size_t kFields = 2;
+    static constexpr std::size_t kKeys = 2;
+    void ToFields(std::uint64_t* fields) const {
+      fields[0] = device;
+      fields[1] = inode;
     }
+    static Written FromFields(const std::uint64_t* fields) { return {fields[0], fields[1]}; }
   };
-  SortedRecords<Written> written_;  // 16 bytes a HeaderFile
+  PackedRecords<Written> written_;  // a few bytes a HeaderFile
 };
 
 }  // namespace trelk

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "base/config.h"
 #include "base/names.h"
 #include "directory/header_registry.h"
+#include "directory/made_folders.h"
 #include "directory/rewritten_listings.h"
 #include "fsys/clock.h"
 #include "fsys/file_system.h"
@@ -37,7 +37,7 @@ struct PassContext {
   std::string config_file_name{names::kConfigFile};
   HeaderRegistry headers;
   // The host paths (letter case folded) of the TRELK folders this run made.
-  std::unordered_set<std::string> folders_made;
+  MadeFolders folders_made;
   RewrittenListings rewritten;           // each listing is rewritten at most once a run
   std::vector<std::string> page_buffer;  // the copy's block of lines, reused
   // The copy passes a block of plain lines on as one run where it can; off,

@@ -1,15 +1,38 @@
 #include "directory/rewritten_listings.h"
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
 namespace trelk {
 
-bool RewrittenListings::Identity::operator<(const Identity& other) const {
-  return std::tie(inode, device, size, mtime_seconds, mtime_nanoseconds) <
-         std::tie(other.inode, other.device, other.size, other.mtime_seconds,
-                  other.mtime_nanoseconds);
+void RewrittenListings::Identity::ToFields(std::uint64_t* fields) const {
+  fields[0] = device;
+  fields[1] = inode;
+  fields[2] = static_cast<std::uint64_t>(size);
+  fields[3] = static_cast<std::uint64_t>(mtime_seconds);
+  fields[4] = mtime_nanoseconds;
+}
+
+RewrittenListings::Identity RewrittenListings::Identity::FromFields(const std::uint64_t* fields) {
+  Identity identity;
+  identity.device = static_cast<std::uint32_t>(fields[0]);
+  identity.inode = fields[1];
+  identity.size = static_cast<std::int64_t>(fields[2]);
+  identity.mtime_seconds = static_cast<std::int64_t>(fields[3]);
+  identity.mtime_nanoseconds = static_cast<std::uint32_t>(fields[4]);
+  return identity;
+}
+
+void RewrittenListings::Backup::ToFields(std::uint64_t* fields) const {
+  file.ToFields(fields);
+  fields[5] = path;
+}
+
+RewrittenListings::Backup RewrittenListings::Backup::FromFields(const std::uint64_t* fields) {
+  Backup backup;
+  backup.file = Identity::FromFields(fields);
+  backup.path = static_cast<std::uint32_t>(fields[5]);
+  return backup;
 }
 
 bool RewrittenListings::Of(const FileInfo& file, Identity* identity) const {
@@ -39,20 +62,18 @@ void RewrittenListings::RememberListing(const FileInfo& old_file, const FileInfo
 
 bool RewrittenListings::Rewritten(const FileInfo& file) const {
   Identity identity;
-  return file.exists && Of(file, &identity) && listings_.Find(identity) != nullptr;
+  return file.exists && Of(file, &identity) && listings_.Find(identity).has_value();
 }
 
 void RewrittenListings::RememberBackup(const FileInfo& backup,
                                        const std::string& listing_host_path) {
   Backup made;
   if (!backup.exists || !Of(backup, true, &made.file)) return;
-  if (const Backup* held = backups_.Find(made);
-      held != nullptr && PathOf(*held) == listing_host_path) {
+  if (const std::optional<Backup> held = backups_.Find(made);
+      held && paths_.At(held->path) == listing_host_path) {
     return;
   }
-  made.path_offset = static_cast<std::uint32_t>(paths_.size());
-  made.path_length = static_cast<std::uint32_t>(listing_host_path.size());
-  paths_ += listing_host_path;
+  made.path = paths_.Add(listing_host_path);
   backups_.Put(made);
 }
 
@@ -60,8 +81,13 @@ bool RewrittenListings::MadeBackupForAnother(const FileInfo& file,
                                              const std::string& listing_host_path) const {
   Backup key;
   if (!file.exists || !Of(file, &key.file)) return false;
-  const Backup* held = backups_.Find(key);
-  return held != nullptr && PathOf(*held) != listing_host_path;
+  const std::optional<Backup> held = backups_.Find(key);
+  return held && paths_.At(held->path) != listing_host_path;
+}
+
+std::size_t RewrittenListings::bytes() const {
+  return listings_.bytes() + backups_.bytes() + paths_.bytes() +
+         devices_.size() * sizeof(std::uint64_t);
 }
 
 }  // namespace trelk

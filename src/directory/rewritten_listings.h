@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/sorted_records.h"
+#include "directory/packed_records.h"
+#include "directory/path_log.h"
 #include "fsys/disk.h"
 
 namespace trelk {
@@ -31,18 +32,25 @@ class RewrittenListings {
   // letters): no later backup replaces it.
   bool MadeBackupForAnother(const FileInfo& file, const std::string& listing_host_path) const;
 
+  // The bytes held, for the run's memory figures and the tests.
+  std::size_t bytes() const;
+
  private:
   // Device and inode, with the size and date the file had: a file that
   // another program has since written in place is no longer the one the run
   // made. The device is kept as its place in devices_ (a board lies on a
-  // few), so that an identity takes 32 bytes.
+  // few). Held packed: the fields in this order, as differences.
   struct Identity {
+    std::uint32_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t mtime_seconds = 0;
     std::uint32_t mtime_nanoseconds = 0;
-    std::uint32_t device = 0;
-    bool operator<(const Identity& other) const;
+
+    static constexpr std::size_t kFields = 5;
+    static constexpr std::size_t kKeys = 5;
+    void ToFields(std::uint64_t* fields) const;
+    static Identity FromFields(const std::uint64_t* fields);
   };
   // The identity of file; false when its device was never seen (and add is
   // false), so that no file of it was remembered.
@@ -51,19 +59,18 @@ class RewrittenListings {
 
   struct Backup {
     Identity file;
-    std::uint32_t path_offset = 0;  // the listing's host path in paths_
-    std::uint32_t path_length = 0;
-    bool operator<(const Backup& other) const { return file < other.file; }
+    std::uint32_t path = 0;  // the listing's host path, its number in paths_
+
+    static constexpr std::size_t kFields = 6;
+    static constexpr std::size_t kKeys = 5;
+    void ToFields(std::uint64_t* fields) const;
+    static Backup FromFields(const std::uint64_t* fields);
   };
 
-  std::string_view PathOf(const Backup& backup) const {
-    return std::string_view(paths_).substr(backup.path_offset, backup.path_length);
-  }
-
   std::vector<std::uint64_t> devices_;
-  SortedRecords<Identity> listings_;
-  SortedRecords<Backup> backups_;
-  std::string paths_;  // the listings' host paths of the backups, end to end
+  PackedRecords<Identity> listings_;
+  PackedRecords<Backup> backups_;
+  PathLog paths_;  // the listings' host paths of the backups
 };
 
 }  // namespace trelk

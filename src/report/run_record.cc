@@ -68,6 +68,18 @@ std::string HostText(const std::string& text) {
 class JsonWriter {
  public:
   explicit JsonWriter(RunRecordText& out) : out_(out) {}
+  // Inside an element of the document's array (at depth 2): items tells
+  // whether the array holds an element before.
+  JsonWriter(RunRecordText& out, bool items) : out_(out), open_{true, items} {}
+
+  // Elements of the open array were written by another writer.
+  void ItemsWritten() { open_.back() = true; }
+  // The value of the member whose key was given: a listing's host path that
+  // out looks up later.
+  void LaterHostOf(const std::string& listing) {
+    BeforeValue();
+    out_.LaterHostOf(listing);
+  }
 
   void BeginObject() { Open("{"); }
   void EndObject() { Close("}"); }
@@ -222,7 +234,8 @@ void WriteTotals(JsonWriter& json, const RunRecordTotals& totals) {
   json.EndObject();
 }
 
-void WriteDirectory(JsonWriter& json, const RunRecordDirectory& d) {
+// later: a listing the run did not open has its host path looked up later.
+void WriteDirectory(JsonWriter& json, const RunRecordDirectory& d, bool later) {
   json.BeginObject();
   json.Member("number", std::int64_t{d.number});
   json.Key("description");
@@ -230,7 +243,9 @@ void WriteDirectory(JsonWriter& json, const RunRecordDirectory& d) {
   json.Key("listing");
   json.BoardString(d.listing);
   json.Key("listing_host");
-  if (d.listing_host) {
+  if (later && !d.listing_opened) {
+    json.LaterHostOf(d.listing);
+  } else if (d.listing_host) {
     json.HostString(*d.listing_host);
   } else {
     json.Null();
@@ -266,7 +281,7 @@ void WriteDirectory(JsonWriter& json, const RunRecordDirectory& d) {
   json.EndObject();
 }
 
-void WriteConference(JsonWriter& json, const RunRecordConference& c) {
+void WriteConference(JsonWriter& json, const RunRecordConference& c, bool later = false) {
   json.BeginObject();
   json.Member("number", std::int64_t{c.number});
   json.Key("name");
@@ -275,7 +290,7 @@ void WriteConference(JsonWriter& json, const RunRecordConference& c) {
   json.BoardString(std::string(1, c.flag));
   json.Key("directories");
   json.BeginArray();
-  for (const RunRecordDirectory& d : c.directories) WriteDirectory(json, d);
+  for (const RunRecordDirectory& d : c.directories) WriteDirectory(json, d, later);
   json.EndArray();
   json.Key("totals");
   WriteTotals(json, c.totals);
@@ -397,6 +412,7 @@ void WriteRunRecordJson(const RunRecord& summary, RunRecordText& out) {
   }
   json.Key("conferences");
   json.BeginArray();
+  if (summary.store != nullptr && summary.store->WriteConferences(out)) json.ItemsWritten();
   for (const RunRecordConference& c : summary.conferences) WriteConference(json, c);
   json.EndArray();
   json.Key("totals");
@@ -412,6 +428,7 @@ void WriteRunRecordJson(const RunRecord& summary, RunRecordText& out) {
   }
   json.Key("outputs");
   json.BeginArray();
+  if (summary.store != nullptr && summary.store->WriteOutputs(out)) json.ItemsWritten();
   for (const RunRecordOutput& o : summary.outputs) WriteOutput(json, o);
   json.EndArray();
   json.EndObject();
@@ -421,6 +438,28 @@ void WriteRunRecordJson(const RunRecord& summary, RunRecordText& out) {
 std::string RunRecordJson(const RunRecord& summary) {
   WholeText text;
   WriteRunRecordJson(summary, text);
+  return std::move(text.text);
+}
+
+void WriteRunRecordConference(const RunRecordConference& conference, bool first,
+                              RunRecordText& out) {
+  JsonWriter json(out, !first);
+  WriteConference(json, conference, true);
+}
+
+void WriteRunRecordOutput(const RunRecordOutput& output, bool first, RunRecordText& out) {
+  JsonWriter json(out, !first);
+  WriteOutput(json, output);
+}
+
+std::string RunRecordHostValue(const std::optional<std::string>& host_path) {
+  WholeText text;
+  JsonWriter json(text);
+  if (host_path) {
+    json.HostString(*host_path);
+  } else {
+    json.Null();
+  }
   return std::move(text.text);
 }
 

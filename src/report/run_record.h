@@ -102,6 +102,35 @@ struct RunRecordSection {
   std::vector<std::pair<std::string, std::int64_t>> figures;
 };
 
+// Where a record kept out of memory (--summary to a file) has put what the
+// run finished: each conference once it ended, and every output the run
+// wrote (each DOS path once, in the order first written, with what it was
+// written as last). WriteRunRecordJson takes them from it, in order, before
+// what the record still holds.
+class RunRecordText;
+class RunRecordStore {
+ public:
+  virtual ~RunRecordStore() = default;
+  // A conference that has ended, with its directories; the store keeps its
+  // text and its totals.
+  virtual void PutConference(const RunRecordConference& conference) = 0;
+  // An output written (dos_path without trailing blanks, not empty); host
+  // path and size when the run wrote it by one (host_path null: looked up
+  // when the record is completed). A path put again keeps its place and
+  // takes the host path and size it was given last.
+  virtual void PutOutput(const std::string& dos_path, const std::string* host_path,
+                         std::int64_t size) = 0;
+  // The totals of the conferences put away.
+  virtual const RunRecordTotals& totals() const = 0;
+  // How the run ended, before the record is written: after a stop each
+  // output is looked at again, as CompleteRunRecord does.
+  virtual void Completed(bool stopped) = 0;
+  // The elements of "conferences" and of "outputs" put away, laid out as
+  // WriteRunRecordJson lays them out; false when there are none.
+  virtual bool WriteConferences(RunRecordText& out) = 0;
+  virtual bool WriteOutputs(RunRecordText& out) = 0;
+};
+
 // The layout of the record, "schema" in its text; a change that a reader of
 // the last layout would misread takes the next number.
 inline constexpr int kRunRecordSchema = 1;
@@ -121,6 +150,10 @@ struct RunRecord {
   // A deque: grown an entry at a time without the vector's doubling, which
   // at 50,000 directories held the files' entries twice for a moment.
   std::deque<RunRecordOutput> outputs;
+  // Not null: the ended conferences and every output are put there, not in
+  // conferences and outputs (which then hold only a conference the run
+  // stopped in).
+  RunRecordStore* store = nullptr;
 };
 
 // Where the JSON text goes, a piece at a time.
@@ -128,6 +161,9 @@ class RunRecordText {
  public:
   virtual ~RunRecordText() = default;
   virtual void Write(std::string_view piece) = 0;
+  // In a conference put away: the value of "listing_host" for a listing the
+  // run did not open, looked up only when the record is completed.
+  virtual void LaterHostOf(const std::string& /*listing*/) { Write("null"); }
 };
 
 // The JSON text, indented by two (as nlohmann's dump(2) lays it out), with a
@@ -136,5 +172,14 @@ class RunRecordText {
 void WriteRunRecordJson(const RunRecord& summary, RunRecordText& out);
 // The same text, whole.
 std::string RunRecordJson(const RunRecord& summary);
+
+// For a RunRecordStore: one element of the record's "conferences" (its
+// listings not opened by the run given to out.LaterHostOf) and of its
+// "outputs", with the comma and line end before it unless it is the first.
+void WriteRunRecordConference(const RunRecordConference& conference, bool first,
+                              RunRecordText& out);
+void WriteRunRecordOutput(const RunRecordOutput& output, bool first, RunRecordText& out);
+// The JSON value of a host path, null when there is none.
+std::string RunRecordHostValue(const std::optional<std::string>& host_path);
 
 }  // namespace trelk

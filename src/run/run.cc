@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -87,6 +88,10 @@ struct KeptRecords {
   RunRecord summary;
   RunFigures figures;
   std::int64_t start_ms = 0;
+  // A summary written to a file: where its work files go, beside it, and
+  // they, once made (the record's store).
+  std::string spool_beside;
+  std::unique_ptr<RunRecordSpool> spool;
 };
 
 // The run's local moment, as the StartStamp holds it.
@@ -164,7 +169,19 @@ void RunSelectedConferences(RunContext& ctx, ScreenOutput& output, KeptRecords& 
     outputs.push_back(
         &new_files_list.emplace(fs, config, StartReading(ctx.start), ctx.new_files_days));
   }
-  // The record goes last: it notes what the others have written.
+  // The record goes last: it notes what the others have written. A summary
+  // to a file keeps the conferences ended and the files written in its work
+  // files, not in memory. Its folder was tried before the run; one that
+  // fails now (removed meanwhile, say) leaves the record in memory, and the
+  // summary's own write at the end tells the failure, as it would have.
+  if (record.summary_kept && !record.spool_beside.empty()) {
+    try {
+      record.spool = std::make_unique<RunRecordSpool>(fs.disk(), fs, record.spool_beside);
+      record.summary.store = record.spool.get();
+    } catch (const Failure&) {
+      record.spool.reset();
+    }
+  }
   RunRecordSink run_record(config, record.summary_kept ? &record.summary : nullptr,
                            record.figures_kept ? &record.figures : nullptr);
   if (new_files_list) run_record.AddContributor(&*new_files_list);
@@ -244,6 +261,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   KeptRecords record;
   record.summary_kept = !options.summary_path.empty() || options.summary_fd >= 0;
   record.figures_kept = options.stats;
+  if (record.summary_kept && options.summary_fd < 0) record.spool_beside = options.summary_path;
   if (options.user) {
     record.summary.user =
         RunRecordUser{options.user->name, options.user->uid, options.user->switched};

@@ -2,8 +2,15 @@
 // written over the old file as a whole (its text made as it is written).
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "directory/packed_records.h"
 #include "fsys/disk.h"
 #include "fsys/failure.h"
 #include "fsys/file_system.h"
@@ -29,6 +36,79 @@ struct RunEnding {
 // names up but never fails: a name that does not resolve is given without a
 // host path.
 void CompleteRunRecord(RunRecord& summary, const FileSystem& fs, const RunEnding& ending);
+
+// The store of a summary written to a file (RunRecord::store): two work
+// files beside it, ".<name>.trelk-spool-" and eight hex digits, created as
+// the record's temporary is (a name of its own, exclusively) and unlinked as
+// soon as they are open, so that none is left whichever way the run ends.
+// One takes each conference's text as it ends (a listing the run did not
+// open as a mark with its DOS path, looked up when the record is written);
+// the other each output's entry, in the order first written. Memory holds
+// the totals, a buffer for each file, and for each output a few bytes: the
+// hash of its DOS path and its number (a path whose hash was seen before is
+// read back to tell a path written again from another one).
+class RunRecordSpool final : public RunRecordStore {
+ public:
+  // Throws the Failure of a work file that cannot be made or written.
+  RunRecordSpool(Disk& disk, const FileSystem& fs, const std::string& host_path);
+  ~RunRecordSpool() override;
+  RunRecordSpool(const RunRecordSpool&) = delete;
+  RunRecordSpool& operator=(const RunRecordSpool&) = delete;
+
+  void PutConference(const RunRecordConference& conference) override;
+  void PutOutput(const std::string& dos_path, const std::string* host_path,
+                 std::int64_t size) override;
+  const RunRecordTotals& totals() const override { return totals_; }
+  void Completed(bool stopped) override { stopped_ = stopped; }
+  bool WriteConferences(RunRecordText& out) override;
+  bool WriteOutputs(RunRecordText& out) override;
+
+  // The bytes held in memory for the outputs seen (their index, the places
+  // of every kPlaceEvery-th, the ones written again).
+  std::size_t bytes() const;
+
+  class WorkFile;
+
+ private:
+  struct Seen {  // an output's DOS path by its hash
+    std::uint32_t hash = 0;
+    std::uint32_t number = 0;
+    static constexpr std::size_t kFields = 2;
+    static constexpr std::size_t kKeys = 1;
+    void ToFields(std::uint64_t* fields) const {
+      fields[0] = hash;
+      fields[1] = number;
+    }
+    static Seen FromFields(const std::uint64_t* fields) {
+      return {static_cast<std::uint32_t>(fields[0]), static_cast<std::uint32_t>(fields[1])};
+    }
+  };
+  struct Again {  // what an output written again was written as last
+    std::string host_path;
+    std::int64_t size = 0;
+  };
+  static constexpr std::uint32_t kPlaceEvery = 64;
+
+  // The output numbered number, read back from its file.
+  RunRecordOutput ReadOutput(std::uint32_t number);
+  std::optional<std::string> HostOf(const std::string& dos_path);
+  [[noreturn]] void Broken() const;
+
+  const FileSystem& fs_;
+  std::string host_path_;
+  std::unique_ptr<WorkFile> conferences_, outputs_;
+  RunRecordTotals totals_;
+  std::uint32_t conference_count_ = 0;
+  std::uint32_t output_count_ = 0;
+  PackedRecords<Seen> seen_;
+  // Outputs whose hash is another's too, by hash (a handful in a run).
+  std::unordered_multimap<std::uint32_t, std::uint32_t> shared_hashes_;
+  std::vector<std::uint64_t> places_;  // where every kPlaceEvery-th output begins
+  std::unordered_map<std::uint32_t, Again> again_;
+  std::unordered_map<std::string, std::optional<std::string>> hosts_;  // the last names looked up
+  bool stopped_ = false;
+  bool broken_ = false;  // a write failed: the record cannot be written whole
+};
 
 // Writes the summary's JSON to host_path through a temporary beside it, a
 // block at a time, synced and renamed over it. Throws Failure when it cannot

@@ -168,7 +168,7 @@ TEST_F(PlannedPlacementTest, AListingReplacedAfterThePlanIsOpenedAsItIsNow) {
 
 TEST_F(PlannedPlacementTest, AFolderMissingAtThePlanIsMadeOnceForAllItsListings) {
   dir_.MakeDir("FILES");
-  std::unordered_set<std::string> made;
+  MadeFolders made;
   const PlannedFile upper = PlanFile(fs_, HeaderSubdirectoryPath("D:\\FILES\\DIR1"));
   const PlannedFile lower = PlanFile(fs_, HeaderSubdirectoryPath("D:\\files\\dir2"));
   ASSERT_TRUE(upper.missing);
@@ -194,7 +194,7 @@ TEST_F(PlannedPlacementTest, APlannedFolderThatIsALinkStopsTheRun) {
   dir_.MakeDir("ELSEWHERE");
   std::filesystem::create_directory_symlink(dir_.Path("ELSEWHERE"), dir_.Path("FILES/TRELK"));
   const PlannedFile folder = PlanFile(fs_, HeaderSubdirectoryPath("D:\\FILES\\DIR1"));
-  std::unordered_set<std::string> made;
+  MadeFolders made;
   try {
     PlaceHeaderFile(fs_, screen_, "D:\\FILES\\DIR1", &folder, &made);
     ADD_FAILURE() << "no failure";

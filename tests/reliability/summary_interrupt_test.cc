@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 
 #include "support/large_board.h"
@@ -100,6 +101,47 @@ TEST(SummaryInterrupted, SignalMidRunWritesTheSummaryWithTheInterrupt) {
     }
     EXPECT_TRUE(interrupted) << "no signal landed in the middle of a run";
   }
+}
+
+// The summary's work files are unlinked as soon as they are open (each
+// twice, to write and to read): a run killed outright while it holds them
+// leaves none behind (its record's temporary, when the kill meets the
+// record being written, is another matter, as for every temporary).
+TEST(SummaryInterrupted, KilledRunLeavesNoWorkFile) {
+  TempDir pristine;
+  test_support::WriteLargeBoard(pristine);
+  bool killed = false;
+  for (int attempt = 0; attempt < 10 && !killed; ++attempt) {
+    TempDir work, out;
+    test_support::CopyTree(pristine.path(), work.path());
+    const pid_t pid =
+        test_support::Start(work.path(), BoardLayout{}, {"--summary", out.Path("s.json")});
+    // Until the run holds its work files, each open twice and its name gone
+    // (a run that never unlinked them would never get here).
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    int unlinked = 0;
+    for (int tries = 0; tries < 5000 && unlinked < 4; ++tries) {
+      unlinked = 0;
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.find(".s.json.trelk-spool-") != std::string::npos &&
+            target.find(" (deleted)") != std::string::npos) {
+          ++unlinked;
+        }
+      }
+      if (unlinked < 4) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(pid, SIGKILL);
+    const Ending ending = test_support::Wait(pid);
+    if (unlinked < 4 || ending.signal != SIGKILL) continue;  // ended first: again
+    killed = true;
+    for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
+      EXPECT_EQ(entry.path().filename().string().find("trelk-spool-"), std::string::npos)
+          << entry.path();
+    }
+  }
+  EXPECT_TRUE(killed) << "no kill landed while the run held its work files";
 }
 
 }  // namespace
