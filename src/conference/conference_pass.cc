@@ -1,5 +1,6 @@
 #include "conference/conference_pass.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -116,10 +117,23 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan
   const DirectoryPlan* private_uploads = private_plan ? &*private_plan : nullptr;
   std::int64_t count = 0;
   if (as_planned) {
-    for (const DirectoryPlan& directory : plan.directories) {
+    // The listings of the directories after the one the pass is on are read
+    // ahead, a few at a time, where the run reads ahead.
+    std::size_t ahead = 0;
+    for (std::size_t k = 0; k < plan.directories.size(); ++k) {
+      const DirectoryPlan& directory = plan.directories[k];
       if (directory.kind != DirectoryKind::kListed) continue;
+      for (ahead = std::max(ahead, k + 1); ctx.read_ahead != nullptr && ctx.read_ahead->HasRoom() &&
+                                           ahead < plan.directories.size();
+           ++ahead) {
+        const DirectoryPlan& next = plan.directories[ahead];
+        if (next.kind == DirectoryKind::kListed) {
+          ctx.read_ahead->Add(TrimRight(next.listing_field()), next.listing());
+        }
+      }
       listed(++count, directory.listing_field(), directory.description_field(), &directory);
     }
+    if (ctx.read_ahead != nullptr) ctx.read_ahead->Clear();
     if (plan.list_failure) throw *plan.list_failure;
   } else {
     recent = private_uploads = nullptr;

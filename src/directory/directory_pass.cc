@@ -7,6 +7,7 @@
 #include "directory/header_placement.h"
 #include "directory/listing_copy.h"
 #include "directory/tally.h"
+#include "fsys/dos_text.h"
 #include "fsys/helpers.h"
 #include "fsys/text_reader.h"
 
@@ -84,9 +85,22 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
     outcome.indexed_page = sinks.IndexDirectory(outcome);
   }
   const std::optional<PlannedFile> planned_listing = planned(&DirectoryPlan::listing);
-  const std::unique_ptr<TextReader> listing = ProbeListing(
-      ctx.fs, entry.listing_path, &outcome.empty, planned_listing ? &*planned_listing : nullptr);
+  // The listing read and counted ahead where that is what the steps below
+  // would give now.
+  std::optional<ListingReadAhead::Counted> ahead;
+  if (ctx.read_ahead != nullptr && planned_listing) {
+    ahead = ctx.read_ahead->Take(TrimRight(entry.listing_path), *planned_listing);
+  }
+  std::unique_ptr<TextReader> listing;
+  if (ahead) {
+    listing = std::move(ahead->reader);
+    outcome.empty = false;
+  } else {
+    listing = ProbeListing(ctx.fs, entry.listing_path, &outcome.empty,
+                           planned_listing ? &*planned_listing : nullptr);
+  }
   if (listing == nullptr) return outcome;
+  if (ctx.read_ahead != nullptr) ctx.read_ahead->NoteListing(listing->FileSize());
   outcome.found = true;
   outcome.listing_file = HostFile{listing->host_path(), listing->FileSize()};
   if (outcome.Fresh() && !rules.indexed_when_missing) {
@@ -95,7 +109,14 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
 
   ctx.screen.ShowDirectoryPanel(ctx.config_file_name, entry.conference_name_field,
                                 entry.listing_path, entry.description, outcome.header_path);
-  TallyListing(*listing, ctx.screen, outcome.tallies);
+  if (ahead) {
+    ShowCountBegun(ctx.screen);
+    if (ahead->failure) throw *ahead->failure;
+    outcome.tallies = ahead->tallies;
+    ShowCountEnded(ctx.screen);
+  } else {
+    TallyListing(*listing, ctx.screen, outcome.tallies);
+  }
   if (outcome.Fresh()) Process(ctx, entry, *listing, sinks, outcome);
   return outcome;
 }

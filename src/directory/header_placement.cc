@@ -73,9 +73,11 @@ DirectoryState TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& h
                                    std::string_view header_path, const PlannedFile* planned) {
   FileInfo info;
   if (planned != nullptr && planned->resolved() && !planned->missing) {
-    if (FileExistsAt(fs, planned->host_path, &info) != Presence::kPresent || info.size <= 0) {
-      return DirectoryState::kProcessed;
-    }
+    // Only a regular file this run wrote counts, which its identity shows
+    // without opening it; one this run is still to put in place is put first.
+    fs.Settle(planned->host_path);
+    info = fs.Stat(planned->host_path);
+    if (!info.exists || info.size <= 0) return DirectoryState::kProcessed;
   } else if (ProbeFile(fs, header_path, &info) != FileProbe::kWithContent) {
     return DirectoryState::kProcessed;
   }

@@ -9,6 +9,7 @@
 #include "base/config.h"
 #include "base/names.h"
 #include "directory/header_registry.h"
+#include "directory/listing_read_ahead.h"
 #include "directory/made_folders.h"
 #include "directory/rewritten_listings.h"
 #include "fsys/clock.h"
@@ -43,6 +44,9 @@ struct PassContext {
   // The copy passes a block of plain lines on as one run where it can; off,
   // line by line (the plain path, which the tests hold the runs to).
   bool copy_line_runs = true;
+  // Where set, each planned directory's listing is read and counted ahead,
+  // while the directory before it is written; null: each when its turn comes.
+  ListingReadAhead* read_ahead = nullptr;
   RunTrail trail;
 };
 

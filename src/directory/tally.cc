@@ -19,25 +19,38 @@ void TallyListing(const FileSystem& fs, StatusScreen& screen, std::string_view l
 }
 
 void TallyListing(TextReader& reader, StatusScreen& screen, Tallies& tallies) {
-  using Mark = StatusScreen::Mark;
   if (reader.FileSize() > 0) {
-    screen.MarkStep(Mark::kMark, Mark::kBlank, Mark::kBlank);
-    // The file is known not to be empty, so the first line is read without
-    // asking: a file that begins with Ctrl-Z holds no line and fails (62).
-    // Runs of plain lines are counted where they stand in the reader's
-    // block; any other line is read on its own.
-    std::string line;
-    LineRun run;
-    do {
-      reader.ReadLineRun(run, LineRun::kMaxLines);
-      if (run.count == 0) {
-        reader.ReadTextLine(line);
-        CountFileLine(line, tallies);
-      }
-      for (std::size_t i = 0; i < run.count; ++i) CountFileLine(run.Line(i), tallies);
-    } while (!reader.AtTextEnd());
+    ShowCountBegun(screen);
+    CountListingLines(reader, tallies);
   }
-  screen.MarkStep(Mark::kBlank, Mark::kUnchanged, Mark::kUnchanged);
+  ShowCountEnded(screen);
+}
+
+void CountListingLines(TextReader& reader, Tallies& tallies) {
+  // The file is known not to be empty, so the first line is read without
+  // asking: a file that begins with Ctrl-Z holds no line and fails (62).
+  // Runs of plain lines are counted where they stand in the reader's
+  // block; any other line is read on its own.
+  std::string line;
+  LineRun run;
+  do {
+    reader.ReadLineRun(run, LineRun::kMaxLines);
+    if (run.count == 0) {
+      reader.ReadTextLine(line);
+      CountFileLine(line, tallies);
+    }
+    for (std::size_t i = 0; i < run.count; ++i) CountFileLine(run.Line(i), tallies);
+  } while (!reader.AtTextEnd());
+}
+
+void ShowCountBegun(StatusScreen& screen) {
+  screen.MarkStep(StatusScreen::Mark::kMark, StatusScreen::Mark::kBlank,
+                  StatusScreen::Mark::kBlank);
+}
+
+void ShowCountEnded(StatusScreen& screen) {
+  screen.MarkStep(StatusScreen::Mark::kBlank, StatusScreen::Mark::kUnchanged,
+                  StatusScreen::Mark::kUnchanged);
 }
 
 }  // namespace trelk

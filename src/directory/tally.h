@@ -16,5 +16,11 @@ void TallyListing(const FileSystem& fs, StatusScreen& screen, std::string_view l
                   Tallies& tallies);
 // The same, for the listing opened as listing (read to its end, left open).
 void TallyListing(TextReader& listing, StatusScreen& screen, Tallies& tallies);
+// TallyListing in its parts: the count of a listing that is not empty,
+// which touches no screen, and the step marks shown as a count of a listing
+// that is not empty begins, and as any count ends.
+void CountListingLines(TextReader& listing, Tallies& tallies);
+void ShowCountBegun(StatusScreen& screen);
+void ShowCountEnded(StatusScreen& screen);
 
 }  // namespace trelk

@@ -9,7 +9,33 @@
 #include "fsys/failure.h"
 #include "fsys/interrupt.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace trelk {
+
+namespace {
+
+// The first CR or LF in [p, end), or end: one look over a plain line finds
+// its end and shows it holds no LF.
+const char* FindLineBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int found =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (found != 0) return p + __builtin_ctz(static_cast<unsigned>(found));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
+}  // namespace
 
 std::size_t TextReader::BlockFor(std::int64_t file_size, std::size_t block_size) {
   std::size_t block = kBlockSize;
@@ -53,6 +79,13 @@ std::unique_ptr<TextReader> TextReader::OpenExistingAt(const FileSystem& fs,
                                                        std::string host_path,
                                                        std::size_t block_size) {
   fs.Settle(host_path);
+  return OpenAsItStands(fs, dos_path, std::move(host_path), block_size);
+}
+
+std::unique_ptr<TextReader> TextReader::OpenAsItStands(const FileSystem& fs,
+                                                       std::string_view dos_path,
+                                                       std::string host_path,
+                                                       std::size_t block_size) {
   int fd = -1;
   FileInfo info;
   if (fs.disk().Open(host_path, OpenMode::kRead, &fd, &info) != 0) return nullptr;
@@ -236,15 +269,12 @@ void TextReader::ReadLineRun(LineRun& run, std::size_t max_lines) {
   std::size_t pos = begin_;
   for (;;) {
     while (run.count < max_lines) {
-      const void* cr = std::memchr(data + pos, '\r', stop_ - pos);
-      if (cr == nullptr) break;
-      const auto k = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-      // The LF of the line end must be in sight, and none may stand in the
-      // line: a lone LF changes where the reader ends lines.
-      if (k + 1 >= stop_ || data[k + 1] != '\n' || k - pos > kMaxLine ||
-          std::memchr(data + pos, '\n', k - pos) != nullptr) {
-        break;
-      }
+      const char* found = FindLineBreak(data + pos, data + stop_);
+      // The line must end at a CR (a lone LF changes where the reader ends
+      // lines) whose LF is in sight.
+      if (found == data + stop_ || *found != '\r') break;
+      const auto k = static_cast<std::size_t>(found - data);
+      if (k + 1 >= stop_ || data[k + 1] != '\n' || k - pos > kMaxLine) break;
       run.ends[run.count++] = static_cast<std::uint32_t>(k - base);
       pos = k + 2;
     }

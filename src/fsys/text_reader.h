@@ -43,6 +43,13 @@ class TextReader {
   static std::unique_ptr<TextReader> OpenExistingAt(const FileSystem& fs, std::string_view dos_path,
                                                     std::string host_path,
                                                     std::size_t block_size = kBlockSize);
+  // OpenExistingAt without first putting in place a replacement of host_path
+  // that fs holds back: the file the name leads to on the disk now. Touches
+  // nothing of fs but its disk, so it may be called on another thread where
+  // the disk allows that (PosixDisk does), as may the reader's reads.
+  static std::unique_ptr<TextReader> OpenAsItStands(const FileSystem& fs, std::string_view dos_path,
+                                                    std::string host_path,
+                                                    std::size_t block_size = kBlockSize);
   static std::unique_ptr<TextReader> OpenExisting(const FileSystem& fs, std::string_view dos_path,
                                                   std::size_t block_size = kBlockSize);
   ~TextReader();
@@ -66,6 +73,8 @@ class TextReader {
 
   // The file's size in bytes (the physical size, Ctrl-Z or not).
   std::int64_t FileSize() const { return file_size_; }
+  // The bytes of its block.
+  std::size_t block_size() const { return block_size_; }
   // What the file opened is (its identity, owner and permission bits).
   const FileInfo& opened() const { return opened_; }
   const std::string& dos_path() const { return dos_path_; }

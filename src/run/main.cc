@@ -218,6 +218,7 @@ int main(int argc, char** argv) {
   // that no other user can write (the run examines it from its plan, before
   // its lock; a signal meanwhile stops the run as it begins).
   options.check_tree_for_root = user.root && line.user.empty();
+  options.read_ahead = true;  // the real disk reads from any thread
   ScreenOptions screen_options;
   screen_options.quiet = line.quiet;
   // The terminal's wishes: NO_COLOR draws the status screen without colour,

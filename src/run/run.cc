@@ -14,6 +14,7 @@
 #include "conference/run_record_sink.h"
 #include "conference/summary_line_sinks.h"
 #include "directory/header_placement.h"
+#include "directory/listing_read_ahead.h"
 #include "directory/output_sink.h"
 #include "fsys/failure.h"
 #include "fsys/heap_settings.h"
@@ -246,6 +247,16 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   StatusScreen screen(&output);
   RunContext ctx(fs, clock, screen);
   BoardLock lock(disk);
+  // Ended before the lock is given back: no listing is read after it.
+  std::optional<ListingReadAhead> read_ahead;
+  if (options.read_ahead) ctx.read_ahead = &read_ahead.emplace(fs);
+  struct ReadAheadCount {
+    const std::optional<ListingReadAhead>& read_ahead;
+    int* out;
+    ~ReadAheadCount() {
+      if (out != nullptr) *out = read_ahead ? read_ahead->taken() : 0;
+    }
+  } read_ahead_count{read_ahead, options.listings_read_ahead};
   struct LookupCount {
     const FileSystem& fs;
     std::uint64_t* out;

@@ -47,6 +47,13 @@ struct RunOptions {
   // Where the run leaves its count of host-path look-ups (FileSystem::lookups)
   // as it ends, for measures and tests; nothing when null.
   std::uint64_t* lookups = nullptr;
+  // Each planned listing read and counted on a thread of its own while the
+  // directory before it is written; needs a disk that reads from any thread
+  // (PosixDisk). Off: every listing when its turn comes.
+  bool read_ahead = false;
+  // Where the run leaves how many listings it took as read ahead, for
+  // measures and tests; nothing when null.
+  int* listings_read_ahead = nullptr;
 };
 
 // Exit statuses.

@@ -266,6 +266,7 @@ class PlainOutput final : public ScreenOutput {
       : quiet_(quiet), out_fd_(out_fd), err_fd_(err_fd) {}
 
   bool FrameDue() override { return false; }
+  bool SendsFrames() const override { return false; }
   StreamErrors FinishErrors() const override { return errors_; }
 
   void Finish(const std::vector<std::string>& lines, bool failed) override {

@@ -33,6 +33,9 @@ class ScreenOutput {
   // Whether an Update now would send a frame; the status screen holds back
   // per-line changes while it is false.
   virtual bool FrameDue() { return true; }
+  // False for an output that never sends a frame while the run works: the
+  // status screen then asks FrameDue nothing per line.
+  virtual bool SendsFrames() const { return true; }
   // The model changed and should be shown as soon as the pacing allows: a
   // long stretch without screen calls (a listing being scanned) may follow.
   // A change held back goes out with a later call, at the latest with

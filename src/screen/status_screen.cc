@@ -51,7 +51,8 @@ constexpr PlacedText kLabels[] = {
 
 }  // namespace
 
-StatusScreen::StatusScreen(ScreenOutput* output) : output_(output) {}
+StatusScreen::StatusScreen(ScreenOutput* output)
+    : output_(output), paced_(output != nullptr && output->SendsFrames()) {}
 
 ScreenModel& StatusScreen::model() {
   WriteHeldCounts();

@@ -88,7 +88,7 @@ class StatusScreen {
     writing_shown_last_ = writing;
     // Without a terminal (or after the last frame) the value stays held until
     // the model is next used: a run from cron pays no text per line.
-    if (output_ != nullptr && !finished_) PaceCounts();
+    if (paced_ && !finished_) PaceCounts();
   }
   void PaceCounts();  // a frame with the held counts when one is due
   // Writes the held values into the model, the counter shown last at the
@@ -100,6 +100,8 @@ class StatusScreen {
   mutable HeldCount write_count_;
   mutable bool writing_shown_last_ = false;
   ScreenOutput* output_;
+  // Whether the output can send a frame while the run works.
+  bool paced_;
   bool begun_ = false;
   bool finished_ = false;
 };

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "fsys/text_writer.h"
 #include "plan/planned_file.h"
 #include "support/directory_board.h"
+#include "support/faulty_disk.h"
 
 namespace trelk {
 namespace {
@@ -163,6 +166,57 @@ TEST_F(PlannedPlacementTest, AListingReplacedAfterThePlanIsOpenedAsItIsNow) {
     listing->ReadTextLine(line);
     EXPECT_EQ(line + "\r\n", c.text);
     EXPECT_EQ(fs_.lookups() - before, c.replace ? 1u : 0u);
+  }
+}
+
+// A header file the plan found is fresh only when this run wrote it, as the
+// file under its name is when asked (one this run is still to put in place
+// is put first), and it is told without opening the file.
+TEST(PlannedFreshness, OnlyTheFileThisRunWroteUnderTheNameIsFresh) {
+  struct Case {
+    const char* what;
+    bool ours;        // this run replaced the header (its rename may wait)
+    const char* now;  // then the name holds: "keep", "empty", "gone", "folder"
+    DirectoryState state;
+  };
+  const Case cases[] = {
+      {"written this run", true, "keep", DirectoryState::kHandled},
+      {"an earlier run's", false, "keep", DirectoryState::kProcessed},
+      {"written this run, then emptied", true, "empty", DirectoryState::kProcessed},
+      {"removed since the plan", false, "gone", DirectoryState::kProcessed},
+      {"a folder in its place", false, "folder", DirectoryState::kProcessed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::TempDir dir;
+    PosixDisk posix;
+    FaultyDisk disk(posix);
+    const FileSystem fs(disk, test_support::BoardDrives(dir.path()), dir.path());
+    fs.DeferReplacements(true);  // as the run puts its header files in place
+    dir.Write("BBS/TRELK/DIR1.TKL", "an earlier run's header");
+    const PlannedFile planned = PlanFile(fs, "D:\\BBS\\TRELK\\DIR1.TKL");
+    ASSERT_TRUE(planned.exists());
+    HeaderRegistry headers;
+    std::optional<TextWriter> out;
+    if (c.ours) {
+      out.emplace(fs, "D:\\BBS\\TRELK\\DIR1.TKL", TextWriter::Mode::kReplace);
+      out->Write("this run's header");
+      out->Commit();
+      headers.Remember(out->opened());
+    }
+    const std::string path = dir.Path("BBS/TRELK/DIR1.TKL");
+    if (std::string_view(c.now) != "keep") {
+      fs.FinishWaitingReplacements();
+      std::filesystem::remove(path);
+      if (std::string_view(c.now) == "empty") dir.Write("BBS/TRELK/DIR1.TKL", "");
+      if (std::string_view(c.now) == "folder") std::filesystem::create_directory(path);
+    }
+    const int opens = disk.count(DiskOp::kOpen);
+    EXPECT_EQ(TestHeaderFreshness(fs, headers, "D:\\BBS\\TRELK\\DIR1.TKL", &planned), c.state);
+    EXPECT_EQ(disk.count(DiskOp::kOpen), opens);
+    if (c.ours && std::string_view(c.now) == "keep") {
+      EXPECT_EQ(dir.Read("BBS/TRELK/DIR1.TKL"), "this run's header");
+    }
   }
 }
 

@@ -209,16 +209,23 @@ TEST(StatusScreen, CountersCoverThePreviousValue) {
 // An output that lets a frame go out only when the test says so.
 class PacedOutput : public ScreenOutput {
  public:
-  bool FrameDue() override { return due; }
+  bool FrameDue() override {
+    ++asked;
+    return due;
+  }
+  bool SendsFrames() const override { return sends; }
   void Finish(const std::vector<std::string>&, bool) override {}
   bool due = false;
+  bool sends = true;
+  int asked = 0;
 };
 
 // Counter values held back between frames leave the same cells and cursor
 // as writing every value, also where a NumberText gets shorter (the
 // exponent form from 10,000,000, a smaller or a fractional count). The first
 // value of each run goes out in a frame; the others are held back. Without
-// a terminal every value is held until the model is used.
+// a terminal (or an output that sends no frame while the run works, which
+// is then never asked) every value is held until the model is used.
 TEST(StatusScreen, HeldBackCountersShowWhatEveryValueWouldHave) {
   const std::vector<std::vector<float>> runs = {
       {1, 2, 3, 250, 251, 300},
@@ -235,7 +242,11 @@ TEST(StatusScreen, HeldBackCountersShowWhatEveryValueWouldHave) {
     PacedOutput output;
     StatusScreen held(&output);
     StatusScreen plain(nullptr);
-    for (StatusScreen* screen : {&every, &held, &plain}) {
+    PacedOutput frameless_output;
+    frameless_output.due = true;
+    frameless_output.sends = false;
+    StatusScreen frameless(&frameless_output);
+    for (StatusScreen* screen : {&every, &held, &plain, &frameless}) {
       screen->ShowTitleScreen();
       for (bool writing : {false, true}) {
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -250,7 +261,9 @@ TEST(StatusScreen, HeldBackCountersShowWhatEveryValueWouldHave) {
       screen->ShowReadCount(values.back());  // the reading counter shown last
     }
     const ScreenModel& a = every.model();
-    for (const ScreenModel* b : {&held.model(), &plain.model()}) {
+    EXPECT_EQ(frameless_output.asked, 0);
+    EXPECT_GT(every_frame.asked, 0);
+    for (const ScreenModel* b : {&held.model(), &plain.model(), &frameless.model()}) {
       for (int row : {18, 20}) EXPECT_EQ(b->RowText(row), a.RowText(row)) << values[1];
       EXPECT_EQ(b->cursor_row(), a.cursor_row()) << values[1];
       EXPECT_EQ(b->cursor_column(), a.cursor_column()) << values[1];
