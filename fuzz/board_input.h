@@ -55,7 +55,9 @@ class TrackingDisk : public SandboxDisk {
   using SandboxDisk::Open;
   int Open(const std::string& p, OpenMode mode, int* fd, FileInfo* info) override {
     const int err = SandboxDisk::Open(p, mode, fd, info);
-    if (err == 0 && mode == OpenMode::kWriteExclusive) temporaries_.insert(p);
+    if (err == 0 && (mode == OpenMode::kWriteExclusive || mode == OpenMode::kWriteReplacing)) {
+      temporaries_.insert(p);
+    }
     return err;
   }
   int Rename(const std::string& from, const std::string& to) override {

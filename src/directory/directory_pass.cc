@@ -57,6 +57,9 @@ void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing,
 }  // namespace
 
 DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, OutputSink& sinks) {
+  // The directory's files share their folders: each folder's path is checked
+  // once for the directory.
+  const LookupRound round(ctx.fs);
   const DirectoryRules rules = RulesFor(entry.kind);
   DirectoryOutcome outcome = Begin(entry);
   ctx.trail.listing_path = outcome.listing_path;

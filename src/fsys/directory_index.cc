@@ -73,27 +73,43 @@ void DirectoryIndex::MakeRoom(int keep) {
   }
 }
 
+void DirectoryIndex::BeginRound(bool snapshot) {
+  if (round_depth_++ == 0) round_ = ++rounds_;
+  if (snapshot && snapshot_depth_++ == 0) snapshot_read_ = false;
+}
+
+void DirectoryIndex::EndRound(bool snapshot) {
+  if (round_depth_ > 0 && --round_depth_ == 0) round_ = 0;
+  if (snapshot && snapshot_depth_ > 0) --snapshot_depth_;
+}
+
 bool DirectoryIndex::SeemsMissing(const std::string& directory, std::string_view name) const {
   const auto known = watch_of_.find(directory);
   if (known == watch_of_.end()) return false;
   peeked_.clear();
-  listings_.at(known->second).names.Find(name, &peeked_);
+  listings_.at(known->second.watch).names.Find(name, &peeked_);
   return peeked_.empty();
 }
 
 int DirectoryIndex::Find(const std::string& directory, std::string_view name,
                          std::vector<std::string>* found) {
   found->clear();
-  ApplyChanges();
+  if (snapshot_depth_ == 0 || !snapshot_read_) {
+    ApplyChanges();
+    snapshot_read_ = snapshot_depth_ > 0;
+  }
 
   if (const auto known = watch_of_.find(directory); known != watch_of_.end()) {
-    const int watch = known->second;
+    const int watch = known->second.watch;
     Listing& listing = listings_.at(watch);
     // The watch follows the directory itself: a path that now leads elsewhere
-    // (a parent renamed) is read anew.
+    // (a parent renamed) is read anew. Within a round, the round's first
+    // Find of the directory has looked.
     FileInfo info;
-    if (disk_.Stat(directory, &info) == 0 && info.is_directory && info.device == listing.device &&
-        info.inode == listing.inode) {
+    const bool checked = round_ != 0 && known->second.checked_round == round_;
+    if (checked || (disk_.Stat(directory, &info) == 0 && info.is_directory &&
+                    info.device == listing.device && info.inode == listing.inode)) {
+      known->second.checked_round = round_;
       listing.last_use = ++uses_;
       listing.names.Find(name, found);
       return 0;
@@ -124,7 +140,7 @@ int DirectoryIndex::Find(const std::string& directory, std::string_view name,
   if (const auto same = listings_.find(watch); same != listings_.end()) {
     // Another path to a directory already followed.
     same->second.paths.push_back(directory);
-    watch_of_.emplace(directory, watch);
+    watch_of_.emplace(directory, Path{watch, round_});
     same->second.last_use = ++uses_;
     return 0;
   }
@@ -136,7 +152,7 @@ int DirectoryIndex::Find(const std::string& directory, std::string_view name,
   listing.names.Reserve(names.size(), name_bytes);
   for (const std::string& entry : names) listing.names.Add(entry);
   Recount(listing);
-  watch_of_.emplace(directory, watch);
+  watch_of_.emplace(directory, Path{watch, round_});
   MakeRoom(watch);
   return 0;
 }

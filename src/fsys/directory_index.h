@@ -39,6 +39,20 @@ class DirectoryIndex {
   // the name itself.
   bool SeemsMissing(const std::string& directory, std::string_view name) const;
 
+  // A round of lookups: while one is open (rounds nest), Find checks once
+  // per followed directory that its path still leads to it, at the first
+  // Find of the round, rather than at every Find; the changes the host
+  // reports are still read at every Find. Outside a round every Find checks.
+  // A snapshot round, for lookups between which nothing is written (the
+  // board read before a run), also reads the changes once, at its first
+  // Find: the names as they were then serve the round's other Finds. A
+  // snapshot opened within a round is a round of its own for the changes.
+  void BeginRound(bool snapshot = false);
+  void EndRound(bool snapshot = false);
+  // A file was put in place (or is about to be): an open snapshot reads the
+  // changes again at its next Find.
+  void Written() { snapshot_read_ = false; }
+
   // Bounds: directories followed at once, and the bytes their names take
   // over all of them (about a million names). The directory looked up last
   // is held whatever its size; the least used others are let go to keep
@@ -59,6 +73,10 @@ class DirectoryIndex {
     std::vector<std::string> paths;  // the host paths that reach the directory
     std::uint64_t last_use = 0;
   };
+  struct Path {
+    int watch = -1;
+    std::uint64_t checked_round = 0;  // the round whose Find checked where it leads
+  };
 
   void ApplyChanges();
   void Recount(Listing& listing);
@@ -69,10 +87,15 @@ class DirectoryIndex {
   void MakeRoom(int keep);
 
   Disk& disk_;
-  std::unordered_map<std::string, int> watch_of_;  // host path -> watch
-  std::unordered_map<int, Listing> listings_;      // by watch
+  std::unordered_map<std::string, Path> watch_of_;  // host path -> its watch
+  std::unordered_map<int, Listing> listings_;       // by watch
   std::size_t bytes_ = 0;
   std::uint64_t uses_ = 0;
+  std::uint64_t round_ = 0;  // the open round's number; 0 outside a round
+  std::uint64_t rounds_ = 0;
+  int round_depth_ = 0;
+  int snapshot_depth_ = 0;
+  bool snapshot_read_ = false;  // the open snapshot has read the changes
   std::vector<NameChange> changes_;
   mutable std::vector<std::string> peeked_;  // SeemsMissing's finds
 };

@@ -38,6 +38,10 @@ enum class OpenMode {
   kWriteTruncate,   // create, or empty an existing file
   kWriteExclusive,  // create; fails with EEXIST when the name exists (temporaries)
   kReadWrite,       // create when missing, keep the content (appending)
+  // As kWriteExclusive, for the temporary of a file that stands already: the
+  // file made keeps the process's owner and group, since the replacement
+  // gives it the replaced file's (Adopt), or its folder's (TakeFolderOwner).
+  kWriteReplacing,
 };
 
 // A change to the names of a watched directory, as the host reports it.
@@ -87,7 +91,9 @@ class Disk {
   // starts them and returns (the waits overlap, and the disk can confirm
   // several together); EndSyncs waits for them, and (*errors)[i] is
   // fds[i]'s result, then (*errors)[fds.size() + j] directories[j]'s. One
-  // set at a time; the files are not to be used in between.
+  // set at a time; the files are not to be used in between. (A set whose
+  // directories are all on a file system kept in memory, where a sync waits
+  // for nothing, may be synced before BeginSyncs returns.)
   virtual void BeginSyncs(const std::vector<int>& fds,
                           const std::vector<std::string>& directories) = 0;
   void BeginSyncs(const std::vector<int>& fds) { BeginSyncs(fds, {}); }
@@ -164,6 +170,14 @@ class Disk {
   // may set them, its owner and group: a file that replaces another, or a
   // copy of one, is then reached by whoever reached the old one.
   virtual int Adopt(int fd, const FileInfo& like) = 0;
+  // Gives the open file fd, made new at host_path, the owner and group of its
+  // folder where the process may set them, as Open gives a file it makes.
+  virtual int TakeFolderOwner(int fd, const std::string& host_path) = 0;
+  // Adopt, then what the open file is afterwards (as StatOpen tells it).
+  virtual int AdoptAndStat(int fd, const FileInfo& like, FileInfo* info) {
+    if (int err = Adopt(fd, like); err != 0) return err;
+    return StatOpen(fd, info);
+  }
   // An exclusive advisory lock (flock) on a lock file, created when missing;
   // EWOULDBLOCK when another process holds it. The lock lasts until *fd is closed.
   virtual int LockFile(const std::string& host_path, int* fd) = 0;
@@ -221,6 +235,8 @@ class PosixDisk : public Disk {
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
   int Adopt(int fd, const FileInfo& like) override;
+  int AdoptAndStat(int fd, const FileInfo& like, FileInfo* info) override;
+  int TakeFolderOwner(int fd, const std::string& host_path) override;
   int StatEntry(const std::string& host_path, FileInfo* info) override;
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
@@ -235,9 +251,14 @@ class PosixDisk : public Disk {
  private:
   // Opens host_path for writing with flags (no O_CREAT), replacing whatever
   // is not a regular file there and making the file when missing.
-  int OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd);
+  // folder_owner: a file made new takes its folder's owner (TakeDirectoryOwner).
+  int OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd,
+                     bool folder_owner = true);
   // A new file or directory takes its directory's owner (root only).
   void TakeDirectoryOwner(const std::string& host_path, int fd);
+  // Adopt's steps; *before (where given) what the file was before them, and
+  // *changed whether any was taken.
+  int AdoptSteps(int fd, const FileInfo& like, FileInfo* before, bool* changed);
   bool root_ = false;      // the process runs as root: owners can be given away
   std::uint32_t uid_ = 0;  // the process's user and group
   std::uint32_t gid_ = 0;

@@ -129,10 +129,17 @@ std::string FileSystem::HostPath(std::string_view dos_path, bool* missing, FileI
 }
 
 std::string FileSystem::HostPathSeen(std::string_view dos_path, FileInfo* seen) const {
-  std::string host_path = Resolve(dos_path, nullptr, nullptr, seen);
+  bool missing = false;
+  return HostPathSeen(dos_path, seen, &missing);
+}
+
+std::string FileSystem::HostPathSeen(std::string_view dos_path, FileInfo* seen,
+                                     bool* missing) const {
+  std::string host_path = Resolve(dos_path, nullptr, missing, seen);
   if (pending_.Holds(host_path)) {
     FinishWaitingReplacements();
     *seen = FileInfo{};  // the file there may just have been replaced
+    *missing = false;
   }
   return host_path;
 }
@@ -359,6 +366,7 @@ void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
                                    const std::string& target_path,
                                    std::string_view dos_path) const {
   ReleaseTemporary(temp_path);
+  index_.Written();
   if (defer_replacements_) {
     pending_.Add({fd, temp_path, target_path, std::string(dos_path)});
     fd = -1;
@@ -377,15 +385,22 @@ void FileSystem::FinishReplacement(int& fd, const std::string& temp_path,
   }
 }
 
-void FileSystem::BeginWaitingSyncs() const { FailIfAny(pending_.Advance()); }
+void FileSystem::BeginWaitingSyncs() const {
+  index_.Written();
+  FailIfAny(pending_.Advance());
+}
 
-void FileSystem::FinishWaitingReplacements() const { FailIfAny(pending_.FinishAll()); }
+void FileSystem::FinishWaitingReplacements() const {
+  index_.Written();
+  FailIfAny(pending_.FinishAll());
+}
 
 void FileSystem::FailIfAny(const std::optional<PendingReplacements::Failed>& failed) const {
   if (failed) Fail(failed->err, failed->step, failed->entry.dos_path, failed->entry.target_path);
 }
 
 void FileSystem::FinishWaitingReplacementsQuietly() const noexcept {
+  index_.Written();
   while (pending_.FinishAll()) {
   }
 }

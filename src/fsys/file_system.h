@@ -83,6 +83,8 @@ class FileSystem {
   // HostPath, and *seen what the lookup's own look at the path's last entry
   // found (following a link), where it looked; exists false where it did not.
   std::string HostPathSeen(std::string_view dos_path, FileInfo* seen) const;
+  // The same; *missing as HostPath tells it.
+  std::string HostPathSeen(std::string_view dos_path, FileInfo* seen, bool* missing) const;
 
   // Like HostPath, for the helpers that answer through results: a name that
   // cannot be resolved gives nothing. An unmapped drive still throws (68), and
@@ -102,6 +104,17 @@ class FileSystem {
 
   // Like HostPath, also reporting case ambiguities; throws the same failures.
   PathDiagnosis Diagnose(std::string_view dos_path) const;
+
+  // A round of lookups, for a caller that looks up many names of the same
+  // folders at once (a directory's files): while one is open (rounds nest),
+  // that a followed folder's path still leads to the folder whose names the
+  // index holds is checked at the round's first lookup through it, not at
+  // every lookup. Changes to the folders' names are followed as always.
+  // A snapshot round, for lookups between which nothing is written (the
+  // board's plan), also takes the folders' names as they are at its first
+  // lookup for all its lookups: a change made meanwhile is seen after it.
+  void BeginLookupRound(bool snapshot = false) const { index_.BeginRound(snapshot); }
+  void EndLookupRound(bool snapshot = false) const { index_.EndRound(snapshot); }
 
   // How many DOS paths were turned into host paths so far (HostPath,
   // FindHostPath, Diagnose): what a run spends on names, for its figures.
@@ -201,6 +214,23 @@ class FileSystem {
   // is still missing without a look at the name. A hint only: the index
   // answers either way. Emptied past kFoundDirectoriesLimit.
   mutable std::unordered_set<std::string> missing_names_;
+};
+
+// A round of lookups (FileSystem::BeginLookupRound) for as long as it lives.
+class LookupRound {
+ public:
+  enum Kind { kFollowing, kSnapshot };
+  explicit LookupRound(const FileSystem& fs, Kind kind = kFollowing)
+      : fs_(fs), snapshot_(kind == kSnapshot) {
+    fs_.BeginLookupRound(snapshot_);
+  }
+  ~LookupRound() { fs_.EndLookupRound(snapshot_); }
+  LookupRound(const LookupRound&) = delete;
+  LookupRound& operator=(const LookupRound&) = delete;
+
+ private:
+  const FileSystem& fs_;
+  bool snapshot_;
 };
 
 }  // namespace trelk

@@ -68,6 +68,20 @@ bool ChangesAreAllLocal(const struct statfs& fs) {
   }
 }
 
+// A file system kept in memory (tmpfs, ramfs): a sync there has no disk to
+// wait for, so handing it to a thread costs more than it saves.
+bool KeptInMemory(const std::string& folder) {
+  struct statfs fs;
+  if (::statfs(folder.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x01021994UL:  // tmpfs
+    case 0x858458F6UL:  // ramfs
+      return true;
+    default:
+      return false;
+  }
+}
+
 constexpr std::uint32_t kNameEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 
@@ -144,7 +158,9 @@ struct PosixDisk::Syncs {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 
-  void Begin(const std::vector<int>& set_fds, const std::vector<std::string>& set_directories) {
+  // here: the set is synced at once on the calling thread.
+  void Begin(const std::vector<int>& set_fds, const std::vector<std::string>& set_directories,
+             bool here) {
     {
       std::lock_guard<std::mutex> lock(mutex);
       fds = set_fds;
@@ -155,6 +171,12 @@ struct PosixDisk::Syncs {
       begun = true;
     }
     if (size() == 0) return;
+    if (here) {
+      std::unique_lock<std::mutex> lock(mutex);
+      while (SyncNext(lock)) {
+      }
+      return;
+    }
     Grow(size());
     work.notify_all();
   }
@@ -268,7 +290,8 @@ void PosixDisk::TakeDirectoryOwner(const std::string& host_path, int fd) {
   }
 }
 
-int PosixDisk::OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd) {
+int PosixDisk::OpenForWriting(const std::string& host_path, int flags, bool exclusive, int* fd,
+                              bool folder_owner) {
   flags |= O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
   const char* path = host_path.c_str();
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -311,7 +334,7 @@ int PosixDisk::OpenForWriting(const std::string& host_path, int flags, bool excl
       opened = ::open(path, (flags & ~O_TRUNC) | O_CREAT | O_EXCL, 0666);
     } while (opened < 0 && Retry(errno));
     if (opened >= 0) {
-      TakeDirectoryOwner(host_path, opened);
+      if (folder_owner) TakeDirectoryOwner(host_path, opened);
       *fd = opened;
       return 0;
     }
@@ -340,6 +363,11 @@ int PosixDisk::Open(const std::string& host_path, OpenMode mode, int* fd, FileIn
       break;
     case OpenMode::kWriteExclusive:
       if (int err = OpenForWriting(host_path, O_WRONLY, true, &opened); err != 0) return err;
+      break;
+    case OpenMode::kWriteReplacing:
+      if (int err = OpenForWriting(host_path, O_WRONLY, true, &opened, false); err != 0) {
+        return err;
+      }
       break;
     case OpenMode::kReadWrite:
       if (int err = OpenForWriting(host_path, O_RDWR, false, &opened); err != 0) return err;
@@ -424,7 +452,11 @@ void PosixDisk::BeginSyncs(const std::vector<int>& fds,
                            const std::vector<std::string>& directories) {
   if (!syncs_) syncs_ = std::make_unique<Syncs>(*this);
   syncs_->End();  // a set left unended
-  syncs_->Begin(fds, directories);
+  // A set whose folders (those of its files, as a replacement's batch gives
+  // them) are all kept in memory is synced at once, on this thread.
+  const bool here =
+      !directories.empty() && std::all_of(directories.begin(), directories.end(), KeptInMemory);
+  syncs_->Begin(fds, directories, here);
 }
 
 void PosixDisk::EndSyncs(std::vector<int>* errors) {
@@ -675,9 +707,28 @@ int PosixDisk::StatEntry(const std::string& host_path, FileInfo* info) {
 }
 
 int PosixDisk::Adopt(int fd, const FileInfo& like) {
+  bool changed = false;
+  return AdoptSteps(fd, like, nullptr, &changed);
+}
+
+int PosixDisk::AdoptAndStat(int fd, const FileInfo& like, FileInfo* info) {
+  bool changed = false;
+  if (int err = AdoptSteps(fd, like, info, &changed); err != 0) return err;
+  // The look before the steps tells what the file is where none was taken.
+  return changed ? StatOpen(fd, info) : 0;
+}
+
+int PosixDisk::TakeFolderOwner(int fd, const std::string& host_path) {
+  TakeDirectoryOwner(host_path, fd);
+  return 0;
+}
+
+int PosixDisk::AdoptSteps(int fd, const FileInfo& like, FileInfo* before, bool* changed) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return errno;
+  if (before != nullptr) *before = InfoFromStat(st);
   const OwnershipSteps steps = StepsToAdopt(InfoFromStat(st), like, root_);
+  *changed = steps.set_owner || steps.set_group || steps.set_mode;
   // The owner first: a change of owner clears the set-id bits.
   if (steps.set_owner &&
       ::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {

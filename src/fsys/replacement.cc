@@ -11,6 +11,23 @@ ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& targ
   return {};
 }
 
+ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path,
+                                     FileInfo* prepared, bool folder_owner) {
+  FileInfo target;
+  if (int err = disk.StatEntry(target_path, &target); err != 0) return {err, "replace"};
+  if (target.exists && target.is_regular) {
+    if (int err = disk.AdoptAndStat(fd, target, prepared); err != 0) return {err, "replace"};
+    return {};
+  }
+  // The file it was made to replace is gone, or is no file: it is a file
+  // made new, as if no file had stood there.
+  if (folder_owner) {
+    if (int err = disk.TakeFolderOwner(fd, target_path); err != 0) return {err, "replace"};
+  }
+  if (int err = disk.StatOpen(fd, prepared); err != 0) return {err, "replace"};
+  return {};
+}
+
 ReplacementResult FinishReplacement(Disk& disk, int& fd, const std::string& temp_path,
                                     const std::string& target_path, bool synced) {
   if (!synced) {

@@ -23,6 +23,11 @@ struct ReplacementResult {
 // FIFO, or any other thing that is not a regular file), and keeps what it
 // was made with.
 ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path);
+// The same, and *prepared what the temporary is then (as StatOpen tells it).
+// folder_owner: the temporary was made without its folder's owner
+// (OpenMode::kWriteReplacing), and takes it where it takes no target's.
+ReplacementResult PrepareReplacement(Disk& disk, int fd, const std::string& target_path,
+                                     FileInfo* prepared, bool folder_owner = false);
 
 // The rest: fd (the open temporary) is synced and closed (and set to -1 once
 // the close is reached; on a failure before that it stays open), then the

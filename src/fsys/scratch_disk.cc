@@ -126,7 +126,9 @@ int ScratchDisk::Open(const std::string& host_path, OpenMode mode, int* fd, File
     if (const int err = real_.Stat(entry->file, &now); err != 0) return err;
   }
   if (now.exists && now.is_directory) return EISDIR;
-  if (now.exists && mode == OpenMode::kWriteExclusive) return EEXIST;
+  if (now.exists && (mode == OpenMode::kWriteExclusive || mode == OpenMode::kWriteReplacing)) {
+    return EEXIST;
+  }
   const bool scratch =
       entry->kind == Kind::kFile && entry->file.rfind(scratch_folder_ + "/", 0) == 0 && now.exists;
   if (scratch) return real_.Open(entry->file, mode, fd, info);

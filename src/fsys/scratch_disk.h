@@ -113,6 +113,9 @@ class ScratchDisk : public Disk {
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
   int Adopt(int fd, const FileInfo& like) override { return real_.Adopt(fd, like); }
+  int TakeFolderOwner(int fd, const std::string& host_path) override {
+    return real_.TakeFolderOwner(fd, host_path);
+  }
   // An existing lock file is locked (so a real run at work is honoured);
   // none is made where none was.
   int LockFile(const std::string& host_path, int* fd) override;

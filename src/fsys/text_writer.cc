@@ -40,8 +40,9 @@ TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mod
       break;
     case Mode::kReplace: {
       FileInfo seen;
-      host_path_ = fs_.HostPathSeen(dos_path_, &seen);
-      OpenTemporary(&seen);
+      bool missing = false;
+      host_path_ = fs_.HostPathSeen(dos_path_, &seen, &missing);
+      OpenTemporary(&seen, missing);
       break;
     }
     case Mode::kScratch:
@@ -134,11 +135,13 @@ void TextWriter::ResumeAppend() {
   bytes_written_ = start;
 }
 
-void TextWriter::OpenTemporary(const FileInfo* seen) {
+void TextWriter::OpenTemporary(const FileInfo* seen, bool missing) {
   Disk& disk = fs_.disk();
   // The lookup's own look at the name, where it found something other than a
-  // directory (a link followed), tells that no directory stands there.
-  const bool no_directory = seen != nullptr && seen->exists && !seen->is_directory;
+  // directory (a link followed), tells that no directory stands there; so
+  // does a lookup that found the name in no spelling (its folder, followed,
+  // holds no entry of it, or a folder on its way is missing).
+  const bool no_directory = missing || (seen != nullptr && seen->exists && !seen->is_directory);
   if (mode_ == Mode::kReplace && !no_directory) {
     // A directory at the name is never replaced; said before anything is
     // written, as the file's creation would say it.
@@ -148,11 +151,17 @@ void TextWriter::OpenTemporary(const FileInfo* seen) {
     }
   }
   temp_path_ = fs_.ClaimTemporary(host_path_);
-  int err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_, &opened_);
+  // The temporary of a file found there takes that file's owner as it
+  // replaces it; it needs its folder's only where the file is gone by then.
+  folder_owner_later_ =
+      mode_ == Mode::kReplace && seen != nullptr && seen->exists && seen->is_regular;
+  const OpenMode open_mode =
+      folder_owner_later_ ? OpenMode::kWriteReplacing : OpenMode::kWriteExclusive;
+  int err = disk.Open(temp_path_, open_mode, &fd_, &opened_);
   if (err == EEXIST) {
     // Left by a run that was stopped: this run's writers never share a name.
     disk.Remove(temp_path_);
-    err = disk.Open(temp_path_, OpenMode::kWriteExclusive, &fd_, &opened_);
+    err = disk.Open(temp_path_, open_mode, &fd_, &opened_);
   }
   if (err != 0) {
     fd_ = -1;
@@ -310,11 +319,11 @@ void TextWriter::Commit() {
     Abandon();
     throw;
   }
-  if (const ReplacementResult prepared = PrepareReplacement(disk, fd_, host_path_);
+  if (const ReplacementResult prepared =
+          PrepareReplacement(disk, fd_, host_path_, &committed_, folder_owner_later_);
       prepared.err != 0) {
     fail(prepared.err, prepared.step);
   }
-  if (int err = disk.StatOpen(fd_, &committed_); err != 0) fail(err, "replace");
   // The file system finishes the replacement, now or with a later batch; the
   // temporary is no longer this writer's to remove.
   std::string temp = std::move(temp_path_);

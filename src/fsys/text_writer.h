@@ -109,8 +109,9 @@ class TextWriter {
  private:
   bool temporary() const { return mode_ == Mode::kReplace || mode_ == Mode::kScratch; }
   void OpenForAppend();
-  // seen: what the lookup of the target saw there, where it looked.
-  void OpenTemporary(const FileInfo* seen = nullptr);
+  // seen: what the lookup of the target saw there, where it looked; missing:
+  // the lookup found no entry of the name in any spelling.
+  void OpenTemporary(const FileInfo* seen = nullptr, bool missing = false);
   void DropTemporary() noexcept;  // removes it and gives its name back
   void FlushBuffer();             // writes, then checks for an interrupt; throws on failure
   int WriteBuffered() noexcept;   // errno; the buffer is empty afterwards
@@ -122,6 +123,8 @@ class TextWriter {
   Mode mode_;
   int fd_ = -1;
   FileInfo opened_;
+  // The temporary was made without its folder's owner (OpenMode::kWriteReplacing).
+  bool folder_owner_later_ = false;
   std::int64_t bytes_written_ = 0;
   FileInfo committed_;
   std::size_t buffer_size_;

@@ -423,6 +423,9 @@ class Planner {
   // The directories of the conference's directory list file, with their
   // files (for the records alone, none).
   void ReadDirectories(ConferencePlan& conference, const PlannedFile& list, bool passed) {
+    // The conference's directories share their folders: each folder's path
+    // is checked once for the conference's plan.
+    const LookupRound round(fs_);
     const bool records_only = plan_.inputs.records_only;
     try {
       RecordFile dirs = OpenRecords(fs_, list, kDirListRecordSize);
@@ -453,6 +456,10 @@ class Planner {
   DirectoryPlan Directory(const ConferencePlan& conference, DirectoryKind kind, int number,
                           std::string_view listing_field, std::string_view description_field,
                           bool passed, const PlannedFile* uploads_listing) const {
+    // A directory's files share their folders (within the conference's
+    // round, where there is one), and are looked up as they stand at its
+    // first lookup: nothing is written meanwhile.
+    const LookupRound round(fs_, LookupRound::kSnapshot);
     DirectoryPlan directory;
     directory.kind = kind;
     directory.conference_number = conference.number;

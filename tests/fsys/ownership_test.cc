@@ -92,5 +92,33 @@ TEST(Ownership, AdoptGivesTheBitsOnTheDisk) {
   }
 }
 
+// Adopting and telling what the file is then gives what a look of its own
+// after the adoption would, whether the adoption changed the bits or not.
+TEST(Ownership, AdoptAndStatTellsTheFileAsAdopted) {
+  TempDir temp;
+  temp.Write("file", "12345");
+  PosixDisk disk;
+  const auto uid = static_cast<std::uint32_t>(::geteuid());
+  const auto gid = static_cast<std::uint32_t>(::getegid());
+  ASSERT_EQ(::chmod(temp.Path("file").c_str(), 0600), 0);
+  for (const std::uint32_t mode : {0600U, 0644U, 0644U, 0640U}) {
+    SCOPED_TRACE(mode);
+    int fd = -1;
+    ASSERT_EQ(disk.Open(temp.Path("file"), OpenMode::kReadWrite, &fd), 0);
+    FileInfo told;
+    EXPECT_EQ(disk.AdoptAndStat(fd, Owned(uid, gid, mode), &told), 0);
+    FileInfo own;
+    EXPECT_EQ(disk.StatOpen(fd, &own), 0);
+    EXPECT_EQ(disk.Close(fd), 0);
+    EXPECT_EQ(told.mode, mode);
+    EXPECT_EQ(told.mode, own.mode);
+    EXPECT_EQ(told.owner, own.owner);
+    EXPECT_EQ(told.group, own.group);
+    EXPECT_EQ(told.size, 5);
+    EXPECT_EQ(told.inode, own.inode);
+    EXPECT_EQ(told.mtime_nanoseconds, own.mtime_nanoseconds);
+  }
+}
+
 }  // namespace
 }  // namespace trelk::test_support

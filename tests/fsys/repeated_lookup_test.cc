@@ -90,6 +90,116 @@ TEST(RepeatedLookup, ANameAFollowedDirectoryDoesNotHoldIsAskedOfTheIndex) {
   }
 }
 
+// Within a round of lookups a folder's path is checked once, and the names
+// another program makes in it meanwhile are found all the same; a folder
+// moved away and made anew is found at the next round's first lookup.
+TEST(RepeatedLookup, ARoundChecksAFolderOnceAndFollowsItsNames) {
+  namespace stdfs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> meanwhile;
+    bool new_round;     // the second lookup in a round of its own
+    const char* found;  // the second lookup's host path, under BBS
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", nullptr, false, "FILES/b.txt"},
+      {"the name made in other letters", [](const TempDir& t) { t.Write("BBS/FILES/B.TXT", "x"); },
+       false, "FILES/B.TXT"},
+      {"the name made as written", [](const TempDir& t) { t.Write("BBS/FILES/b.txt", "x"); }, false,
+       "FILES/b.txt"},
+      {"the folder moved away and another made, in the next round",
+       [](const TempDir& t) {
+         stdfs::rename(t.Path("BBS/FILES"), t.Path("BBS/OLD"));
+         t.Write("BBS/FILES/b.TXT", "x");
+       },
+       true, "FILES/b.TXT"},
+      {"the folder above moved away and another made, in the next round",
+       [](const TempDir& t) {
+         stdfs::rename(t.Path("BBS"), t.Path("MOVED"));
+         t.Write("BBS/FILES/B.txt", "x");
+       },
+       true, "FILES/B.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    board.temp.Write("BBS/FILES/OTHER.TXT", "x");
+    const std::string bbs = board.temp.Path("BBS");
+    board.fs.HostPath("FILES\\x");  // FILES found and followed
+    const int outside_before = board.disk.count(DiskOp::kStat);
+    board.fs.HostPath("FILES\\y");
+    const int outside = board.disk.count(DiskOp::kStat) - outside_before;
+    std::string second;
+    int in_round = 0;
+    {
+      const LookupRound round(board.fs);
+      EXPECT_EQ(board.fs.HostPath("FILES\\a.txt"), bbs + "/FILES/a.txt");
+      if (c.meanwhile) c.meanwhile(board.temp);
+      const int before = board.disk.count(DiskOp::kStat);
+      if (!c.new_round) second = board.fs.HostPath("FILES\\b.txt");
+      in_round = board.disk.count(DiskOp::kStat) - before;
+    }
+    if (c.new_round) {
+      const LookupRound round(board.fs);
+      second = board.fs.HostPath("FILES\\b.txt");
+    }
+    EXPECT_EQ(second, bbs + "/" + c.found);
+    // A missing name in a folder already checked this round: not one look.
+    if (!c.meanwhile && Watched(board)) {
+      EXPECT_EQ(in_round, 0);
+      EXPECT_EQ(outside, 1);
+    }
+  }
+}
+
+// A snapshot round reads the folders' changes at its first lookup only: a
+// name another program makes meanwhile is found from the next round on, and
+// a replacement the file system puts in place within it at once.
+TEST(RepeatedLookup, ASnapshotRoundReadsTheChangesOnce) {
+  struct Case {
+    const char* what;
+    bool made_by_another;  // else replaced through the file system
+    const char* in_round;  // the second lookup's host path within the round, under BBS
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", false, nullptr},
+      {"made by another program", true, "FILES/b.txt"},
+      {"put in place by a replacement", false, "FILES/B.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    board.temp.Write("BBS/FILES/OTHER.TXT", "x");
+    const std::string bbs = board.temp.Path("BBS");
+    board.fs.HostPath("FILES\\x");  // FILES found and followed
+    std::string second;
+    int reads = 0;
+    {
+      const LookupRound round(board.fs, LookupRound::kSnapshot);
+      EXPECT_EQ(board.fs.HostPath("FILES\\a.txt"), bbs + "/FILES/a.txt");
+      if (c.made_by_another) {
+        board.temp.Write("BBS/FILES/B.TXT", "x");
+      } else if (c.in_round != nullptr) {
+        TextWriter writer(board.fs, "FILES\\B.TXT", TextWriter::Mode::kReplace);
+        writer.Write("new");
+        writer.Commit();
+      }
+      const int before = board.disk.count(DiskOp::kReadNameChanges);
+      second = board.fs.HostPath("FILES\\b.txt");
+      reads = board.disk.count(DiskOp::kReadNameChanges) - before;
+    }
+    if (Watched(board) && c.in_round != nullptr) {
+      EXPECT_EQ(second, bbs + "/" + c.in_round);
+    }
+    if (Watched(board) && c.in_round == nullptr) {
+      EXPECT_EQ(reads, 0);
+    }
+    const LookupRound next(board.fs, LookupRound::kSnapshot);
+    EXPECT_EQ(board.fs.HostPath("FILES\\b.txt"),
+              bbs + (c.in_round != nullptr ? "/FILES/B.TXT" : "/FILES/b.txt"));
+  }
+}
+
 // A file looked up and examined at once is looked at once; what it tells is
 // what a look of its own would, in every case the lookup did not look itself.
 TEST(RepeatedLookup, ALookupThatExaminesTellsWhatAStatWould) {

@@ -2,6 +2,8 @@
 // replaced, anything else is (a link itself, never what it leads to), and a
 // target the lookup saw as a file is not looked at again before the write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -21,26 +23,31 @@ TEST(ReplaceTarget, ADirectoryIsNeverReplacedAndALinkIsReplacedItself) {
     const char* what;
     std::function<void(const TempDir&)> make;  // what stands at BBS/OUT.TXT
     bool replaced;
+    int looks;  // at most, where not 0: looks at the host, the lookup's included
   };
   const std::vector<Case> cases = {
-      {"a file", [](const TempDir& t) { t.Write("BBS/OUT.TXT", "old"); }, true},
-      {"nothing", nullptr, true},
-      {"a directory", [](const TempDir& t) { t.MakeDir("BBS/OUT.TXT"); }, false},
+      // A file found by the lookup: the lookup's look, and the replacement's
+      // own just before the rename (which takes the old file's owner and bits).
+      {"a file", [](const TempDir& t) { t.Write("BBS/OUT.TXT", "old"); }, true, 2},
+      // Nothing: the lookup's look and its folder's (the name is in no
+      // spelling there, so no directory either), and the look before the rename.
+      {"nothing", nullptr, true, 3},
+      {"a directory", [](const TempDir& t) { t.MakeDir("BBS/OUT.TXT"); }, false, 0},
       {"a link to a directory",
        [](const TempDir& t) {
          t.MakeDir("ELSEWHERE");
          stdfs::create_directory_symlink(t.Path("ELSEWHERE"), t.Path("BBS/OUT.TXT"));
        },
-       true},
+       true, 0},
       {"a link to a file",
        [](const TempDir& t) {
          t.Write("ELSEWHERE.TXT", "outside");
          stdfs::create_symlink(t.Path("ELSEWHERE.TXT"), t.Path("BBS/OUT.TXT"));
        },
-       true},
+       true, 0},
       {"a dangling link",
        [](const TempDir& t) { stdfs::create_symlink(t.Path("NOWHERE"), t.Path("BBS/OUT.TXT")); },
-       true},
+       true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,11 +76,59 @@ TEST(ReplaceTarget, ADirectoryIsNeverReplacedAndALinkIsReplacedItself) {
       EXPECT_TRUE(stdfs::is_empty(board.temp.Path("ELSEWHERE")));
     }
     EXPECT_FALSE(stdfs::exists(board.temp.Path("NOWHERE")));
-    // A file found by the lookup: the lookup's look, and the replacement's
-    // own just before the rename (which takes the old file's owner and bits).
-    if (std::string(c.what) == "a file") {
-      EXPECT_LE(looks, 2);
+    if (c.looks != 0) {
+      EXPECT_LE(looks, c.looks);
     }
+  }
+}
+
+// A run as root in another user's folder: a replacement ends with the owner
+// of the file it replaced, or with its folder's where none stands there by
+// the time it is put in place, as a file made new would.
+TEST(ReplaceTarget, ARootReplacementTakesTheOldFilesOwnerElseItsFolders) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: the folder is given to another user";
+  constexpr unsigned kFolderUser = 4321;
+  constexpr unsigned kOtherUser = 4322;
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> before;     // what stands at BBS/OUT.TXT at the start
+    std::function<void(const TempDir&)> meanwhile;  // before the commit
+    unsigned owner;
+  };
+  const auto file_of = [](unsigned user) {
+    return [user](const TempDir& t) {
+      t.Write("BBS/OUT.TXT", "old");
+      ASSERT_EQ(::chown(t.Path("BBS/OUT.TXT").c_str(), user, user), 0);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a file of the folder's user", file_of(kFolderUser), nullptr, kFolderUser},
+      {"a file of another user", file_of(kOtherUser), nullptr, kOtherUser},
+      {"nothing", nullptr, nullptr, kFolderUser},
+      {"a file removed meanwhile", file_of(kOtherUser),
+       [](const TempDir& t) { stdfs::remove(t.Path("BBS/OUT.TXT")); }, kFolderUser},
+      {"a file replaced by a link meanwhile", file_of(kOtherUser),
+       [](const TempDir& t) {
+         stdfs::remove(t.Path("BBS/OUT.TXT"));
+         stdfs::create_symlink(t.Path("NOWHERE"), t.Path("BBS/OUT.TXT"));
+       },
+       kFolderUser},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    ASSERT_EQ(::chown(board.temp.Path("BBS").c_str(), kFolderUser, kFolderUser), 0);
+    if (c.before) c.before(board.temp);
+    TextWriter writer(board.fs, "OUT.TXT", TextWriter::Mode::kReplace);
+    writer.Write("new");
+    if (c.meanwhile) c.meanwhile(board.temp);
+    writer.Commit();
+    struct stat st {};
+    ASSERT_EQ(::lstat(board.temp.Path("BBS/OUT.TXT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_gid, c.owner);
+    EXPECT_EQ(board.temp.Read("BBS/OUT.TXT"), "new");
   }
 }
 

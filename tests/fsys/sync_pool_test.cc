@@ -1,8 +1,11 @@
 // The POSIX disk's sets of syncs: one pool of threads for every set, each
 // result in its own place, and a set left unended finished, not dropped.
 #include <gtest/gtest.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,50 @@ TEST(PosixDiskSyncs, ASetLeftUnendedIsFinishedNotDropped) {
   }
   PosixDisk disk;
   for (const int fd : fds) EXPECT_EQ(disk.Close(fd), 0);
+}
+
+bool InMemory(const std::string& folder) {
+  struct statfs fs {};
+  return ::statfs(folder.c_str(), &fs) == 0 &&
+         static_cast<unsigned long>(fs.f_type) == 0x01021994UL;  // tmpfs
+}
+
+// A set whose folders are all kept in memory is synced on the caller's
+// thread, each result in its place; one with a folder on a disk still goes
+// to the pool.
+TEST(PosixDiskSyncs, ASetKeptInMemoryIsSyncedByTheCaller) {
+  if (!InMemory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  std::string pattern = "/dev/shm/trelk-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string shm = pattern;
+  TempDir temp;
+  {
+    PosixDisk disk;
+    std::vector<int> fds;
+    for (int i = 0; i < 20; ++i) {
+      int fd = -1;
+      ASSERT_EQ(disk.Open(shm + "/f" + std::to_string(i), OpenMode::kWriteTruncate, &fd), 0);
+      ASSERT_EQ(disk.Write(fd, "x", 1), 0);
+      fds.push_back(fd);
+    }
+    std::vector<int> set = fds;
+    set[3] = kNoSuchDescriptor;
+    disk.BeginSyncs(set, {shm});
+    std::vector<int> errors;
+    disk.EndSyncs(&errors);
+    std::vector<int> expected(21, 0);
+    expected[3] = EBADF;
+    EXPECT_EQ(errors, expected);
+    EXPECT_EQ(disk.sync_threads(), std::size_t{0});
+    if (!InMemory(temp.path())) {
+      disk.BeginSyncs(fds, {shm, temp.path()});
+      disk.EndSyncs(&errors);
+      EXPECT_EQ(errors, std::vector<int>(22, 0));
+      EXPECT_GT(disk.sync_threads(), std::size_t{0});
+    }
+    for (const int fd : fds) EXPECT_EQ(disk.Close(fd), 0);
+  }
+  std::filesystem::remove_all(shm);
 }
 
 }  // namespace

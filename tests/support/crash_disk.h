@@ -72,6 +72,9 @@ class CrashDisk : public Disk {
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
   int Adopt(int fd, const FileInfo& like) override;
+  int TakeFolderOwner(int fd, const std::string& host_path) override {
+    return cut_ ? EIO : inner_.TakeFolderOwner(fd, host_path);
+  }
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
   int ChangeDirectory(const std::string& host_path) override;

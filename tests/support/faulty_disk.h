@@ -109,7 +109,10 @@ class FaultyDisk : public Disk {
   int CanEnterDirectory(const std::string& host_path) override;
   int SetModificationTime(const std::string& host_path, std::int64_t mtime_seconds) override;
   int SetMode(const std::string& host_path, std::uint32_t mode) override;
-  int Adopt(int fd, const FileInfo& like) override;                      // counted as a SetMode
+  int Adopt(int fd, const FileInfo& like) override;                     // counted as a SetMode
+  int TakeFolderOwner(int fd, const std::string& host_path) override {  // not counted
+    return inner_.TakeFolderOwner(fd, host_path);
+  }
   int StatEntry(const std::string& host_path, FileInfo* info) override;  // counted as a Stat
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
