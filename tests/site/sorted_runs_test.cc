@@ -121,7 +121,9 @@ TEST(SortedRuns, ManyRunsOfManyLinesMergeAsOneSort) {
     int expected = static_cast<int>(bucket), count = 0;
     MergeBucket(disk, spilled, bucket, KeyOrder, FirstByte,
                 [&](std::string_view line, std::size_t run) {
-                  if (count % 1000 == 0) EXPECT_LE(OpenFiles(), open_before + 1) << count;
+                  if (count % 1000 == 0) {
+                    EXPECT_LE(OpenFiles(), open_before + 1) << count;
+                  }
                   EXPECT_EQ(std::stoi(std::string(line)), expected);
                   EXPECT_EQ(run, static_cast<std::size_t>(expected % kRuns));
                   expected += 2;
