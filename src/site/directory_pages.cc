@@ -1,5 +1,6 @@
 #include "site/directory_pages.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "report/listing_audit.h"
 #include "report/listing_line.h"
 #include "site/site_page.h"
+#include "view/byte_scan.h"
 #include "view/cell_colour.h"
 #include "view/html_text.h"
 
@@ -21,12 +23,18 @@ namespace {
 // Code page 437 text appended as UTF-8 (printable ASCII, most of a
 // listing, as it is).
 void AppendCp437(std::string& out, std::string_view bytes) {
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t plain = at;
-    while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F) ++plain;
-    out.append(bytes.data() + at, plain - at);
-    if (plain == bytes.size()) return;
-    out += Cp437Glyph(static_cast<unsigned char>(bytes[plain]));
+  const char* const end = bytes.data() + bytes.size();
+  for (const char* at = bytes.data(); at < end;) {
+    const char* const plain = SkipClean(
+        at, end,
+        [](std::uint64_t word) {
+          return !(byte_scan::HasByteBelow(word, 0x20) | (word & byte_scan::kHighBits) |
+                   byte_scan::HasByte(word, 0x7F));
+        },
+        [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+    out.append(at, static_cast<std::size_t>(plain - at));
+    if (plain == end) return;
+    out += Cp437Glyph(static_cast<unsigned char>(*plain));
     at = plain + 1;
   }
 }

@@ -53,9 +53,9 @@ void AppendField(std::string& out, std::string_view text) {
 }
 
 // Each line of a work file (every line ends with a line feed), read in
-// blocks.
+// blocks, until take returns false.
 void ForEachLine(Disk& disk, const std::string& path,
-                 const std::function<void(std::string_view)>& take) {
+                 const std::function<bool(std::string_view)>& take) {
   HostFileReader in(disk, path);
   std::string block(256 * 1024, '\0');
   std::string rest;
@@ -65,10 +65,10 @@ void ForEachLine(Disk& disk, const std::string& path,
     std::string_view data(block.data(), got);
     for (std::size_t end; (end = data.find('\n')) != std::string_view::npos;) {
       if (rest.empty()) {
-        take(data.substr(0, end));
+        if (!take(data.substr(0, end))) return;
       } else {
         rest.append(data.substr(0, end));
-        take(rest);
+        if (!take(rest)) return;
         rest.clear();
       }
       data.remove_prefix(end + 1);
@@ -96,9 +96,28 @@ constexpr std::array<char, 256> MakeWordChars() {
 }
 constexpr std::array<char, 256> kWordChars = MakeWordChars();
 
-// FNV-1a.
-constexpr std::uint64_t kHashStart = 14695981039346656037ULL;
-constexpr std::uint64_t kHashStep = 1099511628211ULL;
+// A word's hash: eight bytes at a time, each mixed in by a multiplication,
+// the whole then stirred (after splitmix64), so that both halves of the
+// hash spread.
+std::uint64_t WordHash(const char* text, std::size_t size) {
+  constexpr std::uint64_t kMix = 0xBF58476D1CE4E5B9ULL;
+  std::uint64_t hash = size * 0x9E3779B97F4A7C15ULL;
+  for (;;) {
+    const std::size_t n = std::min<std::size_t>(size, 8);
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      bytes |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
+    hash = (hash ^ bytes) * kMix;
+    hash ^= hash >> 31;
+    if (size <= 8) break;
+    text += 8;
+    size -= 8;
+  }
+  hash ^= hash >> 29;
+  hash *= 0x94D049BB133111EBULL;
+  return hash ^ (hash >> 32);
+}
 
 // Each byte in capitals (ASCII letters only, as names sort).
 constexpr std::array<unsigned char, 256> MakeCapitals() {
@@ -118,8 +137,7 @@ unsigned char Capital(char c) { return kCapitals[static_cast<unsigned char>(c)];
 namespace {
 
 // Hands each word of a file (of two characters or more, a word found twice
-// each time) to take(text, hash): its letters go to lower, hashed (FNV-1a)
-// as they go, in one pass.
+// each time) to take(text, hash): its letters go to lower, in one pass.
 template <typename Take>
 void ScanSearchWords(std::string_view name, std::string_view description, std::string& lower,
                      Take&& take) {
@@ -128,19 +146,18 @@ void ScanSearchWords(std::string_view name, std::string_view description, std::s
   std::size_t n = 0;
   for (std::string_view text : {name, description}) {
     std::size_t begin = n;
-    std::uint64_t hash = kHashStart;
     for (const char byte : text) {
       const char c = kWordChars[static_cast<unsigned char>(byte)];
       if (c != ' ') {
         out[n++] = c;
-        hash = (hash ^ static_cast<unsigned char>(c)) * kHashStep;
         continue;
       }
-      if (n - begin >= 2) take(std::string_view(out + begin, n - begin), hash);
+      if (n - begin >= 2)
+        take(std::string_view(out + begin, n - begin), WordHash(out + begin, n - begin));
       begin = n;
-      hash = kHashStart;
     }
-    if (n - begin >= 2) take(std::string_view(out + begin, n - begin), hash);
+    if (n - begin >= 2)
+      take(std::string_view(out + begin, n - begin), WordHash(out + begin, n - begin));
   }
 }
 
@@ -180,6 +197,7 @@ namespace {
 // The order of the lines of names (NAME \t href), by their names: ignoring
 // case, a name before the longer ones it begins.
 int NameOrder(std::string_view a, std::string_view b) {
+  if (a == b) return 0;  // (the same name in many directories, often)
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char p = Capital(a[i]), q = Capital(b[i]);
@@ -398,8 +416,9 @@ void FileCatalog::SpillWords(std::size_t p) {
     run.Add(WordFileOf(entry->word[0]), line);
   }
   part.word_runs.push_back(run.Finish());
-  part.words = {};
-  part.word_slots = {};
+  // (the table keeps its size for the next run, which fills it as this one did)
+  part.words.clear();
+  std::fill(part.word_slots.begin(), part.word_slots.end(), 0);
   part.words_bytes = 0;
 }
 
@@ -409,15 +428,23 @@ void FileCatalog::RemoveWork() {
   work_paths_.clear();
 }
 
-void FileCatalog::WriteChunks() {
+void FileCatalog::WriteChunks(std::size_t p, const std::vector<std::int64_t>& first_ids) {
+  // The chunks that begin among this part's files (the last of them going
+  // on into the parts after it, as far as it reaches), so that each part's
+  // chunks are made on a thread of their own.
+  const auto chunk = static_cast<std::int64_t>(kSearchChunk);
+  const std::int64_t all = files();
+  const std::int64_t part_end = p + 1 < first_ids.size() ? first_ids[p + 1] : all;
+  const std::int64_t begin = (first_ids[p] + chunk - 1) / chunk * chunk;
+  const std::int64_t end = std::min(all, (part_end + chunk - 1) / chunk * chunk);
+  if (begin >= part_end) return;
   // A chunk: its files' names, one string with a tab between each two (a
   // name has none), and the runs of files of one page: [files, directory,
   // part of its page (0: the first), ...].
-  std::unique_ptr<HostFileWriter> chunk;
+  std::unique_ptr<HostFileWriter> out;
   std::string names, runs;
   std::int64_t run_files = 0;
   std::string run_directory, run_part;
-  std::size_t id = 0;
   const auto end_run = [&] {
     if (run_files == 0) return;
     if (!runs.empty()) runs += ',';
@@ -425,26 +452,33 @@ void FileCatalog::WriteChunks() {
     run_files = 0;
   };
   const auto end_chunk = [&] {
-    if (!chunk) return;
+    if (!out) return;
     end_run();
     names += "\",[";
     names += runs;
     names += "]);\n";
-    chunk->Write(names);
-    chunk->Close();
-    chunk.reset();
+    out->Write(names);
+    out->Close();
+    out.reset();
   };
-  for (Part& part : parts_) {
-    if (part.records_path.empty()) continue;
+  for (std::size_t q = p; q < parts_.size(); ++q) {
+    const Part& part = parts_[q];
+    std::int64_t id = first_ids[q];
+    if (part.records_path.empty() || id >= end) continue;
     ForEachLine(disk_, part.records_path, [&](std::string_view line) {
+      if (id < begin) {
+        ++id;
+        return true;
+      }
+      if (id >= end) return false;
       const std::size_t tab = line.find('\t');
       const std::size_t second = line.find('\t', tab + 1);
       const std::string_view directory = line.substr(tab + 1, second - tab - 1);
       const std::string_view page_part = line.substr(second + 1);
-      if (id % kSearchChunk == 0) {
+      if (id % chunk == 0) {
         end_chunk();
-        const std::string k = std::to_string(id / kSearchChunk);
-        chunk = std::make_unique<HostFileWriter>(disk_, folder_ + "/search-f" + k + ".js");
+        const std::string k = std::to_string(id / chunk);
+        out = std::make_unique<HostFileWriter>(disk_, folder_ + "/search-f" + k + ".js");
         names = "trelkFiles(" + k + ",\"";
         runs.clear();
       } else {
@@ -459,9 +493,10 @@ void FileCatalog::WriteChunks() {
       ++run_files;
       ++id;
       if (names.size() >= 64 * 1024) {
-        chunk->Write(names);
+        out->Write(names);
         names.clear();
       }
+      return true;
     });
   }
   end_chunk();
@@ -474,6 +509,8 @@ void FileCatalog::EndPart(int part_number) {
   Part& part = parts_[p];
   part.names = {};
   part.names_text = {};
+  part.words = {};
+  part.word_slots = {};
   part.line = {};
   part.lower = {};
   if (part.records) part.records->Close();
@@ -521,7 +558,8 @@ int FileCatalog::Finish(int threads) {
   // largest (by the bytes they read) first, so that the threads end
   // together.
   std::vector<std::vector<NamePage>> letters(kLetters);
-  const std::size_t tasks = 1 + kLetters + kWordFiles;
+  const std::size_t chunk_tasks = parts_.size();
+  const std::size_t tasks = chunk_tasks + kLetters + kWordFiles;
   const auto bucket_bytes = [](const std::vector<SpilledRun>& runs, std::size_t bucket) {
     std::uint64_t bytes = 0;
     for (const SpilledRun& run : runs) {
@@ -530,23 +568,25 @@ int FileCatalog::Finish(int threads) {
     return bytes;
   };
   std::vector<std::pair<std::uint64_t, std::size_t>> order;
-  std::uint64_t records = 0;
-  for (const Part& part : parts_) records += static_cast<std::uint64_t>(part.files) * 16;
-  order.emplace_back(records, 0);
-  for (std::size_t k = 0; k < kLetters; ++k) order.emplace_back(bucket_bytes(name_runs_, k), 1 + k);
+  for (std::size_t p = 0; p < parts_.size(); ++p) {
+    order.emplace_back(static_cast<std::uint64_t>(parts_[p].files) * 16, p);
+  }
+  for (std::size_t k = 0; k < kLetters; ++k) {
+    order.emplace_back(bucket_bytes(name_runs_, k), chunk_tasks + k);
+  }
   for (std::size_t k = 0; k < kWordFiles; ++k) {
-    order.emplace_back(bucket_bytes(word_runs_, k), 1 + kLetters + k);
+    order.emplace_back(bucket_bytes(word_runs_, k), chunk_tasks + kLetters + k);
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   RunTasks(tasks, threads, [&](std::size_t nth) {
     const std::size_t task = order[nth].second;
-    if (task == 0) {
-      WriteChunks();
-    } else if (task <= kLetters) {
-      letters[task - 1] = WriteNamePages(task - 1);
+    if (task < chunk_tasks) {
+      WriteChunks(task, first_ids);
+    } else if (task < chunk_tasks + kLetters) {
+      letters[task - chunk_tasks] = WriteNamePages(task - chunk_tasks);
     } else {
-      WriteWordFile(task - 1 - kLetters, first_ids);
+      WriteWordFile(task - chunk_tasks - kLetters, first_ids);
     }
   });
 
@@ -588,20 +628,31 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
   std::vector<NamePage> pages;
   std::unique_ptr<HostFileWriter> out;
   std::string html;
+  // The name of the entry being written (the page's last so far).
+  std::string name_now;
   const auto close = [&](const std::string& next) {
-    html = "</ul>\n</div>\n";
+    pages.back().last = name_now;
+    html += "\n</ul>\n</div>\n";
     if (!next.empty()) {
       html += "<nav class=\"more\"><a href=\"" + next + "\" rel=\"next\">continued</a></nav>\n";
     }
     html += SiteLinks(site_title_, new_files_) + std::string(kSitePageEnd);
     out->Write(html);
+    html.clear();
     out->Close();
   };
-  // The letter's names from every part's runs, in order.
+  // The letter's names from every part's runs, in order. The files of one
+  // name (the same name in many directories) share an entry: the name links
+  // the first of them, a number each further one ("2", "3", ...). The
+  // markup goes to the page in blocks of about 64 KiB.
+  std::size_t copies = 0;
   MergeBucket(disk_, name_runs_, k, NameOrder, NamePrefix, [&](std::string_view line, std::size_t) {
     const std::size_t tab = line.find('\t');
     const std::string_view name = line.substr(0, tab);
-    if (!out || out->size() >= kNamesPartLimit) {
+    const bool same = copies > 0 && name == name_now;
+    copies = same ? copies + 1 : 1;
+    bool new_entry = !same;
+    if (!out || out->size() + html.size() >= kNamesPartLimit) {
       NamePage page;
       const int number = static_cast<int>(pages.size()) + 1;
       page.name = NamePageName(k, number);
@@ -609,21 +660,36 @@ std::vector<FileCatalog::NamePage> FileCatalog::WriteNamePages(std::size_t k) {
       out = std::make_unique<HostFileWriter>(disk_, folder_ + "/" + page.name);
       std::string heading = "Files " + LetterLabel(k);
       if (number > 1) heading += ", part " + std::to_string(number);
-      html = SitePageHead(site_title_ + " · " + heading) + SiteLinks(site_title_, new_files_) +
-             "<div class=\"names\">\n<h1>" + heading + "</h1>\n<ul class=\"names\">\n";
-      out->Write(html);
+      html += SitePageHead(site_title_ + " · " + heading) + SiteLinks(site_title_, new_files_) +
+              "<div class=\"names\">\n<h1>" + heading + "</h1>\n<ul class=\"names\">\n";
       page.first = std::string(name);
       pages.push_back(std::move(page));
+      // (a name's files that go on past the page begin an entry again)
+      new_entry = true;
+    } else if (new_entry) {
+      html += '\n';
     }
     NamePage& page = pages.back();
     ++page.entries;
-    html = "<li><a href=\"";
-    html += line.substr(tab + 1);
-    html += "\">";
-    AppendHtmlEscaped(html, name);
-    html += "</a>\n";
-    out->Write(html);
-    page.last.assign(name);
+    if (new_entry) {
+      html += "<li><a href=";
+      AppendAttributeValue(html, line.substr(tab + 1));
+      html += '>';
+      AppendHtmlEscaped(html, name);
+      html += "</a>";
+      name_now.assign(name);
+    } else {
+      html += " <a href=";
+      AppendAttributeValue(html, line.substr(tab + 1));
+      html += '>';
+      char number[24];
+      html.append(number, std::to_chars(number, number + sizeof number, copies).ptr);
+      html += "</a>";
+    }
+    if (html.size() >= 64 * 1024) {
+      out->Write(html);
+      html.clear();
+    }
   });
   if (out) close("");
   return pages;

@@ -105,7 +105,10 @@ class FileCatalog {
     std::uint64_t hash = 0;
     Posting posting;
   };
-  struct Part {
+  // (each part on cache lines of its own: the parts' threads write their
+  // own all the time, and a line shared with the next part would go back
+  // and forth between their cores)
+  struct alignas(64) Part {
     std::int64_t files = 0;
     std::string names_text;
     std::vector<NameEntry> names;
@@ -130,7 +133,8 @@ class FileCatalog {
   void SpillWords(std::size_t part);
   std::vector<NamePage> WriteNamePages(std::size_t letter);
   void WriteWordFile(std::size_t k, const std::vector<std::int64_t>& first_ids);
-  void WriteChunks();
+  // The chunks of the search's records that begin in part p.
+  void WriteChunks(std::size_t p, const std::vector<std::int64_t>& first_ids);
   void RemoveWork();
 
   Disk& disk_;

@@ -128,6 +128,27 @@ void PageSetSink::CloseFile(HostFileWriter& file) {
   file.Close();
 }
 
+std::string PageSetSink::HrefFromHere(int page) const {
+  // A page of the file being written (not of a part after it) is its anchor.
+  if (page > 0 && !part_ && file_ && PageHref(heading_, page).starts_with(file_name_ + "#")) {
+    return "#p" + std::to_string(page);
+  }
+  return PageHref(heading_, page);
+}
+
+void PageSetSink::AppendLink(std::string& out, std::string_view href, std::string_view rel,
+                             std::string_view text) {
+  out += "<a href=";
+  AppendAttributeValue(out, href);
+  if (!rel.empty()) {
+    out += " rel=";
+    out += rel;
+  }
+  out += '>';
+  out += text;
+  out += "</a>";
+}
+
 void PageSetSink::BeginPage(int page) {
   page_ = page;
   part_number_ = 1;
@@ -137,26 +158,30 @@ void PageSetSink::BeginPage(int page) {
     file_.reset();
     const std::string where =
         page == 0 || per_file == 1 ? Where(page, 1) : " · pages from " + std::to_string(page);
-    file_ = OpenFile(PageFileName(heading_.stem, page, 1), where);
+    file_name_ = PageFileName(heading_.stem, page, 1);
+    file_ = OpenFile(file_name_, where);
   }
-  std::string head = "<nav><a href=\"index.html\">";
+  std::string head = "<nav><a href=index.html>";
   AppendHtmlEscaped(head, heading_.site_title);
   head += "</a> · ";
   AppendHtmlEscaped(head, heading_.name);
   head += Where(page, 1);
   if (page > 0) {
-    head += " · <a href=\"" + PageHref(heading_, 0) + "\">start</a>";
-    head += " · <a href=\"" + PageHref(heading_, page - 1) + "\" rel=\"prev\">previous</a>";
+    head += " · ";
+    AppendLink(head, PageHref(heading_, 0), "", "start");
+    head += " · ";
+    AppendLink(head, HrefFromHere(page - 1), "prev", "previous");
     // The next page is known to come only as far as the footers counted
     // beforehand reach; the foot of the page always links it.
     if (page < heading_.footers) {
-      head += " · <a href=\"" + PageHref(heading_, page + 1) + "\" rel=\"next\">next</a>";
+      head += " · ";
+      AppendLink(head, HrefFromHere(page + 1), "next", "next");
     }
   }
   head += "</nav>\n";
   // The newline after <pre> is dropped by HTML parsers, so that an empty
   // first line still shows.
-  head += "<pre class=\"board\" id=\"p" + std::to_string(page) + "\">\n";
+  head += "<pre class=board id=p" + std::to_string(page) + ">\n";
   Emit(head);
   page_open_ = true;
   // A file already full keeps only the page's anchor and its way on.
@@ -167,20 +192,22 @@ void PageSetSink::NextPart() {
   const std::string name = PageFileName(heading_.stem, page_, part_number_ + 1);
   std::string foot = "</pre>\n<nav>";
   AppendHtmlEscaped(foot, heading_.name);
-  foot +=
-      Where(page_, part_number_) + " · <a href=\"" + name + "\" rel=\"next\">continued</a></nav>\n";
+  foot += Where(page_, part_number_) + " · ";
+  AppendLink(foot, name, "next", "continued");
+  foot += "</nav>\n";
   Emit(foot);
   if (part_) CloseFile(*part_);
   part_.reset();
   ++part_number_;
   const std::string where = Where(page_, part_number_);
   part_ = OpenFile(name, where);
-  std::string head = "<nav><a href=\"index.html\">";
+  std::string head = "<nav><a href=index.html>";
   AppendHtmlEscaped(head, heading_.site_title);
   head += "</a> · ";
   AppendHtmlEscaped(head, heading_.name);
-  head += where + " · <a href=\"" + PageHref(heading_, page_) + "\">page start</a></nav>\n";
-  head += "<pre class=\"board\">\n";
+  head += where + " · ";
+  AppendLink(head, PageHref(heading_, page_), "", "page start");
+  head += "</nav>\n<pre class=board>\n";
   Emit(head);
 }
 
@@ -188,9 +215,11 @@ void PageSetSink::EndPage(int next) {
   std::string foot = "</pre>\n<nav>";
   AppendHtmlEscaped(foot, heading_.name);
   foot += Where(page_, part_number_);
-  if (next > 0)
-    foot += " · <a href=\"" + PageHref(heading_, next) + "\" rel=\"next\">next page</a>";
-  foot += " · <a href=\"index.html\">index</a></nav>\n";
+  if (next > 0) {
+    foot += " · ";
+    AppendLink(foot, HrefFromHere(next), "next", "next page");
+  }
+  foot += " · <a href=index.html>index</a></nav>\n";
   Emit(foot);
   if (part_) CloseFile(*part_);
   part_.reset();
@@ -219,10 +248,13 @@ void PageSetSink::AddRun(std::string_view utf8, CellColour colour, bool goes_on)
   if (IsDefault(colour)) {
     AppendHtmlEscaped(out, utf8);
   } else if (goes_on || span_open_) {
-    if (!span_open_) AppendCompactSpanStart(out, colour);
+    if (!span_open_) {
+      AppendCompactSpanStart(out, colour);
+      span_colour_ = colour;
+    }
     AppendHtmlEscaped(out, utf8);
     span_open_ = goes_on;
-    if (!goes_on) out += "</span>";
+    if (!goes_on) AppendCompactSpanEnd(out, span_colour_);
   } else {
     AppendCompactColouredRun(out, utf8, colour);
   }
@@ -251,12 +283,21 @@ void PageSetSink::EndFrontLine() {
   }
   const int page = IndexLinePage(line_text_);
   if (page >= 1 && page <= heading_.footers) {
-    Emit("<a href=\"" + PageHref(heading_, page) + "\">");
+    std::string link = "<a href=";
+    AppendAttributeValue(link, PageHref(heading_, page));
+    link += '>';
+    Emit(link);
     Emit(line_html_);
     Emit("</a>");
-    if (!own.empty()) Emit(" <a class=\"dir\" href=\"" + own + "\">files</a>");
+    if (!own.empty()) {
+      link = " <a class=dir href=";
+      AppendAttributeValue(link, own);
+      Emit(link + ">files</a>");
+    }
   } else if (!own.empty()) {
-    Emit("<a class=\"dir\" href=\"" + own + "\">");
+    std::string link = "<a class=dir href=";
+    AppendAttributeValue(link, own);
+    Emit(link + '>');
     Emit(line_html_);
     Emit("</a>");
   } else {

@@ -124,6 +124,11 @@ class PageSetSink : public ViewSink {
 
  private:
   HostFileWriter& Out() { return part_ ? *part_ : *file_; }
+  // The link to a page from where the markup goes now: its anchor alone
+  // when it is in the same file.
+  std::string HrefFromHere(int page) const;
+  static void AppendLink(std::string& out, std::string_view href, std::string_view rel,
+                         std::string_view text);
   void Emit(std::string_view html) { Out().Write(html); }
   std::unique_ptr<HostFileWriter> OpenFile(const std::string& name, std::string_view where);
   void CloseFile(HostFileWriter& file);
@@ -142,6 +147,7 @@ class PageSetSink : public ViewSink {
   std::string folder_;
   PageSetHeading heading_;
   std::unique_ptr<HostFileWriter> file_;  // the file the page being written begins in
+  std::string file_name_;                 // its name
   std::unique_ptr<HostFileWriter> part_;  // the part it goes on in, if any
   bool page_open_ = false;
   int page_ = 0;
@@ -160,6 +166,7 @@ class PageSetSink : public ViewSink {
   std::vector<std::string> names_;
   std::string run_;                                 // scratch for one run's markup
   bool span_open_ = false;                          // a coloured run given in pieces goes on
+  CellColour span_colour_;                          // the colours of that run
   std::unordered_map<std::string, int> link_keys_;  // the lines of each key so far
 };
 

@@ -131,7 +131,7 @@ std::vector<std::pair<std::string, int>> ListingIndexLines(Disk& disk,
 
 int DefaultSiteThreads() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1U, 8U));
+  return static_cast<int>(std::clamp(cores, 1U, 16U));
 }
 
 SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
@@ -338,7 +338,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     listed.href = page_of[d];
     index.directories.push_back(std::move(listed));
   }
-  struct PartDone {
+  struct alignas(64) PartDone {  // (a part's thread writes only its own cache lines)
     std::vector<NewFile> new_files;
     int pages = 0;
   };

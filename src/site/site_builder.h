@@ -29,7 +29,7 @@ struct SiteOptions {
   int days = 14;
 };
 
-// The threads trelk-view renders a site on: one a core, at most 8.
+// The threads trelk-view renders a site on: one a core, at most 16.
 int DefaultSiteThreads();
 
 struct SiteResult {

@@ -16,15 +16,18 @@ constexpr std::size_t kMergeMemory = 256 * 1024;
 constexpr std::size_t kMergeBlockLeast = 4 * 1024;
 constexpr std::size_t kMergeBlockMost = 64 * 1024;
 
-// The lines of one run's bucket, read a block at a time.
+// The lines of one run's bucket, read a block at a time. The run's file is
+// open only while a block is read: the merges on all threads together read
+// hundreds of runs of a big board, more than the usual limit of open files
+// (1,024), and a process whose threads hold that many open stalls them all
+// each time its table of open files has to grow.
 class RunCursor {
  public:
   RunCursor(Disk& disk, const SpilledRun& run, std::size_t bucket, std::size_t index,
             std::size_t block, KeyPrefix prefix_of)
-      : in_(disk, run.path), index_(index), prefix_of_(prefix_of) {
-    const std::uint64_t begin = bucket == 0 ? 0 : run.ends[bucket - 1];
-    left_ = run.ends[bucket] - begin;
-    in_.Seek(begin);
+      : disk_(disk), path_(run.path), index_(index), prefix_of_(prefix_of) {
+    offset_ = bucket == 0 ? 0 : run.ends[bucket - 1];
+    left_ = run.ends[bucket] - offset_;
     block_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(block, left_)));
   }
 
@@ -52,10 +55,13 @@ class RunCursor {
         at_ = size_;
       }
       if (left_ == 0) return false;  // (every line ends with its line feed)
-      size_ = in_.Read(block_.data(),
-                       static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), left_)));
-      if (size_ == 0) throw Failure(kInputPastEnd, "read a work file", "", in_.host_path());
+      HostFileReader in(disk_, path_);
+      in.Seek(offset_);
+      size_ = in.Read(block_.data(),
+                      static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), left_)));
+      if (size_ == 0) throw Failure(kInputPastEnd, "read a work file", "", path_);
       left_ -= size_;
+      offset_ += size_;
       at_ = 0;
     }
   }
@@ -66,7 +72,9 @@ class RunCursor {
   std::size_t index() const { return index_; }
 
  private:
-  HostFileReader in_;
+  Disk& disk_;
+  const std::string& path_;
+  std::uint64_t offset_ = 0;  // where the next block begins
   std::size_t index_;
   KeyPrefix prefix_of_;
   std::uint64_t prefix_ = 0;

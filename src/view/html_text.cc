@@ -27,6 +27,17 @@ constexpr std::array<const char*, 256> MakeEntities() {
 }
 constexpr std::array<const char*, 256> kEntities = MakeEntities();
 
+// The bytes an attribute value without quotes cannot hold, or that would
+// make it read otherwise: blanks, quotes, = < > ` and & (an entity).
+constexpr std::array<bool, 256> MakeNotBare() {
+  std::array<bool, 256> not_bare{};
+  for (const char c : std::string_view(" \t\n\f\r\"'=<>`&")) {
+    not_bare[static_cast<unsigned char>(c)] = true;
+  }
+  return not_bare;
+}
+constexpr std::array<bool, 256> kNotBare = MakeNotBare();
+
 // The opening tag of a run in each pair of colours, by background * 16 +
 // foreground: <span class="fF bB">.
 struct SpanTag {
@@ -64,15 +75,17 @@ std::array<char, 2> CompactClass(int fore, int back) {
   return {static_cast<char>('g' + fore), kHexDigits[back]};
 }
 
+// The element of a pair of colours, by background * 16 + foreground: "c-v1"
+// (an element of our own, which a browser shows as it shows a span: the
+// name alone says the colours, with no class attribute to spell).
 constexpr std::array<SpanTag, 256> MakeCompactSpanTags() {
   std::array<SpanTag, 256> tags{};
   for (int back = 0; back < 16; ++back) {
     for (int fore = 0; fore < 16; ++fore) {
       SpanTag& tag = tags[static_cast<std::size_t>(back * 16 + fore)];
-      for (char c : std::string_view("<span class=")) tag.text[tag.size++] = c;
+      for (char c : std::string_view("c-")) tag.text[tag.size++] = c;
       tag.text[tag.size++] = static_cast<char>('g' + fore);
       tag.text[tag.size++] = kHexDigits[back];
-      tag.text[tag.size++] = '>';
     }
   }
   return tags;
@@ -99,6 +112,18 @@ void AppendHtmlEscaped(std::string& out, std::string_view utf8) {
     out += kEntities[static_cast<unsigned char>(*at)];
     from = at + 1;
   }
+}
+
+void AppendAttributeValue(std::string& out, std::string_view value) {
+  bool bare = !value.empty();
+  for (const char c : value) bare &= !kNotBare[static_cast<unsigned char>(c)];
+  if (bare) {
+    out += value;
+    return;
+  }
+  out += '"';
+  AppendHtmlEscaped(out, value);
+  out += '"';
 }
 
 std::string HtmlEscaped(std::string_view utf8) {
@@ -134,13 +159,23 @@ void AppendSpanStart(std::string& out, CellColour colour) {
 void AppendCompactSpanStart(std::string& out, CellColour colour) {
   const SpanTag& tag =
       kCompactSpanTags[static_cast<std::size_t>((colour.back & 15) * 16 + (colour.fore & 15))];
+  out += '<';
   out.append(tag.text.data(), tag.size);
+  out += '>';
+}
+
+void AppendCompactSpanEnd(std::string& out, CellColour colour) {
+  const SpanTag& tag =
+      kCompactSpanTags[static_cast<std::size_t>((colour.back & 15) * 16 + (colour.fore & 15))];
+  out += "</";
+  out.append(tag.text.data(), tag.size);
+  out += '>';
 }
 
 void AppendCompactColouredRun(std::string& out, std::string_view utf8, CellColour colour) {
   AppendCompactSpanStart(out, colour);
   AppendHtmlEscaped(out, utf8);
-  out += "</span>";
+  AppendCompactSpanEnd(out, colour);
 }
 
 std::string CompactColourRules() {
@@ -148,10 +183,11 @@ std::string CompactColourRules() {
   for (int fore = 0; fore < 16; ++fore) {
     for (int back = 0; back < 16; ++back) {
       const std::array<char, 2> name = CompactClass(fore, back);
-      rules += '.';
+      rules += "c-";
       rules.append(name.data(), name.size());
-      rules += "{color:" + HexColour(kDosPalette[static_cast<std::size_t>(fore)]) +
-               ";background-color:" + HexColour(kDosPalette[static_cast<std::size_t>(back)]) + "}";
+      rules +=
+          "{display:inline-block;color:" + HexColour(kDosPalette[static_cast<std::size_t>(fore)]) +
+          ";background-color:" + HexColour(kDosPalette[static_cast<std::size_t>(back)]) + "}";
     }
     rules += '\n';
   }

@@ -14,6 +14,11 @@ std::string HtmlEscaped(std::string_view utf8);
 // The same, appended to out.
 void AppendHtmlEscaped(std::string& out, std::string_view utf8);
 
+// An attribute's value, appended to out just after its "=": bare where HTML
+// allows it and it cannot be misread (not empty, no blank, quote, =, <, >,
+// backquote or &), else in double quotes and escaped.
+void AppendAttributeValue(std::string& out, std::string_view value);
+
 // The style rules of board text: a black page, <pre class="board"> blocks of
 // monospace cells whose line boxes are as tall as the glyphs (so that frame
 // characters join and backgrounds fill whole cells), page and file rules,
@@ -28,12 +33,16 @@ void AppendColouredRun(std::string& out, std::string_view utf8, CellColour colou
 void AppendSpanStart(std::string& out, CellColour colour);
 
 // The same runs in fewer bytes, for pages of many lines that each have a
-// run of their own (a web site's listing pages): <span class=XY>, with one
-// class for the pair of colours, X the foreground as a letter from "g" to
-// "v" and Y the background as a hex digit ("v1": white on blue).
+// run of their own (a web site's listing pages): an element of our own for
+// each pair of colours, <c-XY> to </c-XY>, X the foreground as a letter from
+// "g" to "v" and Y the background as a hex digit ("c-v1": white on blue).
 void AppendCompactSpanStart(std::string& out, CellColour colour);
+// The end of that element: a run given in pieces is the start, each piece
+// escaped, then the end in the same colours.
+void AppendCompactSpanEnd(std::string& out, CellColour colour);
 void AppendCompactColouredRun(std::string& out, std::string_view utf8, CellColour colour);
-// The style rules of those classes, one for each of the 256 pairs.
+// The style rules of those elements, one for each of the 256 pairs: an
+// inline block (as pre.board's spans) in its colours.
 std::string CompactColourRules();
 
 }  // namespace trelk

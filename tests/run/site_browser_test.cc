@@ -73,9 +73,10 @@ frame.onload = () => {
     say('page text: ' + page.textContent.split('\n').slice(0, 3).join('|'));
     frame.src = 'site/maindirs.html';
   } else if (step === 4) {
-    const cell = [...doc.querySelectorAll('pre span')].find((s) => s.textContent.startsWith('\u2554'));
+    const cell = [...doc.querySelectorAll('pre *')].find(
+        (s) => s.localName.startsWith('c-') && s.textContent.startsWith('\u2554'));
     const style = frame.contentWindow.getComputedStyle(cell);
-    say('frame: ' + style.color + ' on ' + style.backgroundColor);
+    say('frame: ' + style.color + ' on ' + style.backgroundColor + ', ' + style.display);
     say('done');
   }
 };
@@ -105,7 +106,8 @@ TEST(SiteBrowser, AnIndexLineLeadsToItsDirectorysPageAndFramesKeepTheirColours) 
   ASSERT_NE(text, std::string::npos);
   EXPECT_LT(dom.find("─Utilities─", text), dom.find('\n', text)) << dom;
   // Colour13 of the sample board: light blue on black.
-  EXPECT_NE(dom.find("frame: rgb(85, 85, 255) on rgb(0, 0, 0)"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("frame: rgb(85, 85, 255) on rgb(0, 0, 0), inline-block"), std::string::npos)
+      << dom;
 }
 
 // Searches for a word of a description (of a continuation line), follows

@@ -4,6 +4,7 @@
 #include "site/file_catalog.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -41,6 +42,11 @@ TEST(ShownFile, ALineReadAsTheDirectorysPageShowsIt) {
       {"TETRIS.ZIP      38112  02-30-89  @X0EFalling \x84 blocks", "TETRIS.ZIP", "38112",
        "02-30-89", "Falling \xC3\xA4 blocks", FileStatus::kOnline, false},
       {"X.ZIP              12  01-02-03", "X.ZIP", "12", "01-02-03", "", FileStatus::kOnline, true},
+      // (past the first eight bytes too, where they are looked at eight at a time)
+      {"LONG.ZIP            1  01-02-95  plain words then \x7F, \x01 and \xB0\xB0 at the end",
+       "LONG.ZIP", "1", "01-02-95",
+       "plain words then \xE2\x8C\x82, \xE2\x98\xBA and \xE2\x96\x91\xE2\x96\x91 at the end",
+       FileStatus::kOnline, true},
   };
   for (const auto& c : kLines) {
     const std::optional<ShownFile> file = ReadShownFile(c.line);
@@ -168,10 +174,11 @@ TEST(FileCatalog, PartsMadeSideBySideMakeOneIndexInTheirOrder) {
   TempDir dir;
   PosixDisk disk;
   constexpr int kFiles = 5000;
-  // Three parts of unequal size: the ids of a part follow those before it,
-  // across the chunks of the search's records.
-  const int part_end[] = {2100, 2101, kFiles};
-  FileCatalog catalog(disk, dir.path(), "Board", true, 3);
+  // Parts of unequal size, one of them empty: the ids of a part follow
+  // those before it, across the chunks of the search's records (the second
+  // chunk begins in the first part and ends in the last).
+  const int part_end[] = {2100, 2100, 2101, kFiles};
+  FileCatalog catalog(disk, dir.path(), "Board", true, 4);
   const int directory = catalog.AddDirectory("d1-1.html", "Games", "MAIN");
   for (int i = 0, part = 0; i < kFiles; ++i) {
     while (i >= part_end[part]) ++part;
@@ -220,7 +227,7 @@ TEST(FileCatalog, PartsMadeSideBySideMakeOneIndexInTheirOrder) {
   const std::string b = dir.Read("names-b.html");
   EXPECT_LT(a.find(">A0.ZIP<"), a.find(">A10.ZIP<"));
   EXPECT_LT(b.find(">b1.ZIP<"), b.find(">b11.ZIP<"));
-  EXPECT_NE(b.find("<li><a href=\"d1-1-2.html\">b4999.ZIP</a>"), std::string::npos);
+  EXPECT_NE(b.find("<li><a href=d1-1-2.html>b4999.ZIP</a>\n"), std::string::npos);
   EXPECT_NE(dir.Read("names.html").find("5,000 files in all."), std::string::npos);
 }
 
@@ -280,6 +287,105 @@ TEST(FileCatalog, ALetterOfManyNamesGoesOnInPartsOfAFewMegabytes) {
               std::vector<std::int64_t>{i})
         << i;
   }
+}
+
+// The files of one name share its entry: the name links the first, numbers
+// the rest, in the order of the directories, the numbers going on when the
+// entry goes on in the next part of the letter.
+TEST(FileCatalog, TheFilesOfOneNameShareAnEntry) {
+  TempDir dir;
+  PosixDisk disk;
+  constexpr int kCopies = 120000;  // more than a part of the names holds
+  FileCatalog catalog(disk, dir.path(), "Board", false, 2);
+  const int directory = catalog.AddDirectory("d1-1.html", "Games", "MAIN");
+  const auto href = [](int i) {
+    return "d" + std::to_string(i % 2 + 1) + "-" + std::to_string(i) + ".html";
+  };
+  const auto add = [&](int part, const std::string& name, const std::string& page) {
+    ShownFile file;
+    file.name = name;
+    catalog.Add(part, file, directory, page);
+  };
+  add(0, "SA.ZIP", "d1-1.html");
+  for (int i = 0; i < kCopies; ++i) add(i < kCopies / 2 ? 0 : 1, "S.ZIP", href(i));
+  add(1, "SA.ZIP", "d2-1.html");
+  add(1, "s.zip", "d1-1.html");  // another spelling: an entry of its own
+  add(1, "T&T.ZIP", "d1-&.html");
+  catalog.Finish(2);
+  std::string pages;
+  for (const char* name : {"names-s.html", "names-s-2.html", "names-t.html"}) {
+    ASSERT_TRUE(dir.Exists(name)) << name;
+    pages += dir.Read(name);
+  }
+  EXPECT_FALSE(dir.Exists("names-s-3.html"));
+  std::vector<std::string> entries;  // each entry's line
+  std::istringstream in(pages);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("<li>")) entries.push_back(line);
+  }
+  ASSERT_EQ(entries.size(), 5u);  // S.ZIP twice (a part each), s.zip, SA.ZIP, T&T.ZIP
+  int copy = 0;
+  const std::regex link("(^<li>| )<a href=([^ >]+)>([^<]+)</a>");
+  for (const std::string* line : {&entries[0], &entries[1]}) {
+    bool first = true;
+    for (std::sregex_iterator it(line->begin(), line->end(), link), end; it != end; ++it, ++copy) {
+      ASSERT_LT(copy, kCopies);
+      EXPECT_EQ((*it)[2], href(copy)) << copy;
+      EXPECT_EQ((*it)[3], first ? "S.ZIP" : std::to_string(copy + 1)) << copy;
+      first = false;
+    }
+  }
+  EXPECT_EQ(copy, kCopies);
+  EXPECT_EQ(entries[2], "<li><a href=d1-1.html>s.zip</a>");
+  EXPECT_EQ(entries[3], "<li><a href=d1-1.html>SA.ZIP</a> <a href=d2-1.html>2</a>");
+  // A page's name that a bare value cannot hold is quoted, and the name escaped.
+  EXPECT_EQ(entries[4], "<li><a href=\"d1-&amp;.html\">T&amp;T.ZIP</a>");
+  EXPECT_NE(dir.Read("names.html").find("120,004 files in all"), std::string::npos);
+}
+
+// The files this process has open.
+std::size_t OpenFiles() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A catalogue spilled in many runs is made under a limit of open files far
+// below their number: its merges hold no run open between the blocks they
+// read, whatever the runs and the threads.
+TEST(FileCatalog, ManyRunsAreMergedUnderALowLimitOfOpenFiles) {
+  TempDir dir;
+  PosixDisk disk;
+  constexpr int kFiles = 100000;
+  FileCatalog catalog(disk, dir.path(), "Board", false, 2);
+  const int directory = catalog.AddDirectory("d1-1.html", "Games", "MAIN");
+  for (int i = 0; i < kFiles; ++i) {
+    ShownFile file;
+    file.name = "S" + std::to_string(i) + ".ZIP";
+    file.description = "word" + std::to_string(i % 5000) + " sound" + std::to_string(i % 97);
+    catalog.Add(i % 2, file, directory, "d1-1.html");
+  }
+  for (int part : {0, 1}) catalog.EndPart(part);
+  std::size_t runs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    runs += name.starts_with(".names.") || name.starts_with(".words.");
+  }
+  ASSERT_GE(runs, 30u);
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  struct rlimit low = was;
+  low.rlim_cur = OpenFiles() + 12;  // the outputs and a read at a time on each thread
+  ASSERT_LT(low.rlim_cur, runs);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  struct Restore {
+    rlimit limit;
+    ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+  } restore{was};
+  EXPECT_NO_THROW(catalog.Finish(2));
+  ::setrlimit(RLIMIT_NOFILE, &was);
+  EXPECT_NE(dir.Read("names.html").find("100,000 files in all."), std::string::npos);
+  EXPECT_EQ(Words(dir.Read("search-wz.js")).at("zip").size(), static_cast<std::size_t>(kFiles));
 }
 
 }  // namespace

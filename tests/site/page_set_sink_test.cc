@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <regex>
 #include <string>
 
+#include "support/html_links.h"
 #include "support/temp_dir.h"
 #include "view/board_text_renderer.h"
 
@@ -40,7 +40,8 @@ TEST(PageSetSink, BoardTextIsEscapedWhateverItHolds) {
       {"Tom & Jerry", "Tom &amp; Jerry"},
       {"say \"hi\" > all", "say &quot;hi&quot; &gt; all"},
       {"&amp; stays text", "&amp;amp; stays text"},
-      {"@X1F<b>bold</b>", "<span class=v1>&lt;b&gt;bold&lt;/b&gt;</span>"},
+      {"@X1F<b>bold</b>", "<c-v1>&lt;b&gt;bold&lt;/b&gt;</c-v1>"},
+      {"@X4E</c-ee>", "<c-u4>&lt;/c-ee&gt;</c-u4>"},
       {"\x82t\xE9 \xCD", "ét\xCE\x98 ═"},  // code page 437 as UTF-8
   };
   for (const auto& c : kCases) {
@@ -89,11 +90,11 @@ TEST(PageSetSink, APageTooLargeForOneFileGoesOnInParts) {
     EXPECT_LT(std::filesystem::file_size(dir.Path(name)), PageSetSink::kPartLimit + 64 * 1024)
         << name;
   }
-  EXPECT_NE(dir.Read("t-1.html").find("<a href=\"t-1-2.html\" rel=\"next\">continued</a>"),
+  EXPECT_NE(dir.Read("t-1.html").find("<a href=t-1-2.html rel=next>continued</a>"),
             std::string::npos);
-  EXPECT_NE(dir.Read("t-1-2.html").find("<a href=\"t-2.html#p2\" rel=\"next\">next page</a>"),
+  EXPECT_NE(dir.Read("t-1-2.html").find("<a href=t-2.html#p2 rel=next>next page</a>"),
             std::string::npos);
-  EXPECT_NE(dir.Read("t-2.html").find("<a href=\"t-1.html#p1\" rel=\"prev\">previous</a>"),
+  EXPECT_NE(dir.Read("t-2.html").find("<a href=t-1.html#p1 rel=prev>previous</a>"),
             std::string::npos);
 }
 
@@ -193,17 +194,14 @@ int CheckLinks(const TempDir& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     files[entry.path().filename().string()] = dir.Read(entry.path().filename().string());
   }
-  const std::regex href("href=\"([^\"#]*)(#([^\"]*))?\"");
   int links = 0;
   for (const auto& [name, html] : files) {
-    for (std::sregex_iterator it(html.begin(), html.end(), href), end; it != end; ++it) {
-      const std::string target = (*it)[1];
-      const std::string anchor = (*it)[3];
+    for (const auto& [target, anchor] : test_support::HtmlLinks(html, name)) {
       if (target == "index.html" || target == "trelk.css") continue;
       ++links;
       EXPECT_TRUE(files.count(target)) << name << " links to a missing " << target;
       if (!anchor.empty() && files.count(target)) {
-        EXPECT_NE(files[target].find("id=\"" + anchor + "\""), std::string::npos)
+        EXPECT_NE(test_support::FindHtmlId(files[target], anchor), std::string::npos)
             << name << " links to " << target << "#" << anchor;
       }
     }
@@ -245,22 +243,30 @@ TEST(PageSetSink, PagesShareFilesAndAPageTooLargeGoesOnInPartsOfItsOwn) {
   const std::string first = dir.Read("t-1.html");
   // Page 3's anchor follows page 2's start in the file of its pages, after
   // the link to the rest of page 2, and leads on to its own text.
-  const std::size_t p2 = first.find("<pre class=\"board\" id=\"p2\">\nBanner of page 2\n");
-  const std::size_t p3 = first.find("<pre class=\"board\" id=\"p3\">\n</pre>");
+  const std::size_t p2 = first.find("<pre class=board id=p2>\nBanner of page 2\n");
+  const std::size_t p3 = first.find("<pre class=board id=p3>\n</pre>");
   ASSERT_NE(p2, std::string::npos);
   ASSERT_NE(p3, std::string::npos);
-  EXPECT_LT(first.find("<a href=\"t-2-2.html\" rel=\"next\">continued</a>", p2), p3);
-  EXPECT_NE(first.find("<a href=\"t-3-2.html\" rel=\"next\">continued</a>", p3), std::string::npos);
-  EXPECT_NE(dir.Read("t-3-2.html").find("<pre class=\"board\">\nBanner of page 3\n"),
+  EXPECT_LT(first.find("<a href=t-2-2.html rel=next>continued</a>", p2), p3);
+  EXPECT_NE(first.find("<a href=t-3-2.html rel=next>continued</a>", p3), std::string::npos);
+  // Within the file of its pages a page links the others there by their
+  // anchors alone; from a part of its own, by the file's name.
+  EXPECT_NE(first.find("page 1 · <a href=t.html>start</a> · <a href=t.html rel=prev>previous</a> "
+                       "· <a href=#p2 rel=next>next</a>"),
+            std::string::npos);
+  EXPECT_NE(first.find("page 3 · <a href=t.html>start</a> · <a href=#p2 rel=prev>previous</a> "
+                       "· <a href=t-4.html#p4 rel=next>next</a>"),
+            std::string::npos);
+  EXPECT_NE(dir.Read("t-3-2.html").find("<pre class=board>\nBanner of page 3\n"),
             std::string::npos);
   EXPECT_NE(dir.Read("t-2-3.html")
                 .find(footer(2).substr(0, footer(2).size() - 2) +
-                      "\n</pre>\n<nav>T.TXT · page 2, part 3 · <a href=\"t-1.html#p3\" "
-                      "rel=\"next\">next page</a>"),
+                      "\n</pre>\n<nav>T.TXT · page 2, part 3 · <a href=t-1.html#p3 "
+                      "rel=next>next page</a>"),
             std::string::npos);
-  EXPECT_NE(dir.Read("t-4.html").find("<a href=\"t-1.html#p3\" rel=\"prev\">previous</a>"),
+  EXPECT_NE(dir.Read("t-4.html").find("<a href=t-1.html#p3 rel=prev>previous</a>"),
             std::string::npos);
-  EXPECT_NE(dir.Read("t.html").find("<a href=\"t-7.html#p7\">Page 7... 7</a>"), std::string::npos);
+  EXPECT_NE(dir.Read("t.html").find("<a href=t-7.html#p7>Page 7... 7</a>"), std::string::npos);
   EXPECT_NE(dir.Read("t-7.html").find("The end.\n</pre>"), std::string::npos);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/board.h"
+#include "support/html_links.h"
 #include "support/sample_site.h"
 
 namespace trelk {
@@ -46,7 +47,7 @@ std::string PageAt(const std::map<std::string, std::string>& files, const std::s
   const auto file = files.find(href.substr(0, hash));
   if (file == files.end()) return "";
   if (hash == std::string::npos) return file->second;
-  const std::size_t at = file->second.find("id=\"" + href.substr(hash + 1) + "\"");
+  const std::size_t at = test_support::FindHtmlId(file->second, href.substr(hash + 1));
   if (at == std::string::npos) return "";
   return file->second.substr(at, file->second.find("</pre>", at) - at);
 }
@@ -64,7 +65,6 @@ std::string TextOf(std::string html) {
 
 TEST_F(SampleSite, EveryLinkFromTheIndexLeadsToAFileAndAnchorThatAreThere) {
   ASSERT_FALSE(Page("index.html").empty());
-  const std::regex href("href=\"([^\"#]*)(#([^\"]*))?\"");
   std::set<std::string> reached = {"index.html"};
   std::set<std::string> anchors_reached;
   std::vector<std::string> to_visit = {"index.html"};
@@ -73,13 +73,11 @@ TEST_F(SampleSite, EveryLinkFromTheIndexLeadsToAFileAndAnchorThatAreThere) {
     const std::string from = to_visit.back();
     to_visit.pop_back();
     const std::string html = Page(from);
-    for (std::sregex_iterator it(html.begin(), html.end(), href), end; it != end; ++it) {
-      const std::string target = (*it)[1];
-      const std::string anchor = (*it)[3];
+    for (const auto& [target, anchor] : test_support::HtmlLinks(html, from)) {
       ++links;
       ASSERT_TRUE(files_.count(target)) << from << " links to a missing " << target;
       if (!anchor.empty()) {
-        EXPECT_NE(Page(target).find("id=\"" + anchor + "\""), std::string::npos)
+        EXPECT_NE(test_support::FindHtmlId(Page(target), anchor), std::string::npos)
             << from << " links to " << target << "#" << anchor;
         anchors_reached.insert(target + "#" + anchor);
       }
@@ -98,7 +96,7 @@ TEST_F(SampleSite, EveryLinkFromTheIndexLeadsToAFileAndAnchorThatAreThere) {
     EXPECT_TRUE(reached.count(page)) << page;
   }
   // Every page after a set's first is linked by its anchor.
-  const std::regex page_anchor("id=\"(p[1-9][0-9]*)\"");
+  const std::regex page_anchor("id=(p[1-9][0-9]*)>");
   int pages = 0;
   for (const auto& [name, html] : files_) {
     for (std::sregex_iterator it(html.begin(), html.end(), page_anchor), end; it != end; ++it) {
@@ -123,7 +121,7 @@ TEST_F(SampleSite, IndexLinesLeadToThePagesOfTheirDirectories) {
                 {"MAIN BOARD Recent Uploads", "allfiles-1.html#p4"},
                 {"MAIN BOARD Private Uploads", "allfiles-1.html#p5"}};
   for (const auto& line : kLines) {
-    const std::regex link("<a href=\"([^\"]*)\">" + std::string(line.directory) + "\\.\\.\\.");
+    const std::regex link("<a href=([^ >]*)>" + std::string(line.directory) + "\\.\\.\\.");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(front, found, link)) << line.directory;
     EXPECT_EQ(found[1], line.page) << line.directory;
@@ -217,6 +215,34 @@ std::vector<std::string> ListedNames(const std::string& listing) {
   return names;
 }
 
+// The entries of the pages from A to Z, a (name, page) for each file: a
+// name's line links its first file by the name, each further one by its
+// number, counting on from 2.
+std::multiset<std::pair<std::string, std::string>> NameEntries(const std::string& names) {
+  std::multiset<std::pair<std::string, std::string>> entries;
+  const std::regex first("^<li><a href=([^ >]+)>([^<]+)</a>");
+  const std::regex more(" <a href=([^ >]+)>([0-9]+)</a>");
+  std::istringstream in(names);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch found;
+    if (!std::regex_search(line, found, first)) {
+      EXPECT_FALSE(line.starts_with("<li>")) << line;
+      continue;
+    }
+    const std::string name = found[2];
+    entries.emplace(name, found[1]);
+    std::string rest = found.suffix();
+    for (int copy = 2; std::regex_search(rest, found, more); ++copy) {
+      EXPECT_EQ(found.prefix().length(), 0) << line;
+      EXPECT_EQ(found[2], std::to_string(copy)) << line;
+      entries.emplace(name, found[1]);
+      rest = found.suffix();
+    }
+    EXPECT_EQ(rest, "") << line;
+  }
+  return entries;
+}
+
 TEST_F(SampleSite, EveryFileIsOnItsDirectorysPageAndInTheNamesFromAToZ) {
   const struct {
     const char* listing;
@@ -235,6 +261,8 @@ TEST_F(SampleSite, EveryFileIsOnItsDirectorysPageAndInTheNamesFromAToZ) {
   for (const auto& [name, html] : files_) {
     if (name.starts_with("names-")) names += html;
   }
+  std::multiset<std::pair<std::string, std::string>> entries = NameEntries(names);
+  const std::size_t all_entries = entries.size();
   int files = 0;
   for (const auto& d : kDirectories) {
     const std::string page = Page(d.page);
@@ -244,12 +272,14 @@ TEST_F(SampleSite, EveryFileIsOnItsDirectorysPageAndInTheNamesFromAToZ) {
     for (const std::string& file : ListedNames(dir_.Read(d.listing))) {
       ++files;
       EXPECT_NE(page.find("><td>" + file + "<td>"), std::string::npos) << d.page << " " << file;
-      EXPECT_NE(names.find("<li><a href=\"" + std::string(d.page) + "\">" + file + "</a>"),
-                std::string::npos)
-          << file;
+      const auto entry = entries.find({file, d.page});
+      ASSERT_NE(entry, entries.end()) << file << " " << d.page;
+      entries.erase(entry);
     }
   }
   EXPECT_GT(files, 20);
+  // Each file once, and nothing else.
+  EXPECT_EQ(all_entries, static_cast<std::size_t>(files));
   // The private uploads have no page and are in no index.
   int pages = 0;
   for (const auto& [name, html] : files_) pages += name.starts_with("d") && name.ends_with(".html");
@@ -272,10 +302,9 @@ TEST_F(SampleSite, EveryFileIsOnItsDirectorysPageAndInTheNamesFromAToZ) {
   EXPECT_NE(Page("d2-1.html").find("<a href=\"support-1.html#p1\">SUPPORT.TXT</a>"),
             std::string::npos);
   // The directory lists' lines and the master listing's index lines lead to the pages.
-  EXPECT_NE(Page("maindirs.html").find("<a class=\"dir\" href=\"d1-2.html\">"), std::string::npos);
-  EXPECT_NE(Page("supdirs.html").find("<a class=\"dir\" href=\"d2-uploads.html\">"),
-            std::string::npos);
-  EXPECT_NE(Page("allfiles.html").find("</a> <a class=\"dir\" href=\"d1-3.html\">files</a>"),
+  EXPECT_NE(Page("maindirs.html").find("<a class=dir href=d1-2.html>"), std::string::npos);
+  EXPECT_NE(Page("supdirs.html").find("<a class=dir href=d2-uploads.html>"), std::string::npos);
+  EXPECT_NE(Page("allfiles.html").find("</a> <a class=dir href=d1-3.html>files</a>"),
             std::string::npos);
 }
 
@@ -441,9 +470,9 @@ TEST(SiteProgram, ADirectoryNumberedLikeTheUploadsHasAPageOfItsOwn) {
   EXPECT_NE(site.at("d1-1000.html").find("<td>F1000.ZIP<td>"), std::string::npos);
   EXPECT_NE(site.at("d1-1001.html").find("<td>F1001.ZIP<td>"), std::string::npos);
   EXPECT_NE(site.at("d1-uploads.html").find("<td>NEW.ZIP<td>"), std::string::npos);
-  EXPECT_NE(site.at("allfiles.html").find("<a class=\"dir\" href=\"d1-1000.html\">files</a>"),
+  EXPECT_NE(site.at("allfiles.html").find("<a class=dir href=d1-1000.html>files</a>"),
             std::string::npos);
-  EXPECT_NE(site.at("allfiles.html").find("<a class=\"dir\" href=\"d1-uploads.html\">files</a>"),
+  EXPECT_NE(site.at("allfiles.html").find("<a class=dir href=d1-uploads.html>files</a>"),
             std::string::npos);
   for (const auto& [name, bytes] : site) {
     EXPECT_EQ(bytes.find("SECRET"), std::string::npos) << name;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,10 +94,18 @@ TEST(SortedRuns, ABucketOfEveryRunMergesInOrderAndEqualKeysKeepTheirs) {
   }
 }
 
+// The files this process has open.
+std::size_t OpenFiles() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
 TEST(SortedRuns, ManyRunsOfManyLinesMergeAsOneSort) {
   // 300 runs (more than the merge's memory gives a full block each), each
   // of the numbers with one remainder, in order: merged, every number once
-  // in order, in every bucket.
+  // in order, in every bucket; the runs' files open only while a block is
+  // read (merges on many threads would otherwise hold thousands).
   constexpr int kRuns = 300, kNumbers = 30'000;
   std::vector<RunLines> runs(kRuns);
   for (int n = 0; n < kNumbers; ++n) {
@@ -107,10 +116,14 @@ TEST(SortedRuns, ManyRunsOfManyLinesMergeAsOneSort) {
   PosixDisk disk;
   TempDir dir;
   std::vector<SpilledRun> spilled = Spill(disk, dir, runs, 2);
+  const std::size_t open_before = OpenFiles();
   for (std::size_t bucket = 0; bucket < 2; ++bucket) {
     int expected = static_cast<int>(bucket), count = 0;
     MergeBucket(disk, spilled, bucket, KeyOrder, FirstByte,
                 [&](std::string_view line, std::size_t run) {
+                  if (count % 1000 == 0) {
+                    EXPECT_LE(OpenFiles(), open_before + 1) << count;
+                  }
                   EXPECT_EQ(std::stoi(std::string(line)), expected);
                   EXPECT_EQ(run, static_cast<std::size_t>(expected % kRuns));
                   expected += 2;
