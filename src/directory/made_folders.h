@@ -22,19 +22,7 @@ class MadeFolders {
   std::size_t bytes() const;
 
  private:
-  struct Seen {
-    std::uint32_t hash = 0;
-    std::uint32_t number = 0;  // in paths_
-    static constexpr std::size_t kFields = 2;
-    static constexpr std::size_t kKeys = 1;
-    void ToFields(std::uint64_t* fields) const {
-      fields[0] = hash;
-      fields[1] = number;
-    }
-    static Seen FromFields(const std::uint64_t* fields) {
-      return {static_cast<std::uint32_t>(fields[0]), static_cast<std::uint32_t>(fields[1])};
-    }
-  };
+  using Seen = HashedNumber;  // a path by its hash, numbered in paths_
   static std::uint32_t Hash(std::string_view path);
 
   PackedRecords<Seen> seen_;                                    // the first path of each hash

@@ -244,4 +244,21 @@ class PackedRecords {
   std::size_t size_ = 0;
 };
 
+// The commonest record: a 32-bit hash of a key and the number of the first
+// thing held under it, ordered by the hash alone (the holder tells apart
+// keys that share a hash by reading the thing back).
+struct HashedNumber {
+  std::uint32_t hash = 0;
+  std::uint32_t number = 0;
+  static constexpr std::size_t kFields = 2;
+  static constexpr std::size_t kKeys = 1;
+  void ToFields(std::uint64_t* fields) const {
+    fields[0] = hash;
+    fields[1] = number;
+  }
+  static HashedNumber FromFields(const std::uint64_t* fields) {
+    return {static_cast<std::uint32_t>(fields[0]), static_cast<std::uint32_t>(fields[1])};
+  }
+};
+
 }  // namespace trelk

@@ -70,20 +70,8 @@ class RunRecordSpool final : public RunRecordStore {
   class WorkFile;
 
  private:
-  struct Seen {  // an output's DOS path by its hash
-    std::uint32_t hash = 0;
-    std::uint32_t number = 0;
-    static constexpr std::size_t kFields = 2;
-    static constexpr std::size_t kKeys = 1;
-    void ToFields(std::uint64_t* fields) const {
-      fields[0] = hash;
-      fields[1] = number;
-    }
-    static Seen FromFields(const std::uint64_t* fields) {
-      return {static_cast<std::uint32_t>(fields[0]), static_cast<std::uint32_t>(fields[1])};
-    }
-  };
-  struct Again {  // what an output written again was written as last
+  using Seen = HashedNumber;  // an output's DOS path by its hash
+  struct Again {              // what an output written again was written as last
     std::string host_path;
     std::int64_t size = 0;
   };
