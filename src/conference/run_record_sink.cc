@@ -5,6 +5,7 @@
 
 #include "base/names.h"
 #include "base/text_rules.h"
+#include "fsys/failure.h"
 
 namespace trelk {
 
@@ -42,13 +43,29 @@ RunRecordDirectory Entry(const DirectoryOutcome& outcome, std::optional<float> f
 
 }  // namespace
 
+// A store that fails costs the summary, not the board's run: the record is
+// let go, and the summary's write at the end reports the failure. A stop
+// asked for by a signal is the run's, not the store's.
+void RunRecordSink::LoseSummary(const Failure& failure) {
+  if (failure.code() == kInterrupted) throw failure;
+  summary_->store_failure = failure;
+  summary_->store = nullptr;
+  summary_->conferences.clear();
+  summary_->outputs.clear();
+  summary_ = nullptr;
+}
+
 void RunRecordSink::Wrote(std::string_view dos_path, const HostFile* file) {
   if (summary_ == nullptr) return;
   std::string path(TrimRight(dos_path));
   if (path.empty()) return;
   if (summary_->store != nullptr) {
     const bool known = file != nullptr && !file->host_path.empty();
-    summary_->store->PutOutput(path, known ? &file->host_path : nullptr, known ? file->size : 0);
+    try {
+      summary_->store->PutOutput(path, known ? &file->host_path : nullptr, known ? file->size : 0);
+    } catch (const Failure& failure) {
+      LoseSummary(failure);
+    }
     return;
   }
   const std::size_t hash = std::hash<std::string_view>{}(path);
@@ -137,8 +154,12 @@ void RunRecordSink::EndConference(const ConferenceStart& conference) {
   if (config_.MakeAllFiles() && conference.flag == 'Y') Wrote(conference.listing_base + ".TXT");
   // An ended conference is put away; only the one a run stops in stays.
   if (summary_ != nullptr && summary_->store != nullptr && !summary_->conferences.empty()) {
-    summary_->store->PutConference(summary_->conferences.back());
-    summary_->conferences.clear();
+    try {
+      summary_->store->PutConference(summary_->conferences.back());
+      summary_->conferences.clear();
+    } catch (const Failure& failure) {
+      LoseSummary(failure);
+    }
   }
 }
 

@@ -66,6 +66,8 @@ class RunRecordSink final : public OutputSink {
   // keeps its place and takes its new size.
   void Wrote(std::string_view dos_path, const HostFile* file = nullptr);
 
+  void LoseSummary(const Failure& failure);
+
   const Configuration& config_;
   RunRecord* summary_;
   RunFigures* figures_;

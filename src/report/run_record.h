@@ -14,6 +14,7 @@
 
 #include "base/tallies.h"
 #include "fsys/clock.h"
+#include "fsys/failure.h"
 
 namespace trelk {
 
@@ -154,6 +155,9 @@ struct RunRecord {
   // conferences and outputs (which then hold only a conference the run
   // stopped in).
   RunRecordStore* store = nullptr;
+  // Why the store failed, if it did (a full disk beside the summary): the
+  // run goes on without its record, and the summary's write says why.
+  std::optional<Failure> store_failure;
 };
 
 // Where the JSON text goes, a piece at a time.

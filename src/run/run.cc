@@ -288,6 +288,7 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
     ending.seconds = static_cast<double>(clock.MonotonicMilliseconds() - record.start_ms) / 1000.0;
     record.figures.seconds = ending.seconds;
     if (!record.summary_kept) return;
+    if (record.summary.store_failure) throw *record.summary.store_failure;
     CompleteRunRecord(record.summary, fs, ending);
     if (options.summary_fd >= 0) {
       WriteRunRecordTo(disk, options.summary_fd, kSummaryStream, record.summary);

@@ -170,16 +170,16 @@ class RunRecordSpool::WorkFile {
     std::size_t total = 0;
     if (offset < written_) {
       if (const int err = disk_.Seek(read_fd_, static_cast<std::int64_t>(offset)); err != 0) {
-        Fail(err, "read the work file of");
+        Fail(err, "read the summary's work file");
       }
       const auto on_disk =
           static_cast<std::size_t>(std::min<std::uint64_t>(size, written_ - offset));
       while (total < on_disk) {
         std::size_t got = 0;
         if (const int err = disk_.Read(read_fd_, buffer + total, on_disk - total, &got); err != 0) {
-          Fail(err, "read the work file of");
+          Fail(err, "read the summary's work file");
         }
-        if (got == 0) Fail(EIO, "read the work file of");  // shorter than written
+        if (got == 0) Fail(EIO, "read the summary's work file");  // shorter than written
         total += got;
       }
     }
@@ -197,7 +197,7 @@ class RunRecordSpool::WorkFile {
   void Flush() {
     if (buffer_.empty()) return;
     if (const int err = disk_.Write(write_fd_, buffer_.data(), buffer_.size()); err != 0) {
-      Fail(err, "write the work file of");
+      Fail(err, "write the summary's work file");
     }
     written_ += buffer_.size();
     buffer_.clear();
@@ -245,7 +245,8 @@ class WorkFileReader {
     into->clear();
     while (into->size() < n) {
       const std::string_view block = Block();
-      if (block.empty()) throw Failure(kPathFileAccessError, "read the work file of (it ended)");
+      if (block.empty())
+        throw Failure(kPathFileAccessError, "read the summary's work file (it ended)");
       const std::size_t take = std::min(block.size(), n - into->size());
       into->append(block.substr(0, take));
       Skip(take);

@@ -209,7 +209,7 @@ class SpoolFullDisk : public test_support::BoardDisk {
   bool failed_ = false;
 };
 
-TEST(SummarySpool, AWorkFileThatCannotBeWrittenStopsTheRun) {
+TEST(SummarySpool, AWorkFileThatCannotBeWrittenCostsTheSummaryNotTheRun) {
   TempDir dir, out;
   WriteBoard(dir);
   out.Write("run.json", "old");
@@ -221,17 +221,19 @@ TEST(SummarySpool, AWorkFileThatCannotBeWrittenStopsTheRun) {
   RunOptions options(drives, "");
   options.summary_path = out.Path("run.json");
   test_support::RecordingOutput output;
+  // The board is run through as without a summary (every conference's
+  // DirectoryListFile and the master listing are there); the summary's
+  // write at the end names the disk's failure, as a failed write of the
+  // summary itself would.
   EXPECT_EQ(RunBoard(options, disk, clock, output, &notice), 1);
   EXPECT_TRUE(disk.failed());
-  EXPECT_TRUE(output.failed);
-  // The abort report names the disk's failure; conference 1 was ended (its
-  // DirectoryListFile is there), the others were never begun.
-  std::string report;
-  for (const std::string& line : output.final_lines) report += line + "\n";
-  EXPECT_NE(report.find("61"), std::string::npos) << report;
   EXPECT_TRUE(dir.Exists("BBS/DIRS1.TXT"));
-  EXPECT_FALSE(dir.Exists("BBS/SHARED.TXT"));
-  EXPECT_NE(notice.find("the summary " + out.Path("run.json") + " could not be written"),
+  EXPECT_TRUE(dir.Exists("BBS/SHARED.TXT"));
+  EXPECT_TRUE(dir.Exists("ALLFILES.TXT") || dir.Exists("BBS/ALLFILES.TXT"));
+  EXPECT_EQ(
+      notice.rfind("trelk: the summary " + out.Path("run.json") + " could not be written: ", 0), 0u)
+      << notice;
+  EXPECT_NE(notice.find("write the summary's work file: No space left on device"),
             std::string::npos)
       << notice;
   EXPECT_EQ(out.Read("run.json"), "old");
