@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "fsys/host_path.h"
@@ -81,16 +82,48 @@ FolderTrust OwnFault(const std::string& folder, const struct stat& st) {
   return {};
 }
 
+// The folder holding an absolute path's last name, where the path is
+// spelt plainly (no "." or ".." parts, no empty ones) and that folder is
+// one the cache holds; else npos.
+std::size_t CachedParentEnd(const std::string& path, const FolderTrustCache& cache) {
+  if (path.size() < 2 || path.front() != '/' || path.back() == '/') return std::string::npos;
+  if (path.find("//") != std::string::npos || path.find("/./") != std::string::npos ||
+      path.find("/../") != std::string::npos) {
+    return std::string::npos;
+  }
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = std::string_view(path).substr(slash + 1);
+  if (slash == 0 || name == "." || name == "..") return std::string::npos;
+  return cache.folders.count(path.substr(0, slash)) > 0 ? slash : std::string::npos;
+}
+
 }  // namespace
 
 FolderTrust ExamineFolderForRoot(const std::string& folder, FolderTrustCache* cache) {
   // The parts still to walk, front first; a link's target goes in front.
   std::deque<std::string> parts;
-  PushFrontParts(parts, folder);
-
   std::string here;  // the folder reached, no link in its path; "" is /
   struct stat here_st {};
-  if (cache != nullptr && cache->root_read) {
+  // The folder holding the path's last name read before: the walk goes on
+  // from it, as it would have reached it through the cache (every folder
+  // above it was found sound on the way to it then).
+  if (const std::size_t parent_end = cache != nullptr && cache->root_read
+                                         ? CachedParentEnd(folder, *cache)
+                                         : std::string::npos;
+      parent_end != std::string::npos) {
+    here = folder.substr(0, parent_end);
+    const FolderTrustCache::Entry& entry = cache->folders.at(here);
+    here_st.st_uid = static_cast<uid_t>(entry.uid);
+    here_st.st_gid = static_cast<gid_t>(entry.gid);
+    here_st.st_mode = static_cast<mode_t>(entry.mode);
+    parts.push_back(folder.substr(parent_end + 1));
+  } else {
+    PushFrontParts(parts, folder);
+  }
+
+  if (!here.empty()) {
+    // Reached from the cache.
+  } else if (cache != nullptr && cache->root_read) {
     here_st.st_uid = static_cast<uid_t>(cache->root_entry.uid);
     here_st.st_gid = static_cast<gid_t>(cache->root_entry.gid);
     here_st.st_mode = static_cast<mode_t>(cache->root_entry.mode);
