@@ -120,6 +120,21 @@ PlannedFile DirectoryPlan::header_folder() const { return Get(kFolder); }
 PlannedFile DirectoryPlan::backup() const { return Get(kBackup); }
 PlannedFile DirectoryPlan::include() const { return Get(kInclude); }
 
+DirectoryFiles DirectoryPlan::files() const {
+  DirectoryFiles all;
+  all.listing = Get(kListing);
+  const std::string beside =
+      all.listing.resolved() ? HostParentOf(all.listing.host_path) : std::string();
+  all.header_folder = files_.Get(kFolder, Derive(kFolder, beside));
+  const std::string in_folder =
+      all.header_folder.resolved() ? all.header_folder.host_path : std::string();
+  all.header = files_.Get(
+      kHeader, Derive(kHeader, RulesFor(kind).header_in_subdirectory ? in_folder : beside));
+  all.backup = files_.Get(kBackup, Derive(kBackup, beside));
+  all.include = Get(kInclude);
+  return all;
+}
+
 void DirectoryPlan::SetFiles(const PlannedFile& listing, const PlannedFile& header_folder,
                              const PlannedFile& header, const PlannedFile& backup,
                              const PlannedFile& include) {
