@@ -9,20 +9,18 @@ namespace {
 // Hands each resolved path on, until the visitor says stop.
 class PathWalk {
  public:
-  explicit PathWalk(const std::function<bool(const std::string&, bool)>& visit) : visit_(visit) {}
+  explicit PathWalk(const std::function<bool(const std::string&)>& visit) : visit_(visit) {}
 
-  bool Add(const std::string& path, bool missing = false) {
+  bool Add(const std::string& path) {
     if (!going_ || path.empty()) return going_;
-    going_ = visit_(path, missing);
+    going_ = visit_(path);
     return going_;
   }
-  bool Add(const PlannedFile& file) {
-    return !file.resolved() || Add(file.host_path, file.missing);
-  }
+  bool Add(const PlannedFile& file) { return !file.resolved() || Add(file.host_path); }
   bool going() const { return going_; }
 
  private:
-  const std::function<bool(const std::string&, bool)>& visit_;
+  const std::function<bool(const std::string&)>& visit_;
   bool going_ = true;
 };
 
@@ -30,12 +28,6 @@ class PathWalk {
 
 void VisitPlannedPaths(const BoardPlan& plan, const std::string& main_directory,
                        const std::function<bool(const std::string&)>& visit) {
-  VisitPlannedPaths(plan, main_directory,
-                    [&](const std::string& path, bool /*missing*/) { return visit(path); });
-}
-
-void VisitPlannedPaths(const BoardPlan& plan, const std::string& main_directory,
-                       const std::function<bool(const std::string& path, bool missing)>& visit) {
   PathWalk walk(visit);
   walk.Add(main_directory);
   for (const ConferencePlan& conference : plan.conferences) {

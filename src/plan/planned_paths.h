@@ -25,12 +25,6 @@ namespace trelk {
 void VisitPlannedPaths(const BoardPlan& plan, const std::string& main_directory,
                        const std::function<bool(const std::string&)>& visit);
 
-// The same walk, each path with whether the plan found no file of its name
-// there in any spelling (the folder it is to be made in is then the one
-// that counts).
-void VisitPlannedPaths(const BoardPlan& plan, const std::string& main_directory,
-                       const std::function<bool(const std::string& path, bool missing)>& visit);
-
 // The same paths, each once.
 std::vector<std::string> PlannedPaths(const BoardPlan& plan, const std::string& main_directory);
 

@@ -5,7 +5,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "fsys/host_path.h"
 #include "fsys/interrupt.h"
 #include "plan/planned_paths.h"
 
@@ -19,8 +18,8 @@ namespace {
 constexpr std::size_t kFoldersKept = 4096;
 
 // The paths examined and found sound, for the paths after: a conference's
-// TRELK folder, a listing named by several conferences and a folder that
-// files are to be made in come again and again. Two generations of a
+// TRELK folder and the files of a listing named by several conferences come
+// again and again. Two generations of a
 // bounded size, so that the last paths examined are always held and the
 // examination stays small on any board.
 class ExaminedPaths {
@@ -101,22 +100,15 @@ std::string CheckPlannedPathsForRoot(const BoardPlan& plan, const std::string& m
                                      const FolderExamination& examine) {
   ExaminedPaths examined;
   std::string problem;
-  VisitPlannedPaths(plan, main_directory, [&](const std::string& path, bool missing) {
+  VisitPlannedPaths(plan, main_directory, [&](const std::string& path) {
     // A signal stops the run as it begins, before it touches anything.
     if (InterruptSignal() != 0) return false;
     if (examined.Holds(path)) return true;
-    // A file not there yet is made in the nearest folder of its way that
-    // is there, as for its folder.
-    const bool in_folder = missing && path.size() > 1 && path.front() == '/';
-    const std::string folder = in_folder ? HostParentOf(path) : path;
-    if (in_folder && examined.Holds(folder)) return true;
-    FolderTrust trust = examine(folder);
-    if (!trust.trusted() && in_folder) trust = examine(path);
-    if (!trust.trusted()) {
+    if (const FolderTrust trust = examine(path); !trust.trusted()) {
       problem = UntrustedFolderText(trust, path);
       return false;
     }
-    examined.Add(folder);
+    examined.Add(path);
     return true;
   });
   return problem;

@@ -29,10 +29,7 @@ std::string UntrustedFolderText(const FolderTrust& trust, const std::string& exa
 using FolderExamination = std::function<FolderTrust(const std::string& path)>;
 
 // The walk of CheckTreeForRoot over the plan's paths, each examined through
-// examine: a path examined once is not examined again, and a file the plan
-// found missing counts as the folder it is to be made in, examined once for
-// all the files to be made there (a folder at fault is told as for the
-// path itself, as examining that path tells it).
+// examine: a path examined once (and found sound) is not examined again.
 std::string CheckPlannedPathsForRoot(const BoardPlan& plan, const std::string& main_directory,
                                      const FolderExamination& examine);
 

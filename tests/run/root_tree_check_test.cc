@@ -1,6 +1,6 @@
-// The examination of a root run's tree over its plan: which paths are
-// examined, each once though several conferences name it, the files still
-// to be made as their folder, and a folder at fault told as before.
+// The examination of a root run's tree over its plan: each path examined
+// once though several conferences name it, and a folder at fault told for
+// the first path that meets it, as before.
 #include "run/root_tree_check.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ FolderTrust AtFault(const std::string& folder, const std::string& path) {
   return trust;
 }
 
-TEST_F(RootTreeCheckTest, EachPathExaminedOnceAndAFileToBeMadeAsItsFolder) {
+TEST_F(RootTreeCheckTest, EachPathExaminedOnceThoughSeveralConferencesNameIt) {
   std::map<std::string, int> examined;
   const std::string problem =
       CheckPlannedPathsForRoot(plan, dir.path(), [&](const std::string& path) {
@@ -79,27 +79,22 @@ TEST_F(RootTreeCheckTest, EachPathExaminedOnceAndAFileToBeMadeAsItsFolder) {
         return FolderTrust{};
       });
   EXPECT_EQ(problem, "");
-  // The walk names FILES\ONE's four paths three times, FILES\TWO's backup
-  // and header file, still to be made, once each.
-  int named = 0;
-  VisitPlannedPaths(plan, dir.path(), [&](const std::string&) { return ++named, true; });
-  int total = 0;
-  for (const auto& [path, count] : examined) {
-    EXPECT_EQ(count, 1) << path;
-    total += count;
+  // The walk names FILES\ONE's four paths three times and FILES\TRELK four
+  // times; each distinct path is examined once.
+  std::map<std::string, int> named;
+  VisitPlannedPaths(plan, dir.path(), [&](const std::string& path) { return ++named[path], true; });
+  EXPECT_EQ(named[dir.Path("FILES/ONE")], 3);
+  EXPECT_EQ(named[dir.Path("FILES/TRELK")], 4);
+  ASSERT_EQ(examined.size(), named.size());
+  for (const auto& [path, count] : named) {
+    EXPECT_EQ(examined[path], 1) << path;
   }
-  EXPECT_LT(total, named);
-  for (const char* path : {"", "FILES/ONE", "FILES/TRELK", "FILES/TRELK/ONE.TKL", "FILES/ONE.BAK",
-                           "FILES/TWO", "FILES", "OUT/PUB", "CNAMES.TKL", "GAMES.LST"}) {
-    EXPECT_EQ(examined.count(path[0] == '\0' ? dir.path() : dir.Path(path)), 1u) << path;
-  }
-  // Not there: examined as the folder they are to be made in.
   for (const char* path : {"FILES/TWO.BAK", "FILES/TRELK/TWO.TKL", "OUT/PUB/BULLETIN.TXT"}) {
-    EXPECT_EQ(examined.count(dir.Path(path)), 0u) << path;
+    EXPECT_EQ(examined[dir.Path(path)], 1) << path;
   }
 }
 
-TEST_F(RootTreeCheckTest, AFolderAtFaultIsToldForThePathAsItsOwnExaminationTellsIt) {
+TEST_F(RootTreeCheckTest, AFolderAtFaultStopsTheWalkAtTheFirstPathThatMeetsIt) {
   struct Case {
     const char* name;
     const char* hostile;  // the folder at fault, under the board
@@ -128,11 +123,6 @@ TEST_F(RootTreeCheckTest, AFolderAtFaultIsToldForThePathAsItsOwnExaminationTells
     ASSERT_FALSE(examined.empty());
     EXPECT_EQ(examined.back(), first);
   }
-  // The message names the file still to be made, not the folder examined.
-  const std::string bulletin = dir.Path("OUT/PUB/BULLETIN.TXT");
-  EXPECT_NE(UntrustedFolderText(AtFault(dir.Path("OUT"), bulletin), bulletin)
-                .find("(on the way to " + bulletin + ")"),
-            std::string::npos);
 }
 
 TEST_F(RootTreeCheckTest, OnTheRealTreeTheLineIsTheFirstPathsOwn) {
