@@ -70,7 +70,8 @@ void DirectoryPlan::SetFields(std::string_view listing_field, std::string_view d
 }
 
 DerivedPath DirectoryPlan::Derive(Slot slot, const std::string& base_host) const {
-  const std::string field = listing_field();
+  // The field without its trailing blanks: each path below drops them.
+  const std::string_view field = files_.text().substr(0, listing_length_);
   DerivedPath derived;
   switch (slot) {
     case kListing:
