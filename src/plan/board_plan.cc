@@ -474,8 +474,9 @@ class Planner {
                           std::string_view listing_field, std::string_view description_field,
                           bool passed, const PlannedFile* uploads_listing) {
     // A directory's files share their folders (within the conference's
-    // round, where there is one), and are looked up as they stand at its
-    // first lookup: nothing is written meanwhile.
+    // round, where there is one), and are looked up as they stand at the
+    // plan's first lookup (or its own, for a plan of one directory):
+    // nothing is written meanwhile.
     const LookupRound round(fs_, LookupRound::kSnapshot);
     DirectoryPlan directory;
     directory.kind = kind;

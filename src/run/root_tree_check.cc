@@ -19,9 +19,8 @@ constexpr std::size_t kFoldersKept = 4096;
 
 // The paths examined and found sound, for the paths after: a conference's
 // TRELK folder and the files of a listing named by several conferences come
-// again and again. Two generations of a
-// bounded size, so that the last paths examined are always held and the
-// examination stays small on any board.
+// again and again. Two generations of a bounded size, so that the last paths
+// examined are always held and the examination stays small on any board.
 class ExaminedPaths {
  public:
   bool Holds(const std::string& path) const {
