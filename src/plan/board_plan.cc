@@ -475,8 +475,7 @@ class Planner {
                           bool passed, const PlannedFile* uploads_listing) {
     // A directory's files share their folders (within the conference's
     // round, where there is one), and are looked up as they stand at the
-    // plan's first lookup (or its own, for a plan of one directory):
-    // nothing is written meanwhile.
+    // plan's first lookup: nothing is written meanwhile.
     const LookupRound round(fs_, LookupRound::kSnapshot);
     DirectoryPlan directory;
     directory.kind = kind;
