@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "fsys/host_path.h"
@@ -81,16 +82,52 @@ FolderTrust OwnFault(const std::string& folder, const struct stat& st) {
   return {};
 }
 
+// The folder holding an absolute path's last name, where the path is
+// spelt plainly (no "." or ".." parts, no empty ones) and that folder is
+// one the cache holds: its entry, and where its path ends; else none.
+const FolderTrustCache::Entry* CachedParent(const std::string& path, const FolderTrustCache& cache,
+                                            std::size_t* parent_end) {
+  if (path.size() < 2 || path.front() != '/' || path.back() == '/') return nullptr;
+  if (path.find("//") != std::string::npos || path.find("/./") != std::string::npos ||
+      path.find("/../") != std::string::npos) {
+    return nullptr;
+  }
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = std::string_view(path).substr(slash + 1);
+  if (slash == 0 || name == "." || name == "..") return nullptr;
+  const auto it = cache.folders.find(path.substr(0, slash));
+  if (it == cache.folders.end()) return nullptr;
+  *parent_end = slash;
+  return &it->second;
+}
+
 }  // namespace
 
 FolderTrust ExamineFolderForRoot(const std::string& folder, FolderTrustCache* cache) {
   // The parts still to walk, front first; a link's target goes in front.
   std::deque<std::string> parts;
-  PushFrontParts(parts, folder);
-
   std::string here;  // the folder reached, no link in its path; "" is /
   struct stat here_st {};
-  if (cache != nullptr && cache->root_read) {
+  // The folder holding the path's last name read before: the walk goes on
+  // from it, as it would have reached it through the cache (every folder
+  // above it was found sound on the way to it then).
+  std::size_t parent_end = 0;
+  if (const FolderTrustCache::Entry* entry = cache != nullptr && cache->root_read
+                                                 ? CachedParent(folder, *cache, &parent_end)
+                                                 : nullptr;
+      entry != nullptr) {
+    here = folder.substr(0, parent_end);
+    here_st.st_uid = static_cast<uid_t>(entry->uid);
+    here_st.st_gid = static_cast<gid_t>(entry->gid);
+    here_st.st_mode = static_cast<mode_t>(entry->mode);
+    parts.push_back(folder.substr(parent_end + 1));
+  } else {
+    PushFrontParts(parts, folder);
+  }
+
+  if (!here.empty()) {
+    // Reached from the cache.
+  } else if (cache != nullptr && cache->root_read) {
     here_st.st_uid = static_cast<uid_t>(cache->root_entry.uid);
     here_st.st_gid = static_cast<gid_t>(cache->root_entry.gid);
     here_st.st_mode = static_cast<mode_t>(cache->root_entry.mode);

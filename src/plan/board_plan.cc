@@ -70,7 +70,8 @@ void DirectoryPlan::SetFields(std::string_view listing_field, std::string_view d
 }
 
 DerivedPath DirectoryPlan::Derive(Slot slot, const std::string& base_host) const {
-  const std::string field = listing_field();
+  // The field without its trailing blanks: each path below drops them.
+  const std::string_view field = files_.text().substr(0, listing_length_);
   DerivedPath derived;
   switch (slot) {
     case kListing:
@@ -119,6 +120,21 @@ PlannedFile DirectoryPlan::header() const { return Get(kHeader); }
 PlannedFile DirectoryPlan::header_folder() const { return Get(kFolder); }
 PlannedFile DirectoryPlan::backup() const { return Get(kBackup); }
 PlannedFile DirectoryPlan::include() const { return Get(kInclude); }
+
+DirectoryFiles DirectoryPlan::files() const {
+  DirectoryFiles all;
+  all.listing = Get(kListing);
+  const std::string beside =
+      all.listing.resolved() ? HostParentOf(all.listing.host_path) : std::string();
+  all.header_folder = files_.Get(kFolder, Derive(kFolder, beside));
+  const std::string in_folder =
+      all.header_folder.resolved() ? all.header_folder.host_path : std::string();
+  all.header = files_.Get(
+      kHeader, Derive(kHeader, RulesFor(kind).header_in_subdirectory ? in_folder : beside));
+  all.backup = files_.Get(kBackup, Derive(kBackup, beside));
+  all.include = Get(kInclude);
+  return all;
+}
 
 void DirectoryPlan::SetFiles(const PlannedFile& listing, const PlannedFile& header_folder,
                              const PlannedFile& header, const PlannedFile& backup,
@@ -426,6 +442,7 @@ class Planner {
     // The conference's directories share their folders: each folder's path
     // is checked once for the conference's plan.
     const LookupRound round(fs_);
+    folders_.clear();
     const bool records_only = plan_.inputs.records_only;
     try {
       RecordFile dirs = OpenRecords(fs_, list, kDirListRecordSize);
@@ -455,10 +472,10 @@ class Planner {
   // only. An uploads directory's listing is the conference's, as planned.
   DirectoryPlan Directory(const ConferencePlan& conference, DirectoryKind kind, int number,
                           std::string_view listing_field, std::string_view description_field,
-                          bool passed, const PlannedFile* uploads_listing) const {
+                          bool passed, const PlannedFile* uploads_listing) {
     // A directory's files share their folders (within the conference's
-    // round, where there is one), and are looked up as they stand at its
-    // first lookup: nothing is written meanwhile.
+    // round, where there is one), and are looked up as they stand at the
+    // plan's first lookup: nothing is written meanwhile.
     const LookupRound round(fs_, LookupRound::kSnapshot);
     DirectoryPlan directory;
     directory.kind = kind;
@@ -494,7 +511,7 @@ class Planner {
     }
     PlannedFile folder, header;
     if (RulesFor(kind).header_in_subdirectory) {
-      folder = Plan(HeaderSubdirectoryPath(field));
+      folder = HeaderFolder(HeaderSubdirectoryPath(field));
       header = Plan(HeaderFilePath(field));
     } else {
       header = Plan(HeaderFileBeside(field));
@@ -503,9 +520,24 @@ class Planner {
     return directory;
   }
 
+  // The TRELK folder of a directory: the conference's directories mostly
+  // share a few, each looked at once for the conference (nothing is written
+  // while the plan is read).
+  PlannedFile HeaderFolder(const std::string& dos_path) {
+    const std::string planned = AsPlanned(dos_path);
+    if (const auto it = folders_.find(planned); it != folders_.end()) return it->second;
+    PlannedFile folder = Plan(planned);
+    if (folders_.size() >= kFoldersKept) folders_.clear();
+    folders_.emplace(planned, folder);
+    return folder;
+  }
+
   const FileSystem& fs_;
   BoardPlan& plan_;
   std::unordered_map<std::size_t, const DirectoryPlan*> shared_;
+  // The conference's TRELK folders, by their DOS path as planned.
+  static constexpr std::size_t kFoldersKept = 256;
+  std::unordered_map<std::string, PlannedFile> folders_;
   // The "Y" conferences' base names, each as the run first spells it.
   mutable std::vector<std::string> bases_;
 };
@@ -521,6 +553,9 @@ BoardPlan ReadBoardPlan(const FileSystem& fs, const Configuration& config, PlanI
   place->drives = fs.drives();
   place->config = config;
   plan.place = std::move(place);
+  // Nothing is written while the plan is read: the folders' names as they
+  // are at its first lookup serve all of it, their changes read once.
+  const LookupRound round(fs, LookupRound::kSnapshot);
   Planner planner(fs, plan);
   plan.config_file = planner.Plan(plan.inputs.config_file_name);
   if (config.TitleInclude()) plan.title_include = planner.Plan(TitleIncludePath(config));

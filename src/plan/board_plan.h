@@ -24,6 +24,11 @@
 
 namespace trelk {
 
+// A directory's files, all at once.
+struct DirectoryFiles {
+  PlannedFile listing, header_folder, header, backup, include;
+};
+
 // One directory of a conference as the run will pass it. Its files are
 // derived from its record's listing field and held in a few bytes each
 // (PackedFiles); each is given whole, as a PlannedFile, when asked for.
@@ -47,6 +52,8 @@ class DirectoryPlan {
   PlannedFile header_folder() const;  // the TRELK subdirectory (listed directories only)
   PlannedFile backup() const;
   PlannedFile include() const;  // the numbered include file under DisplayPath
+  // The five above, each derived once (for a walk over all of them).
+  DirectoryFiles files() const;
 
   void SetListing(const PlannedFile& file) { Set(kListing, file); }
   void SetHeader(const PlannedFile& file) { Set(kHeader, file); }

@@ -40,11 +40,12 @@ void VisitPlannedPaths(const BoardPlan& plan, const std::string& main_directory,
     walk.Add(conference.private_listing());
     conference.ForEachDirectory([&](const DirectoryPlan& directory) {
       if (!walk.going()) return;
-      walk.Add(directory.listing());
-      walk.Add(directory.header_folder());
-      walk.Add(directory.header());
-      walk.Add(directory.backup());
-      walk.Add(directory.include());
+      const DirectoryFiles files = directory.files();
+      walk.Add(files.listing);
+      walk.Add(files.header_folder);
+      walk.Add(files.header);
+      walk.Add(files.backup);
+      walk.Add(files.include);
     });
   }
   for (const PlannedFile* file :

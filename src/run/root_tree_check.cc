@@ -1,6 +1,9 @@
 #include "run/root_tree_check.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
+#include <utility>
 
 #include "fsys/interrupt.h"
 #include "plan/planned_paths.h"
@@ -13,6 +16,28 @@ namespace {
 // most of their way, and walk in the board's order. Let go of past this many,
 // so that the examination stays small on any board.
 constexpr std::size_t kFoldersKept = 4096;
+
+// The paths examined and found sound, for the paths after: a conference's
+// TRELK folder and the files of a listing named by several conferences come
+// again and again. Two generations of a bounded size, so that the last paths
+// examined are always held and the examination stays small on any board.
+class ExaminedPaths {
+ public:
+  bool Holds(const std::string& path) const {
+    return recent_.count(path) > 0 || older_.count(path) > 0;
+  }
+  void Add(const std::string& path) {
+    if (recent_.size() >= kPathsKept) {
+      older_ = std::move(recent_);
+      recent_.clear();
+    }
+    recent_.insert(path);
+  }
+
+ private:
+  static constexpr std::size_t kPathsKept = 4096;
+  std::unordered_set<std::string> recent_, older_;
+};
 
 }  // namespace
 
@@ -63,15 +88,26 @@ std::string CheckTreeForRoot(const BoardPlan* plan, const std::string& summary_p
     none.summary.dos_path = none.summary.host_path = summary_path;
   }
   FolderTrustCache cache;
+  return CheckPlannedPathsForRoot(plan != nullptr ? *plan : none, main_directory,
+                                  [&](const std::string& path) {
+                                    if (cache.folders.size() > kFoldersKept) cache.folders.clear();
+                                    return ExamineFolderForRoot(path, &cache);
+                                  });
+}
+
+std::string CheckPlannedPathsForRoot(const BoardPlan& plan, const std::string& main_directory,
+                                     const FolderExamination& examine) {
+  ExaminedPaths examined;
   std::string problem;
-  VisitPlannedPaths(plan != nullptr ? *plan : none, main_directory, [&](const std::string& path) {
+  VisitPlannedPaths(plan, main_directory, [&](const std::string& path) {
     // A signal stops the run as it begins, before it touches anything.
     if (InterruptSignal() != 0) return false;
-    if (cache.folders.size() > kFoldersKept) cache.folders.clear();
-    if (const FolderTrust trust = ExamineFolderForRoot(path, &cache); !trust.trusted()) {
+    if (examined.Holds(path)) return true;
+    if (const FolderTrust trust = examine(path); !trust.trusted()) {
       problem = UntrustedFolderText(trust, path);
       return false;
     }
+    examined.Add(path);
     return true;
   });
   return problem;

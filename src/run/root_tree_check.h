@@ -4,6 +4,7 @@
 // are examined before it touches anything.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "fsys/folder_trust.h"
@@ -22,5 +23,14 @@ std::string CheckTreeForRoot(const BoardPlan* plan, const std::string& summary_p
 
 // The line for one folder at fault.
 std::string UntrustedFolderText(const FolderTrust& trust, const std::string& examined);
+
+// The examination of one host path (ExamineFolderForRoot, as the check
+// makes it).
+using FolderExamination = std::function<FolderTrust(const std::string& path)>;
+
+// The walk of CheckTreeForRoot over the plan's paths, each examined through
+// examine: a path examined once (and found sound) is not examined again.
+std::string CheckPlannedPathsForRoot(const BoardPlan& plan, const std::string& main_directory,
+                                     const FolderExamination& examine);
 
 }  // namespace trelk

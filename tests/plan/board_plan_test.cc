@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fsys/disk.h"
 #include "fsys/file_system.h"
+#include "fsys/host_path.h"
 #include "support/board.h"
+#include "support/faulty_disk.h"
 #include "support/temp_dir.h"
 
 namespace trelk {
@@ -86,6 +89,66 @@ TEST_F(BoardPlanTest, EachRecordItsFlagAndDirectoriesAndASharedListingLookedUpOn
   // The second board has two directories fewer, both naming FILES\ONE, but
   // the includes are numbered by conference and directory: two lookups each.
   EXPECT_EQ(first_read, fewer + 2);
+}
+
+// Counts the examinations of each host path.
+class StatCountingDisk : public FaultyDisk {
+ public:
+  using FaultyDisk::FaultyDisk;
+  int Stat(const std::string& host_path, FileInfo* info) override {
+    ++stats[host_path];
+    return FaultyDisk::Stat(host_path, info);
+  }
+  std::map<std::string, int> stats;
+};
+
+TEST_F(BoardPlanTest, AConferencesHeaderFolderIsLookedAtOnceAndTheChangesReadOncePerPlan) {
+  config.recent_uploads = config.private_uploads = 'N';
+  // A board that had its first run: two conferences of three directories
+  // in FILES, the second naming FILES\ONE again.
+  dir.Write("CNAMES.TKL",
+            test_support::ConferenceRecordBytes({"MAIN", "", "", "MAIN.TXT", "MAIN.LST"}) +
+                test_support::ConferenceRecordBytes({"MORE", "", "", "MORE.TXT", "MORE.LST"}));
+  dir.Write("MAIN.LST", test_support::DirListFileBytes(
+                            {{"FILES\\ONE", "1"}, {"FILES\\TWO", "2"}, {"FILES\\SIX", "6"}}));
+  dir.Write("MORE.LST", test_support::DirListFileBytes(
+                            {{"FILES\\FOUR", "4"}, {"FILES\\FIVE", "5"}, {"FILES\\ONE", "1"}}));
+  for (const std::string name : {"ONE", "TWO", "SIX", "FOUR", "FIVE"}) {
+    dir.Write("FILES/" + name, "listing\r\n");
+    dir.Write("FILES/" + name + ".BAK", "listing\r\n");
+    dir.Write("FILES/TRELK/" + name + ".TKL", "header\r\n");
+  }
+  dir.Write("CONF.TKL", "XX");
+  PosixDisk posix;
+  StatCountingDisk counting(posix);
+  const FileSystem here(counting, DriveMap{}, dir.path());
+  PlanInputs inputs;
+  inputs.config_file_name = "TRELK.CNF";
+  inputs.selection_file_name = "CONF.TKL";
+  const BoardPlan plan = ReadBoardPlan(here, config, std::move(inputs));
+
+  ASSERT_EQ(plan.conferences.size(), 2u);
+  for (const ConferencePlan& conference : plan.conferences) {
+    ASSERT_EQ(conference.directories.size(), 3u);
+    for (const DirectoryPlan& directory : conference.directories) {
+      SCOPED_TRACE(directory.listing_field());
+      const PlannedFile folder = directory.header_folder();
+      EXPECT_EQ(folder.host_path, dir.Path("FILES/TRELK"));
+      EXPECT_TRUE(folder.info.is_directory);
+      const PlannedFile header = directory.header();
+      EXPECT_EQ(header.host_path,
+                dir.Path("FILES/TRELK/" + HostNameOf(directory.listing().host_path) + ".TKL"));
+      EXPECT_TRUE(header.exists());
+    }
+  }
+  // The folder once for each conference, each listing and HeaderFile once.
+  EXPECT_EQ(counting.stats[dir.Path("FILES/TRELK")], 2);
+  EXPECT_EQ(counting.stats[dir.Path("FILES/ONE")], 1);
+  EXPECT_EQ(counting.stats[dir.Path("FILES/TRELK/ONE.TKL")], 1);
+  EXPECT_EQ(counting.stats[dir.Path("FILES/TRELK/FIVE.TKL")], 1);
+  // Nothing is written while the plan is read: the folders' changes are
+  // read at most once, not at each directory.
+  EXPECT_LE(counting.count(DiskOp::kReadNameChanges), 1);
 }
 
 TEST_F(BoardPlanTest, ALongSelectionFileHoldsNothingPastTheTable) {

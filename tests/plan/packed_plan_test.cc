@@ -128,6 +128,12 @@ TEST_F(PackedPlanTest, EachFileOfADirectoryComesBackAsItWasPut) {
       ExpectSame(directory.header(), c.files.header, "header");
       ExpectSame(directory.backup(), c.files.backup, "backup");
       ExpectSame(directory.include(), c.files.include, "include");
+      const DirectoryFiles all = directory.files();
+      ExpectSame(all.listing, c.files.listing, "all: listing");
+      ExpectSame(all.header_folder, c.files.folder, "all: folder");
+      ExpectSame(all.header, c.files.header, "all: header");
+      ExpectSame(all.backup, c.files.backup, "all: backup");
+      ExpectSame(all.include, c.files.include, "all: include");
       // One file put again leaves the others as they were.
       const PlannedFile replaced = There("C:\\FILES\\DIR1", "/srv/c/FILES/DIR1", 99);
       directory.SetListing(replaced);
@@ -197,6 +203,10 @@ TEST_F(PackedPlanTest, AConferencesFilesAndItsListsSizeAndDateComeBack) {
   ExpectSame(back_recent->header(), header, "uploads header");
   ExpectSame(back_recent->backup(), backup, "uploads backup");
   ExpectSame(back_recent->include(), include, "uploads include");
+  const DirectoryFiles all = back_recent->files();
+  ExpectSame(all.header, header, "uploads header, all at once");
+  ExpectSame(all.backup, backup, "uploads backup, all at once");
+  EXPECT_TRUE(all.header_folder.blank());
   EXPECT_FALSE(conference.uploads(DirectoryKind::kPrivateUploads).has_value());
   ASSERT_TRUE(conference.own_listing());
   const std::vector<PlannedFile> back = conference.own();
