@@ -31,13 +31,13 @@ DirectoryOutcome Begin(const DirectoryEntry& entry) {
 // The HeaderFile, then the copy of the listing's lines to the rewrite and to
 // the sinks that take them.
 void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing, OutputSink& sinks,
-             DirectoryOutcome& outcome) {
+             DirectoryOutcome& outcome, const HostFileSeen* header_seen) {
   const std::optional<PlannedFile> include =
       entry.plan != nullptr ? std::optional(entry.plan->include()) : std::nullopt;
   ctx.headers.Remember(
       WriteHeaderFile({ctx.fs, ctx.clock, ctx.screen, ctx.config}, outcome.header_path,
                       {entry.description, entry.conference_number, entry.number, outcome.tallies},
-                      &outcome.header_file, include ? &*include : nullptr));
+                      &outcome.header_file, include ? &*include : nullptr, header_seen));
   outcome.header_written = true;
   CopiedLines* lines = sinks.BeginCopy(outcome);
   CopyResult copy = CopyListing(ctx, lines, listing, entry.listing_path, outcome.header_path);
@@ -76,10 +76,15 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
   } else {
     outcome.header_path = HeaderFileBeside(entry.listing_path);
   }
+  // The HeaderFile as the freshness test found it at its planned host path:
+  // its replacement goes on from that look.
+  std::optional<HostFileSeen> header_seen;
   if (entry.conference_number > 1) {
     const std::optional<PlannedFile> header = planned(&DirectoryPlan::header);
-    outcome.state =
-        TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path, header ? &*header : nullptr);
+    FileInfo seen;
+    outcome.state = TestHeaderFreshness(ctx.fs, ctx.headers, outcome.header_path,
+                                        header ? &*header : nullptr, &seen);
+    if (seen.exists) header_seen = HostFileSeen{header->host_path, seen};
   }
   if (outcome.Fresh() && rules.indexed_when_missing) {
     outcome.indexed_page = sinks.IndexDirectory(outcome);
@@ -117,7 +122,9 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
   } else {
     TallyListing(*listing, ctx.screen, outcome.tallies);
   }
-  if (outcome.Fresh()) Process(ctx, entry, *listing, sinks, outcome);
+  if (outcome.Fresh()) {
+    Process(ctx, entry, *listing, sinks, outcome, header_seen ? &*header_seen : nullptr);
+  }
   return outcome;
 }
 
