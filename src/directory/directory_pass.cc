@@ -2,10 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "directory/header_file.h"
 #include "directory/header_placement.h"
 #include "directory/listing_copy.h"
+#include "directory/listing_counts.h"
 #include "directory/tally.h"
 #include "fsys/dos_text.h"
 #include "fsys/helpers.h"
@@ -54,6 +57,38 @@ void Process(PassContext& ctx, const DirectoryEntry& entry, TextReader& listing,
   }
 }
 
+// A listing this run counted already, as it stands now.
+struct CountedBefore {
+  std::string host_path;
+  std::int64_t size = 0;
+  Tallies tallies;
+};
+
+// The count this run made of the listing, where the file the pass would open
+// now (as ProbeListing finds it) is the file it counted, unchanged since;
+// one look at it, no read.
+std::optional<CountedBefore> FindCountedBefore(const PassContext& ctx,
+                                               std::string_view listing_path,
+                                               const PlannedFile& planned) {
+  if (!planned.resolved() || planned.missing) return std::nullopt;
+  std::string host = planned.host_path;
+  ctx.fs.Settle(host);
+  FileInfo now = ctx.fs.Stat(host);
+  if (!planned.SameIdentity(now)) {
+    // Not the file the plan saw (one this run rewrote): the file the name
+    // leads to now.
+    FileInfo seen;
+    bool missing = false;
+    host = ctx.fs.HostPathSeen(TrimRight(listing_path), &seen, &missing);
+    if (missing) return std::nullopt;
+    now = seen.exists ? seen : ctx.fs.Stat(host);
+  }
+  if (!now.exists || !now.is_regular || now.size <= 0) return std::nullopt;
+  const std::optional<Tallies> tallies = ctx.counts.Find(now);
+  if (!tallies) return std::nullopt;
+  return CountedBefore{std::move(host), now.size, *tallies};
+}
+
 }  // namespace
 
 DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, OutputSink& sinks) {
@@ -90,6 +125,23 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
     outcome.indexed_page = sinks.IndexDirectory(outcome);
   }
   const std::optional<PlannedFile> planned_listing = planned(&DirectoryPlan::listing);
+  // A directory handled already whose listing this run counted (a listing
+  // that several records name) takes that count again while the file stands
+  // unchanged.
+  if (!outcome.Fresh() && planned_listing) {
+    if (std::optional<CountedBefore> before =
+            FindCountedBefore(ctx, entry.listing_path, *planned_listing)) {
+      if (ctx.read_ahead != nullptr) ctx.read_ahead->NoteListing(before->size);
+      outcome.found = true;
+      outcome.listing_file = HostFile{std::move(before->host_path), before->size};
+      ctx.screen.ShowDirectoryPanel(ctx.config_file_name, entry.conference_name_field,
+                                    entry.listing_path, entry.description, outcome.header_path);
+      ShowCountBegun(ctx.screen);
+      outcome.tallies = before->tallies;
+      ShowCountEnded(ctx.screen);
+      return outcome;
+    }
+  }
   // The listing read and counted ahead where that is what the steps below
   // would give now.
   std::optional<ListingReadAhead::Counted> ahead;
@@ -122,6 +174,7 @@ DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, Out
   } else {
     TallyListing(*listing, ctx.screen, outcome.tallies);
   }
+  ctx.counts.Remember(listing->opened(), outcome.tallies);
   if (outcome.Fresh()) {
     Process(ctx, entry, *listing, sinks, outcome, header_seen ? &*header_seen : nullptr);
   }
