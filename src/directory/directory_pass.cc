@@ -93,7 +93,8 @@ std::optional<CountedBefore> FindCountedBefore(const PassContext& ctx,
 
 DirectoryOutcome RunDirectory(PassContext& ctx, const DirectoryEntry& entry, OutputSink& sinks) {
   // The directory's files share their folders: each folder's path is checked
-  // once for the directory.
+  // once for the directory (or for the conference, where its pass holds a
+  // round around its directories).
   const LookupRound round(ctx.fs);
   const DirectoryRules rules = RulesFor(entry.kind);
   DirectoryOutcome outcome = Begin(entry);
