@@ -70,14 +70,14 @@ std::int64_t FileSize(const FileSystem& fs, const std::string& path) {
 // BackupFile's host path where it became a second name of that file (else
 // empty).
 std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_path,
-                                const TextReader& listing, FileInfo* made,
+                                const TextReader& listing, const FoundPath& found, FileInfo* made,
                                 std::string* backup_host) {
   const FileInfo& listing_file = listing.opened();
   bool linked = false;
   ctx.trail.backup_path = BackupFilePath(listing_path);
   const CopyStatus result =
       DeleteThenLinkOrCopyHeld(ctx.fs, listing_path, listing.host_path(), listing_file,
-                               ctx.trail.backup_path, &linked, backup_host);
+                               ctx.trail.backup_path, &linked, backup_host, &found);
   if (result != CopyStatus::kCopied) ctx.screen.WriteMessageLine("File Not found");
   const std::string backup = BackupFilePath(listing_path);
   if (result != CopyStatus::kCopied) {
@@ -104,12 +104,12 @@ std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_pat
 // Whether the listing's BackupFile would replace one that this run made for
 // another listing (whose name the backup's meets in other letters): that
 // backup is kept, and the listing is not rewritten.
+// *found is the lookup of the backup's name.
 bool BackupWouldReplaceOurs(PassContext& ctx, const std::string& listing_path,
-                            const std::string& listing_host) {
-  bool missing = false;
-  const std::optional<std::string> host =
-      ctx.fs.FindHostPath(BackupFilePath(listing_path), &missing);
-  if (!host || missing) return false;
+                            const std::string& listing_host, FoundPath* found) {
+  found->host_path = ctx.fs.FindHostPath(BackupFilePath(listing_path), &found->missing);
+  const std::optional<std::string>& host = found->host_path;
+  if (!host || found->missing) return false;
   const FileInfo existing = ctx.fs.Stat(*host);
   return existing.exists && ctx.rewritten.MadeBackupForAnother(existing, listing_host);
 }
@@ -233,17 +233,19 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
   std::optional<TextWriter> rewrite;
   const FileInfo listing_file = listing.opened();
   const std::string listing_host = listing.host_path();
+  FoundPath backup_found;
   // A listing this run rewrote already, under another spelling of its name,
   // carries its include line: it is copied as such a listing is.
   if (line == include_line || ctx.rewritten.Rewritten(listing_file) ||
-      BackupWouldReplaceOurs(ctx, path, listing_host)) {
+      BackupWouldReplaceOurs(ctx, path, listing_host, &backup_found)) {
     result.state = DirectoryState::kIncludePresent;
   } else {
     result.state = DirectoryState::kProcessed;
     FileInfo made;
     std::string backup_host;
     try {
-      result.backup_path = BackUpBeforeRewrite(ctx, path, listing, &made, &backup_host);
+      result.backup_path =
+          BackUpBeforeRewrite(ctx, path, listing, backup_found, &made, &backup_host);
     } catch (...) {
       listing.Close();
       throw;

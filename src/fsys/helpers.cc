@@ -163,11 +163,19 @@ CopyStatus DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
 CopyStatus DeleteThenLinkOrCopyHeld(const FileSystem& fs, std::string_view source,
                                     const std::string& source_host, const FileInfo& held,
                                     std::string_view destination, bool* linked,
-                                    std::string* destination_host) {
+                                    std::string* destination_host, const FoundPath* found) {
   if (linked != nullptr) *linked = false;
   if (destination_host != nullptr) destination_host->clear();
   bool missing = false;
-  const std::optional<std::string> to = DeletionTarget(fs, destination, &missing);
+  std::optional<std::string> to;
+  if (found == nullptr) {
+    to = DeletionTarget(fs, destination, &missing);
+  } else if (const std::string_view name = TrimRight(destination);
+             !name.empty() && name.size() <= kMaxDeleteName) {
+    // The name DeletionTarget would look up, as it was just looked up.
+    to = found->host_path;
+    missing = found->missing;
+  }
   if (!to) return LinkOrCopyFile(fs, source, destination, linked);
   if (!missing) {
     fs.disk().Remove(*to);
