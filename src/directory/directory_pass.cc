@@ -77,11 +77,11 @@ std::optional<CountedBefore> FindCountedBefore(const PassContext& ctx,
   if (!planned.SameIdentity(now)) {
     // Not the file the plan saw (one this run rewrote): the file the name
     // leads to now.
-    FileInfo seen;
     bool missing = false;
-    host = ctx.fs.HostPathSeen(TrimRight(listing_path), &seen, &missing);
-    if (missing) return std::nullopt;
-    now = seen.exists ? seen : ctx.fs.Stat(host);
+    std::optional<std::string> found = ctx.fs.FindHostPath(TrimRight(listing_path), &missing);
+    if (!found || missing) return std::nullopt;
+    host = std::move(*found);
+    now = ctx.fs.Stat(host);
   }
   if (!now.exists || !now.is_regular || now.size <= 0) return std::nullopt;
   const std::optional<Tallies> tallies = ctx.counts.Find(now);
