@@ -68,6 +68,10 @@ void RunConferencePass(PassContext& ctx, OutputSink& sinks, const ConferencePlan
     return;
   }
 
+  // The conference's directories share their folders (the TRELK folders, the
+  // folder of the include files): each followed folder's path is checked
+  // once for the conference, not once a directory.
+  const LookupRound round(ctx.fs);
   ConferenceStart conference;
   conference.number = conference_number;
   conference.flag = plan.flag;

@@ -1,5 +1,6 @@
 #include "directory/header_file.h"
 
+#include <optional>
 #include <string>
 
 #include "base/text_rules.h"
@@ -10,9 +11,15 @@ namespace trelk {
 
 FileInfo WriteHeaderFile(const HeaderFileTools& tools, std::string_view header_path,
                          const HeaderFileContent& content, HostFile* written,
-                         const PlannedFile* include) {
+                         const PlannedFile* include, const HostFileSeen* seen) {
   // Put in place whole: a HeaderFile is its last run's text or this one's.
-  TextWriter out(tools.fs, header_path, TextWriter::Mode::kReplace);
+  std::optional<TextWriter> writer;
+  if (seen != nullptr && seen->info.exists) {
+    writer.emplace(tools.fs, header_path, seen->host_path, seen->info);
+  } else {
+    writer.emplace(tools.fs, header_path, TextWriter::Mode::kReplace);
+  }
+  TextWriter& out = *writer;
   tools.screen.MarkStep(StatusScreen::Mark::kUnchanged, StatusScreen::Mark::kMark,
                         StatusScreen::Mark::kUnchanged);
 

@@ -3,6 +3,7 @@
 // update, and the progress mark.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/config.h"
@@ -14,6 +15,12 @@
 #include "screen/status_screen.h"
 
 namespace trelk {
+
+// A file's host path and what a look at it found there.
+struct HostFileSeen {
+  std::string host_path;
+  FileInfo info;
+};
 
 // What writing a HeaderFile uses: the file system, the clock that dates the
 // update, the screen whose progress mark it moves, the configuration.
@@ -30,8 +37,10 @@ struct HeaderFileTools {
 // is its host path and size.
 // include, when given, is the directory's numbered include file as the plan
 // found it; one that was there then is not looked up again.
+// seen, when given and found there, is the HeaderFile as a look made just
+// before found it at its host path: the name is not looked up again.
 FileInfo WriteHeaderFile(const HeaderFileTools& tools, std::string_view header_path,
                          const HeaderFileContent& content, HostFile* written = nullptr,
-                         const PlannedFile* include = nullptr);
+                         const PlannedFile* include = nullptr, const HostFileSeen* seen = nullptr);
 
 }  // namespace trelk

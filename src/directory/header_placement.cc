@@ -70,13 +70,15 @@ std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view 
 }
 
 DirectoryState TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
-                                   std::string_view header_path, const PlannedFile* planned) {
+                                   std::string_view header_path, const PlannedFile* planned,
+                                   FileInfo* seen) {
   FileInfo info;
   if (planned != nullptr && planned->resolved() && !planned->missing) {
     // Only a regular file this run wrote counts, which its identity shows
     // without opening it; one this run is still to put in place is put first.
     fs.Settle(planned->host_path);
     info = fs.Stat(planned->host_path);
+    if (seen != nullptr) *seen = info;
     if (!info.exists || info.size <= 0) return DirectoryState::kProcessed;
   } else if (ProbeFile(fs, header_path, &info) != FileProbe::kWithContent) {
     return DirectoryState::kProcessed;

@@ -59,9 +59,11 @@ std::unique_ptr<TextReader> ProbeListing(const FileSystem& fs, std::string_view 
 // kHandled when this run itself wrote the HeaderFile (and it is not empty),
 // else kProcessed.
 // With planned, the HeaderFile as the plan found it: one that was there then
-// keeps its host path (the run replaces it under the same name).
+// keeps its host path (the run replaces it under the same name), and *seen
+// (when given) is what the look at it found there (exists false where it
+// did not look, or found nothing), for its replacement to go on from.
 DirectoryState TestHeaderFreshness(const FileSystem& fs, const HeaderRegistry& headers,
                                    std::string_view header_path,
-                                   const PlannedFile* planned = nullptr);
+                                   const PlannedFile* planned = nullptr, FileInfo* seen = nullptr);
 
 }  // namespace trelk

@@ -65,10 +65,20 @@ std::int64_t FileSize(const FileSystem& fs, const std::string& path) {
 // reads the listing's lines back from the BackupFile. A second name of the
 // listing is the listing itself and needs no proof. *made is the BackupFile
 // as made.
+// The listing is read through listing, still open: where its name still
+// leads to that file, the link needs no open of its own. *backup_host is the
+// BackupFile's host path where it became a second name of that file (else
+// empty).
 std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_path,
-                                const FileInfo& listing_file, FileInfo* made) {
+                                const TextReader& listing, const FoundPath& found, FileInfo* made,
+                                std::string* backup_host) {
+  const FileInfo& listing_file = listing.opened();
   bool linked = false;
-  const CopyStatus result = BackupListing(ctx, listing_path, &linked);
+  ctx.trail.backup_path = BackupFilePath(listing_path);
+  const CopyStatus result =
+      DeleteThenLinkOrCopyHeld(ctx.fs, listing_path, listing.host_path(), listing_file,
+                               ctx.trail.backup_path, &linked, backup_host, &found);
+  if (result != CopyStatus::kCopied) ctx.screen.WriteMessageLine("File Not found");
   const std::string backup = BackupFilePath(listing_path);
   if (result != CopyStatus::kCopied) {
     const bool source_failed = result != CopyStatus::kNotWritten;
@@ -94,12 +104,12 @@ std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_pat
 // Whether the listing's BackupFile would replace one that this run made for
 // another listing (whose name the backup's meets in other letters): that
 // backup is kept, and the listing is not rewritten.
+// *found is the lookup of the backup's name.
 bool BackupWouldReplaceOurs(PassContext& ctx, const std::string& listing_path,
-                            const std::string& listing_host) {
-  bool missing = false;
-  const std::optional<std::string> host =
-      ctx.fs.FindHostPath(BackupFilePath(listing_path), &missing);
-  if (!host || missing) return false;
+                            const std::string& listing_host, FoundPath* found) {
+  found->host_path = ctx.fs.FindHostPath(BackupFilePath(listing_path), &found->missing);
+  const std::optional<std::string>& host = found->host_path;
+  if (!host || found->missing) return false;
   const FileInfo existing = ctx.fs.Stat(*host);
   return existing.exists && ctx.rewritten.MadeBackupForAnother(existing, listing_host);
 }
@@ -223,27 +233,44 @@ CopyResult CopyListing(PassContext& ctx, CopiedLines* lines, TextReader& listing
   std::optional<TextWriter> rewrite;
   const FileInfo listing_file = listing.opened();
   const std::string listing_host = listing.host_path();
+  FoundPath backup_found;
   // A listing this run rewrote already, under another spelling of its name,
   // carries its include line: it is copied as such a listing is.
   if (line == include_line || ctx.rewritten.Rewritten(listing_file) ||
-      BackupWouldReplaceOurs(ctx, path, listing_host)) {
+      BackupWouldReplaceOurs(ctx, path, listing_host, &backup_found)) {
     result.state = DirectoryState::kIncludePresent;
   } else {
-    listing.Close();
     result.state = DirectoryState::kProcessed;
     FileInfo made;
-    result.backup_path = BackUpBeforeRewrite(ctx, path, listing_file, &made);
+    std::string backup_host;
+    try {
+      result.backup_path =
+          BackUpBeforeRewrite(ctx, path, listing, backup_found, &made, &backup_host);
+    } catch (...) {
+      listing.Close();
+      throw;
+    }
+    listing.Close();
     ctx.rewritten.RememberBackup(made, listing_host);
     if (listing.HoldsWholeFile() && listing.BytesHeld() == made.size) {
       // The bytes the count read are the backup's: the copy takes them again
       // from the block instead of reading the backup.
       listing.Rewind();
-      result.backup_file = HostFile{ctx.fs.HostPath(result.backup_path), made.size};
+      result.backup_file = HostFile{
+          backup_host.empty() ? ctx.fs.HostPath(result.backup_path) : backup_host, made.size};
     } else {
       input = &backup.emplace(ctx.fs, result.backup_path, TextReader::kBulkBlockSize);
       result.backup_file = HostFile{input->host_path(), made.size};
     }
-    rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace, RewriteBufferFor(listing_file.size));
+    if (!backup_host.empty()) {
+      // The backup's look found the listing read at its host path: the
+      // rewrite goes on from that look.
+      rewrite.emplace(ctx.fs, path, listing_host, listing_file,
+                      RewriteBufferFor(listing_file.size));
+    } else {
+      rewrite.emplace(ctx.fs, path, TextWriter::Mode::kReplace,
+                      RewriteBufferFor(listing_file.size));
+    }
   }
   if (!rewrite && lines == nullptr) return result;
 

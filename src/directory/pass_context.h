@@ -9,6 +9,7 @@
 #include "base/config.h"
 #include "base/names.h"
 #include "directory/header_registry.h"
+#include "directory/listing_counts.h"
 #include "directory/listing_read_ahead.h"
 #include "directory/made_folders.h"
 #include "directory/rewritten_listings.h"
@@ -40,6 +41,7 @@ struct PassContext {
   // The host paths (letter case folded) of the TRELK folders this run made.
   MadeFolders folders_made;
   RewrittenListings rewritten;           // each listing is rewritten at most once a run
+  ListingCounts counts;                  // the listings counted, met again unchanged
   std::vector<std::string> page_buffer;  // the copy's block of lines, reused
   // The copy passes a block of plain lines on as one run where it can; off,
   // line by line (the plain path, which the tests hold the runs to).

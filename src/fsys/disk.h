@@ -21,8 +21,12 @@ struct FileInfo {
   std::int64_t size = 0;
   std::int64_t mtime_seconds = 0;      // seconds since the epoch
   std::int64_t mtime_nanoseconds = 0;  // and within that second
-  std::uint32_t mode = 0;              // permission bits
-  std::uint64_t device = 0;            // with inode: the identity of the file
+  // The last change of the file's bytes, names, owner or bits (zero where the
+  // disk does not tell).
+  std::int64_t ctime_seconds = 0;
+  std::int64_t ctime_nanoseconds = 0;
+  std::uint32_t mode = 0;    // permission bits
+  std::uint64_t device = 0;  // with inode: the identity of the file
   std::uint64_t inode = 0;
   std::uint32_t owner = 0;  // user and group ids
   std::uint32_t group = 0;

@@ -312,6 +312,14 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
   // What the lookup saw of the entry the path ends at, where it looked.
   FileInfo seen;
   const std::string_view rest = start.rest;
+  // The host path of parts, kept as they grow: each component's directory
+  // is not joined anew.
+  std::string host_path = JoinHost(parts);
+  const auto push = [&](std::string part) {
+    if (host_path.size() > 1) host_path += '/';
+    host_path += part;
+    parts.push_back(std::move(part));
+  };
   std::size_t i = 0;
   while (i < rest.size()) {
     std::size_t j = i;
@@ -321,24 +329,26 @@ std::string FileSystem::Resolve(std::string_view dos_path, PathDiagnosis* diagno
     if (component.empty() || component == ".") continue;
     if (component == "..") {
       seen = FileInfo{};
-      if (parts.size() > start.floor) parts.pop_back();
+      if (parts.size() > start.floor) {
+        parts.pop_back();
+        host_path = JoinHost(parts);
+      }
       if (!found && parts.size() <= missing_from) found = true;
       continue;
     }
     seen = FileInfo{};
     if (found) {
-      std::string entry = FindEntry(JoinHost(parts), component, diagnosis, as_given, &seen);
+      std::string entry = FindEntry(host_path, component, diagnosis, as_given, &seen);
       if (!entry.empty()) {
-        parts.push_back(std::move(entry));
+        push(std::move(entry));
         continue;
       }
       found = false;
       missing_from = parts.size();
     }
-    parts.push_back(std::move(component));
+    push(std::move(component));
   }
 
-  std::string host_path = JoinHost(parts);
   if (missing != nullptr) *missing = !found;
   if (last_seen != nullptr) *last_seen = found ? seen : FileInfo{};
   if (diagnosis != nullptr) {

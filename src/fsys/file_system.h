@@ -97,9 +97,12 @@ class FileSystem {
   std::optional<std::string> FindHostPath(std::string_view dos_path, bool* missing) const;
 
   // For a host path looked up earlier: finishes the waiting replacements
-  // first when one of them is of that path, as a lookup of it would.
-  void Settle(const std::string& host_path) const {
-    if (pending_.Holds(host_path)) FinishWaitingReplacements();
+  // first when one of them is of that path, as a lookup of it would. True
+  // where it did (what stood there before may have been replaced).
+  bool Settle(const std::string& host_path) const {
+    if (!pending_.Holds(host_path)) return false;
+    FinishWaitingReplacements();
+    return true;
   }
 
   // Like HostPath, also reporting case ambiguities; throws the same failures.

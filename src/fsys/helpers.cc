@@ -160,6 +160,38 @@ CopyStatus DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
   return LinkOrCopyFile(fs, source, destination, linked);
 }
 
+CopyStatus DeleteThenLinkOrCopyHeld(const FileSystem& fs, std::string_view source,
+                                    const std::string& source_host, const FileInfo& held,
+                                    std::string_view destination, bool* linked,
+                                    std::string* destination_host, const FoundPath* found) {
+  if (linked != nullptr) *linked = false;
+  if (destination_host != nullptr) destination_host->clear();
+  bool missing = false;
+  std::optional<std::string> to;
+  if (found == nullptr) {
+    to = DeletionTarget(fs, destination, &missing);
+  } else if (const std::string_view name = TrimRight(destination);
+             !name.empty() && name.size() <= kMaxDeleteName) {
+    // The name DeletionTarget would look up, as it was just looked up.
+    to = found->host_path;
+    missing = found->missing;
+  }
+  if (!to) return LinkOrCopyFile(fs, source, destination, linked);
+  if (!missing) {
+    fs.disk().Remove(*to);
+    return LinkOrCopyFile(fs, source, destination, linked);
+  }
+  FileInfo now;
+  const bool same = !fs.Settle(source_host) && fs.disk().Stat(source_host, &now) == 0 &&
+                    now.exists && now.is_regular && now.device == held.device &&
+                    now.inode == held.inode;
+  if (!same) return LinkOrCopyTo(fs, source, destination, to, linked);
+  if (fs.disk().Link(source_host, *to) != 0) return CopyFile(fs, source, destination);
+  if (linked != nullptr) *linked = true;
+  if (destination_host != nullptr) *destination_host = *to;
+  return CopyStatus::kCopied;
+}
+
 bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b) {
   const std::optional<std::string> first = fs.FindHostPath(a);
   const std::optional<std::string> second = fs.FindHostPath(b);

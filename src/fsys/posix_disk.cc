@@ -36,6 +36,8 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.size = static_cast<std::int64_t>(st.st_size);
   info.mtime_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
   info.mtime_nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+  info.ctime_seconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+  info.ctime_nanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
   info.mode = static_cast<std::uint32_t>(st.st_mode) & 07777U;
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.inode = static_cast<std::uint64_t>(st.st_ino);

@@ -52,6 +52,21 @@ TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mod
   buffer_.reserve(buffer_size_);
 }
 
+TextWriter::TextWriter(const FileSystem& fs, std::string_view dos_path,
+                       const std::string& host_path, const FileInfo& seen, std::size_t buffer_size)
+    : fs_(fs),
+      dos_path_(dos_path),
+      host_path_(host_path),
+      mode_(Mode::kReplace),
+      buffer_size_(buffer_size) {
+  if (fs_.Settle(host_path_)) {
+    OpenTemporary();
+  } else {
+    OpenTemporary(&seen);
+  }
+  buffer_.reserve(buffer_size_);
+}
+
 TextWriter::~TextWriter() { CloseQuietly(); }
 
 namespace {

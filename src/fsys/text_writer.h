@@ -42,6 +42,13 @@ class TextWriter {
 
   TextWriter(const FileSystem& fs, std::string_view dos_path, Mode mode,
              std::size_t buffer_size = kBufferSize);
+  // Replace, for a target whose host path was looked up already (what a
+  // lookup of dos_path gives) and that a look made just before found as seen
+  // (a link followed; exists false: nothing to tell). The name is not looked
+  // up or looked at again, unless a waiting replacement of it is put in place
+  // first, which makes seen stale.
+  TextWriter(const FileSystem& fs, std::string_view dos_path, const std::string& host_path,
+             const FileInfo& seen, std::size_t buffer_size = kBufferSize);
   // Best effort: flushes and closes (a Replace writer removes its temporary);
   // never throws. Call Close() or Commit() to see failures.
   ~TextWriter();

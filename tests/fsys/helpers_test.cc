@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -203,6 +204,53 @@ TEST(DeleteThenLinkOrCopy, ReplacesTheOldDestination) {
     EXPECT_EQ(board.temp.Read("BBS/" + c.new_file), "line\r\n") << c.name;
     if (c.old_file != c.new_file && !c.old_file.empty()) {
       EXPECT_FALSE(board.temp.Exists("BBS/" + c.old_file)) << c.name;
+    }
+  }
+}
+
+TEST(DeleteThenLinkOrCopyHeld, LinksTheHeldFileWithoutOpeningItAgain) {
+  struct Case {
+    const char* name;
+    // What happens to the source's name after it was opened: nothing, or
+    // another file put in its place.
+    bool replaced;
+    const char* old_backup;  // under BBS/, "" for none
+    int opens;               // made by the backup
+  } cases[] = {
+      {"the name still leads to the held file", false, "", 0},
+      {"another file put in its place", true, "", 1},
+      {"an old backup in other letters", false, "dst.bak", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBoard board;
+    board.temp.Write("BBS/SRC.LST", "line\r\n");
+    if (*c.old_backup != '\0') board.temp.Write(std::string("BBS/") + c.old_backup, "older");
+    const std::string source = board.fs.HostPath("SRC.LST");
+    const FileInfo held = InfoOf(board, "BBS/SRC.LST");
+    if (c.replaced) {
+      board.temp.Write("BBS/NEW.LST", "another\r\n");
+      ASSERT_EQ(::rename(board.temp.Path("BBS/NEW.LST").c_str(), source.c_str()), 0);
+    }
+    const int opens = board.disk.count(DiskOp::kOpen);
+    bool linked = false;
+    std::string backup_host;
+    EXPECT_EQ(DeleteThenLinkOrCopyHeld(board.fs, "SRC.LST", source, held, "DST.BAK", &linked,
+                                       &backup_host),
+              CopyStatus::kCopied);
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(board.disk.count(DiskOp::kOpen) - opens, c.opens);
+    // The backup is a second name of the file the name leads to now, as a
+    // backup made by name is.
+    const FileInfo now = InfoOf(board, "BBS/SRC.LST");
+    const FileInfo backup = InfoOf(board, "BBS/DST.BAK");
+    EXPECT_EQ(backup.inode, now.inode);
+    EXPECT_EQ(backup_host.empty(), c.opens != 0);
+    if (!backup_host.empty()) {
+      EXPECT_EQ(backup_host, board.temp.Path("BBS/DST.BAK"));
+    }
+    if (*c.old_backup != '\0') {
+      EXPECT_FALSE(board.temp.Exists(std::string("BBS/") + c.old_backup));
     }
   }
 }

@@ -82,6 +82,44 @@ TEST(ReplaceTarget, ADirectoryIsNeverReplacedAndALinkIsReplacedItself) {
   }
 }
 
+// A replacement of a target looked up and looked at already goes on from that
+// look: only the look just before the rename is made, unless a waiting
+// replacement of the target is put in place first, after which the name is
+// looked at again as for a target the lookup did not see.
+TEST(ReplaceTarget, ATargetLookedAtAlreadyIsLookedAtOnlyBeforeTheRename) {
+  struct Case {
+    const char* what;
+    bool waiting;  // a replacement of the target waits when the writer begins
+    int looks;
+  };
+  const Case cases[] = {
+      {"a file looked at", false, 1},
+      {"a file whose replacement waits", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    board.fs.DeferReplacements(true);
+    board.temp.Write("BBS/OUT.TXT", "old");
+    const std::string host = board.fs.HostPath("OUT.TXT");
+    const FileInfo seen = board.fs.Stat(host);
+    if (c.waiting) {
+      TextWriter first(board.fs, "OUT.TXT", TextWriter::Mode::kReplace);
+      first.Write("first");
+      first.Commit();
+      ASSERT_EQ(board.temp.Read("BBS/OUT.TXT"), "old");
+    }
+    const int before = board.disk.count(DiskOp::kStat);
+    TextWriter writer(board.fs, "OUT.TXT", host, seen);
+    writer.Write("new");
+    writer.Commit();
+    board.fs.FinishWaitingReplacements();
+    EXPECT_EQ(board.disk.count(DiskOp::kStat) - before, c.looks);
+    EXPECT_EQ(board.temp.Read("BBS/OUT.TXT"), "new");
+    EXPECT_EQ(writer.host_path(), host);
+  }
+}
+
 // A run as root in another user's folder: a replacement ends with the owner
 // of the file it replaced, or with its folder's where none stands there by
 // the time it is put in place, as a file made new would.
