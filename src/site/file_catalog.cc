@@ -507,12 +507,13 @@ void FileCatalog::EndPart(int part_number) {
   SpillNames(p);
   SpillWords(p);
   Part& part = parts_[p];
-  part.names = {};
-  part.names_text = {};
-  part.words = {};
-  part.word_slots = {};
-  part.line = {};
-  part.lower = {};
+  // (assigning {} would keep the room: it assigns an empty list)
+  std::vector<NameEntry>().swap(part.names);
+  std::string().swap(part.names_text);
+  std::vector<WordEntry>().swap(part.words);
+  std::vector<std::uint64_t>().swap(part.word_slots);
+  std::string().swap(part.line);
+  std::string().swap(part.lower);
   if (part.records) part.records->Close();
   part.records.reset();
 }

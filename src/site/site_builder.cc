@@ -127,6 +127,12 @@ std::vector<std::pair<std::string, int>> ListingIndexLines(Disk& disk,
   return lines;
 }
 
+// The directories' parts a thread takes one after the other: parts of the
+// same bytes of listing take unlike times (a thread of a shared machine
+// runs slower, listings differ), and a thread that ends early takes the
+// next part.
+constexpr std::size_t kDirectoryPartsPerThread = 4;
+
 }  // namespace
 
 int DefaultSiteThreads() {
@@ -292,8 +298,9 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   // taken in the parts' order, so the site is the same whatever the
   // threads.
   const std::size_t parts = std::max<std::size_t>(
-      1, std::min<std::size_t>(static_cast<std::size_t>(std::max(options.threads, 1)),
-                               directories.size()));
+      1, std::min<std::size_t>(
+             static_cast<std::size_t>(std::max(options.threads, 1)) * kDirectoryPartsPerThread,
+             directories.size()));
   std::vector<std::size_t> part_begin = {0};
   {
     std::int64_t total = 0;
