@@ -233,6 +233,24 @@ std::int64_t DecimalAt(std::string_view text, std::size_t& at) {
   return n;
 }
 
+// Whether two words are the same, eight bytes at a time: words are short,
+// and most of the words compared are the same (a hash seldom meets
+// another).
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t at = 0;
+  for (; at + 8 <= a.size(); at += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + at, 8);
+    std::memcpy(&y, b.data() + at, 8);
+    if (x != y) return false;
+  }
+  for (; at < a.size(); ++at) {
+    if (a[at] != b[at]) return false;
+  }
+  return true;
+}
+
 // What a new word in a part's map takes besides its text and gaps.
 constexpr std::size_t kWordEntryCost = 96;
 
@@ -384,7 +402,7 @@ FileCatalog::Posting& FileCatalog::FindWord(Part& part, const FoundWord& word, s
   for (; slots[at] != 0; at = (at + 1) & mask) {
     if ((slots[at] & 0xFFFFFFFFu) != (word.hash & 0xFFFFFFFFu)) continue;
     WordEntry& entry = part.words[(slots[at] >> 32) - 1];
-    if (entry.hash == word.hash && entry.word == word.text) {
+    if (entry.hash == word.hash && SameWord(entry.word, word.text)) {
       *added = false;
       return entry.posting;
     }
@@ -422,9 +440,16 @@ void FileCatalog::SpillWords(std::size_t p) {
   part.words_bytes = 0;
 }
 
-void FileCatalog::RemoveWork() {
+void FileCatalog::RemoveWork(int threads) {
   for (Part& part : parts_) part.records.reset();
-  for (const std::string& path : work_paths_) disk_.Remove(path);
+  // (hundreds of files of a big board, whose pages the kernel frees one
+  // file at a time: on the threads, a share each)
+  const std::size_t shares =
+      std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)),
+                                                     work_paths_.size() / 16));
+  RunTasks(shares, threads, [&](std::size_t k) {
+    for (std::size_t i = k; i < work_paths_.size(); i += shares) disk_.Remove(work_paths_[i]);
+  });
   work_paths_.clear();
 }
 
@@ -620,7 +645,7 @@ int FileCatalog::Finish(int threads) {
   html += "</ul>\n<p>" + GroupedNumber(total) + (total == 1 ? " file" : " files") +
           " in all.</p>\n</div>\n" + std::string(kSitePageEnd);
   WriteFile(disk_, folder_ + "/" + std::string(kNamesPage), html);
-  RemoveWork();
+  RemoveWork(threads);
   finished_ = true;
   return pages + 1;
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_set>
@@ -127,11 +130,74 @@ std::vector<std::pair<std::string, int>> ListingIndexLines(Disk& disk,
   return lines;
 }
 
-// The directories' parts a thread takes one after the other: parts of the
-// same bytes of listing take unlike times (a thread of a shared machine
-// runs slower, listings differ), and a thread that ends early takes the
-// next part.
-constexpr std::size_t kDirectoryPartsPerThread = 4;
+// A part of the directories is at most 1 / (threads * kPartShare) of the
+// listing bytes left, and at least 1 / (threads * kLeastPartShare) of all.
+constexpr std::int64_t kPartShare = 4;
+constexpr std::int64_t kLeastPartShare = 32;
+
+// Each text set's pages_per_file, handed from the thread that plans the
+// text pages to the threads that link to them.
+class PlannedWait {
+ public:
+  void Set(const std::vector<int>& pages_per_file) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (state_ != State::kWaiting) return;
+    pages_per_file_ = pages_per_file;
+    state_ = State::kSet;
+    changed_.notify_all();
+  }
+  // Nothing is coming (when nothing was set before).
+  void Fail() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (state_ != State::kWaiting) return;
+    state_ = State::kFailed;
+    changed_.notify_all();
+  }
+  // Blocks until one or the other; false when nothing came.
+  bool Wait(std::vector<int>& pages_per_file) {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return state_ != State::kWaiting; });
+    if (state_ == State::kFailed) return false;
+    pages_per_file = pages_per_file_;
+    return true;
+  }
+
+ private:
+  enum class State { kWaiting, kSet, kFailed };
+  std::mutex lock_;
+  std::condition_variable changed_;
+  State state_ = State::kWaiting;
+  std::vector<int> pages_per_file_;
+};
+
+// Where each part of the directories begins (and, last, their count): a
+// part is a share of the listing bytes left, less and less as the parts go
+// on, down to a least share of the whole. Parts of the same bytes take
+// unlike times (a thread of a shared machine runs slower, listings
+// differ): the small parts at the end go to the threads that come free
+// first, and the threads end together. One thread takes one part.
+std::vector<std::size_t> DirectoryParts(const std::vector<SiteDirectory>& directories,
+                                        int threads) {
+  std::vector<std::size_t> begin = {0};
+  if (threads > 1) {
+    const auto n = static_cast<std::int64_t>(threads);
+    std::int64_t left = 0;
+    for (const SiteDirectory& directory : directories) left += directory.size + 1;
+    const std::int64_t least = left / (n * kLeastPartShare) + 1;
+    std::int64_t in_part = 0;
+    for (std::size_t d = 0; d + 1 < directories.size(); ++d) {
+      const std::int64_t bytes = directories[d].size + 1;
+      in_part += bytes;
+      if (in_part >= std::max(least, left / (n * kPartShare))) {
+        begin.push_back(d + 1);
+        left -= in_part;
+        in_part = 0;
+      }
+    }
+  }
+  begin.push_back(directories.size());
+  return begin;
+}
 
 }  // namespace
 
@@ -144,7 +210,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   Disk& disk = fs.disk();
   SiteResult result;
   result.site_dir = AbsoluteSiteDir(fs, options.site_dir);
-  const BoardSources board = FindBoardSources(fs);
+  const BoardSources board = FindBoardSources(fs, options.threads);
 
   SiteFolder folder(disk, result.site_dir);
   {
@@ -190,19 +256,21 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   }
   // Where each directory's text is: its index line's page of its listing.
   std::vector<std::pair<int, int>> text_page(directories.size(), {-1, 0});  // source, page
-  for (std::size_t i = 0; i < board.sources.size(); ++i) {
-    const SiteSourceKind kind = board.sources[i].kind;
-    if (kind != SiteSourceKind::kMasterListing && kind != SiteSourceKind::kConferenceListing) {
-      continue;
+  const auto find_text_pages = [&] {
+    for (std::size_t i = 0; i < board.sources.size(); ++i) {
+      const SiteSourceKind kind = board.sources[i].kind;
+      if (kind != SiteSourceKind::kMasterListing && kind != SiteSourceKind::kConferenceListing) {
+        continue;
+      }
+      std::map<std::string, int> nth;
+      for (const auto& [key, page] : ListingIndexLines(disk, board.sources[i].host_path)) {
+        const auto found = keyed[i].find(key);
+        const int n = nth[key]++;
+        if (found == keyed[i].end() || n >= static_cast<int>(found->second.size())) continue;
+        text_page[found->second[static_cast<std::size_t>(n)]] = {static_cast<int>(i), page};
+      }
     }
-    std::map<std::string, int> nth;
-    for (const auto& [key, page] : ListingIndexLines(disk, board.sources[i].host_path)) {
-      const auto found = keyed[i].find(key);
-      const int n = nth[key]++;
-      if (found == keyed[i].end() || n >= static_cast<int>(found->second.size())) continue;
-      text_page[found->second[static_cast<std::size_t>(n)]] = {static_cast<int>(i), page};
-    }
-  }
+  };
   const auto links_for = [&](std::size_t i) {
     LineLinks links;
     if (keyed[i].empty()) return links;
@@ -235,7 +303,103 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     result.pages += 1 + pages;
     result.html_files += files;
   };
+  ClockReading run_moment;
+  if (newest > 0) {
+    run_moment = LocalTimeOf(newest);
+    index.updated = DateText(run_moment) + " at " + TimeText(run_moment);
+  } else {
+    run_moment = SystemClock().Now();
+  }
+
+  const auto build_finders = [&] {
+    // The directories' pages, the names from A to Z, the search's data and
+    // the files of the last days.
+    const NewFilesWindow window(CalendarDate{run_moment.year, run_moment.month, run_moment.day},
+                                options.days);
+    // The directories go in parts, one after the other, each part on
+    // whichever thread is free; the results are taken in the parts' order,
+    // so the site is the same whatever the threads.
+    const std::vector<std::size_t> part_begin = DirectoryParts(directories, options.threads);
+    const std::size_t parts = part_begin.size() - 1;
+    FileCatalog catalog(disk, folder.path(), index.title, true, static_cast<int>(parts));
+    std::vector<DirectoryPageHeading> headings(directories.size());
+    std::vector<int> numbers(directories.size());
+    for (std::size_t d = 0; d < directories.size(); ++d) {
+      const SiteDirectory& directory = directories[d];
+      const SiteConference& conference = conference_at(directory.conference);
+      DirectoryPageHeading& heading = headings[d];
+      heading.site_title = index.title;
+      heading.conference_name = conference.name;
+      heading.conference_href =
+          conference.dir_list >= 0
+              ? PageFileName(stem_of[static_cast<std::size_t>(conference.dir_list)], 0, 1)
+              : "index.html";
+      heading.new_files = true;
+      if (text_page[d].first >= 0) {
+        const auto source = static_cast<std::size_t>(text_page[d].first);
+        PageSetHeading text;
+        text.stem = stem_of[source];
+        text.pages_per_file = pages_per_file[source];
+        heading.text_name = board.sources[source].name;
+        heading.text_href = PageHref(text, text_page[d].second);
+      }
+      numbers[d] = catalog.AddDirectory(page_of[d], directory.label, conference.name);
+      SiteIndexDirectory listed;
+      listed.conference = conference.name;
+      listed.label = directory.label;
+      listed.href = page_of[d];
+      index.directories.push_back(std::move(listed));
+    }
+    struct alignas(64) PartDone {  // (a part's thread writes only its own cache lines)
+      std::vector<NewFile> new_files;
+      int pages = 0;
+    };
+    std::vector<PartDone> done(parts);
+    RunTasks(parts, options.threads, [&](std::size_t p) {
+      // A thread of its own looks names up in a file system of its own.
+      std::optional<FileSystem> own;
+      // (and the text pages' threads look up included files in fs meanwhile)
+      if (options.threads > 1) own.emplace(disk, fs.drives(), fs.start_directory());
+      const FileSystem& files = own ? *own : fs;
+      for (std::size_t d = part_begin[p]; d < part_begin[p + 1]; ++d) {
+        const SiteDirectory& directory = directories[d];
+        // "1-3", "1-uploads": the page's name without its "d" and ".html"
+        const std::string key = page_of[d].substr(1, page_of[d].size() - 6);
+        done[p].pages += WriteDirectoryPages(
+            files, folder.path(), directory, headings[d], board.config,
+            [&](const ShownFile& file, const std::string& href) {
+              catalog.Add(static_cast<int>(p), file, numbers[d], href);
+              if (file.date && window.Holds(*file.date)) {
+                done[p].new_files.push_back(
+                    NewFile{file, href, directory.label, headings[d].conference_name, key});
+              }
+            });
+      }
+      catalog.EndPart(static_cast<int>(p));
+    });
+    std::vector<NewFile> new_files;
+    for (PartDone& part : done) {
+      result.directory_pages += part.pages;
+      for (NewFile& file : part.new_files) new_files.push_back(std::move(file));
+    }
+    result.html_files += result.directory_pages;
+    result.html_files += catalog.Finish(options.threads);
+    result.listed_files = catalog.files();
+    NewFilesHeading news;
+    news.site_title = index.title;
+    news.since = window.since;
+    news.days = options.days;
+    news.updated = run_moment;
+    result.new_files = static_cast<std::int64_t>(new_files.size());
+    WriteNewFilesPages(disk, folder.path(), news, std::move(new_files));
+    WriteSearchPage(disk, folder.path(), index.title, true);
+    result.html_files += 2;
+  };
   if (options.threads > 1) {
+    // The text pages are rendered on threads of their own while these
+    // threads make the pages that find a file, which need only where the
+    // text pages will be (each set's pages_per_file, known once every set
+    // is planned); the threads of both share the cores.
     std::vector<PageSetSource> sets;
     for (std::size_t i = 0; i < board.sources.size(); ++i) {
       const SiteSource& source = board.sources[i];
@@ -253,11 +417,31 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     const auto note = options.note ? options.note : [&result](const std::string& text) {
       result.notes.push_back(text);
     };
-    const std::vector<PageSetDone> done =
-        RenderPageSetParts(disk, folder.path(), includes, std::move(sets), options.threads, note);
+    PlannedWait planned;
+    std::vector<PageSetDone> done;
+    std::exception_ptr text_failure, finders_failure;
+    std::thread text([&] {
+      try {
+        done = RenderPageSetParts(
+            disk, folder.path(), includes, std::move(sets), options.threads, note, kMinPartBytes,
+            [&planned](const std::vector<int>& per_file) { planned.Set(per_file); });
+      } catch (...) {
+        text_failure = std::current_exception();
+      }
+      planned.Fail();  // (when not set: the text failed before its plans were made)
+    });
+    try {
+      find_text_pages();
+      if (planned.Wait(pages_per_file)) build_finders();
+    } catch (...) {
+      finders_failure = std::current_exception();
+    }
+    text.join();
+    // The text pages' failure first, as when they were made before the rest.
+    if (text_failure) std::rethrow_exception(text_failure);
+    if (finders_failure) std::rethrow_exception(finders_failure);
     for (std::size_t i = 0; i < board.sources.size(); ++i) {
       add_entry(board.sources[i], stem_of[i], done[i].pages, done[i].files);
-      pages_per_file[i] = done[i].pages_per_file;
     }
   } else {
     for (std::size_t i = 0; i < board.sources.size(); ++i) {
@@ -280,114 +464,9 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
       for (const std::string& note : renderer.notes()) result.notes.push_back(note);
       add_entry(source, heading.stem, sink.pages(), sink.files());
     }
+    find_text_pages();
+    build_finders();
   }
-  ClockReading run_moment;
-  if (newest > 0) {
-    run_moment = LocalTimeOf(newest);
-    index.updated = DateText(run_moment) + " at " + TimeText(run_moment);
-  } else {
-    run_moment = SystemClock().Now();
-  }
-
-  // The directories' pages, the names from A to Z, the search's data and
-  // the files of the last days.
-  const NewFilesWindow window(CalendarDate{run_moment.year, run_moment.month, run_moment.day},
-                              options.days);
-  // The directories go in parts of about the same bytes of listing, one
-  // after the other, each part on a thread of its own; the results are
-  // taken in the parts' order, so the site is the same whatever the
-  // threads.
-  const std::size_t parts = std::max<std::size_t>(
-      1, std::min<std::size_t>(
-             static_cast<std::size_t>(std::max(options.threads, 1)) * kDirectoryPartsPerThread,
-             directories.size()));
-  std::vector<std::size_t> part_begin = {0};
-  {
-    std::int64_t total = 0;
-    for (const SiteDirectory& directory : directories) total += directory.size + 1;
-    std::int64_t sum = 0;
-    for (std::size_t d = 0; d < directories.size() && part_begin.size() < parts; ++d) {
-      sum += directories[d].size + 1;
-      if (sum * static_cast<std::int64_t>(parts) >=
-          total * static_cast<std::int64_t>(part_begin.size())) {
-        part_begin.push_back(d + 1);
-      }
-    }
-    while (part_begin.size() <= parts) part_begin.push_back(directories.size());
-    part_begin.back() = directories.size();
-  }
-  FileCatalog catalog(disk, folder.path(), index.title, true, static_cast<int>(parts));
-  std::vector<DirectoryPageHeading> headings(directories.size());
-  std::vector<int> numbers(directories.size());
-  for (std::size_t d = 0; d < directories.size(); ++d) {
-    const SiteDirectory& directory = directories[d];
-    const SiteConference& conference = conference_at(directory.conference);
-    DirectoryPageHeading& heading = headings[d];
-    heading.site_title = index.title;
-    heading.conference_name = conference.name;
-    heading.conference_href =
-        conference.dir_list >= 0
-            ? PageFileName(stem_of[static_cast<std::size_t>(conference.dir_list)], 0, 1)
-            : "index.html";
-    heading.new_files = true;
-    if (text_page[d].first >= 0) {
-      const auto source = static_cast<std::size_t>(text_page[d].first);
-      PageSetHeading text;
-      text.stem = stem_of[source];
-      text.pages_per_file = pages_per_file[source];
-      heading.text_name = board.sources[source].name;
-      heading.text_href = PageHref(text, text_page[d].second);
-    }
-    numbers[d] = catalog.AddDirectory(page_of[d], directory.label, conference.name);
-    SiteIndexDirectory listed;
-    listed.conference = conference.name;
-    listed.label = directory.label;
-    listed.href = page_of[d];
-    index.directories.push_back(std::move(listed));
-  }
-  struct alignas(64) PartDone {  // (a part's thread writes only its own cache lines)
-    std::vector<NewFile> new_files;
-    int pages = 0;
-  };
-  std::vector<PartDone> done(parts);
-  RunTasks(parts, options.threads, [&](std::size_t p) {
-    // A thread of its own looks names up in a file system of its own.
-    std::optional<FileSystem> own;
-    if (parts > 1) own.emplace(disk, fs.drives(), fs.start_directory());
-    const FileSystem& files = own ? *own : fs;
-    for (std::size_t d = part_begin[p]; d < part_begin[p + 1]; ++d) {
-      const SiteDirectory& directory = directories[d];
-      // "1-3", "1-uploads": the page's name without its "d" and ".html"
-      const std::string key = page_of[d].substr(1, page_of[d].size() - 6);
-      done[p].pages += WriteDirectoryPages(
-          files, folder.path(), directory, headings[d], board.config,
-          [&](const ShownFile& file, const std::string& href) {
-            catalog.Add(static_cast<int>(p), file, numbers[d], href);
-            if (file.date && window.Holds(*file.date)) {
-              done[p].new_files.push_back(
-                  NewFile{file, href, directory.label, headings[d].conference_name, key});
-            }
-          });
-    }
-    catalog.EndPart(static_cast<int>(p));
-  });
-  std::vector<NewFile> new_files;
-  for (PartDone& part : done) {
-    result.directory_pages += part.pages;
-    for (NewFile& file : part.new_files) new_files.push_back(std::move(file));
-  }
-  result.html_files += result.directory_pages;
-  result.html_files += catalog.Finish(options.threads);
-  result.listed_files = catalog.files();
-  NewFilesHeading news;
-  news.site_title = index.title;
-  news.since = window.since;
-  news.days = options.days;
-  news.updated = run_moment;
-  result.new_files = static_cast<std::int64_t>(new_files.size());
-  WriteNewFilesPages(disk, folder.path(), news, std::move(new_files));
-  WriteSearchPage(disk, folder.path(), index.title, true);
-  result.html_files += 2;
 
   index.finders = true;
   WriteSiteIndex(disk, folder.path(), index);
