@@ -132,8 +132,8 @@ std::vector<std::pair<std::string, int>> ListingIndexLines(Disk& disk,
 
 // A part of the directories is at most 1 / (threads * kPartShare) of the
 // listing bytes left, and at least 1 / (threads * kLeastPartShare) of all.
-constexpr std::int64_t kPartShare = 4;
-constexpr std::int64_t kLeastPartShare = 32;
+constexpr std::int64_t kPartShare = 2;
+constexpr std::int64_t kLeastPartShare = 16;
 
 // Each text set's pages_per_file, handed from the thread that plans the
 // text pages to the threads that link to them.
@@ -417,13 +417,16 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     const auto note = options.note ? options.note : [&result](const std::string& text) {
       result.notes.push_back(text);
     };
+    // (half the threads: the text pages are the smaller work, and the two
+    // kinds share the cores)
+    const int text_threads = std::max(2, (options.threads + 1) / 2);
     PlannedWait planned;
     std::vector<PageSetDone> done;
     std::exception_ptr text_failure, finders_failure;
     std::thread text([&] {
       try {
         done = RenderPageSetParts(
-            disk, folder.path(), includes, std::move(sets), options.threads, note, kMinPartBytes,
+            disk, folder.path(), includes, std::move(sets), text_threads, note, kMinPartBytes,
             [&planned](const std::vector<int>& per_file) { planned.Set(per_file); });
       } catch (...) {
         text_failure = std::current_exception();
