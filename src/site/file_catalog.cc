@@ -103,10 +103,13 @@ std::uint64_t WordHash(const char* text, std::size_t size) {
   constexpr std::uint64_t kMix = 0xBF58476D1CE4E5B9ULL;
   std::uint64_t hash = size * 0x9E3779B97F4A7C15ULL;
   for (;;) {
-    const std::size_t n = std::min<std::size_t>(size, 8);
     std::uint64_t bytes = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      bytes |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    if (size >= 8) {
+      std::memcpy(&bytes, text, 8);  // (the bytes' order does not matter: it is a hash)
+    } else {
+      for (std::size_t i = 0; i < size; ++i) {
+        bytes |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+      }
     }
     hash = (hash ^ bytes) * kMix;
     hash ^= hash >> 31;
