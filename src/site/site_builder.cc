@@ -133,7 +133,7 @@ std::vector<std::pair<std::string, int>> ListingIndexLines(Disk& disk,
 // A part of the directories is at most 1 / (threads * kPartShare) of the
 // listing bytes left, and at least 1 / (threads * kLeastPartShare) of all.
 constexpr std::int64_t kPartShare = 2;
-constexpr std::int64_t kLeastPartShare = 16;
+constexpr std::int64_t kLeastPartShare = 8;
 
 // Each text set's pages_per_file, handed from the thread that plans the
 // text pages to the threads that link to them.
