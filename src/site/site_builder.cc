@@ -135,6 +135,8 @@ std::vector<std::pair<std::string, int>> ListingIndexLines(Disk& disk,
 constexpr std::int64_t kPartShare = 2;
 constexpr std::int64_t kLeastPartShare = 8;
 
+constexpr int kRemovalThreads = 4;
+
 // Each text set's pages_per_file, handed from the thread that plans the
 // text pages to the threads that link to them.
 class PlannedWait {
@@ -475,7 +477,10 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   WriteSiteIndex(disk, folder.path(), index);
   ++result.pages;
   ++result.html_files;
-  folder.Commit(options.threads);
+  // The old site removed on a few threads: more contend for the kernel's
+  // lists of the pages they free (a third more processor time on 15 threads
+  // than on 4, for the same time).
+  folder.Commit(std::min(options.threads, kRemovalThreads));
   return result;
 }
 
