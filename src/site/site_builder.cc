@@ -478,8 +478,8 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   ++result.pages;
   ++result.html_files;
   // The old site removed on a few threads: more contend for the kernel's
-  // lists of the pages they free (a third more processor time on 15 threads
-  // than on 4, for the same time).
+  // lists of the pages they free (on the big board, 15 threads took about
+  // 0.18 s more processor time than 4, in the same time).
   folder.Commit(std::min(options.threads, kRemovalThreads));
   return result;
 }
