@@ -478,8 +478,8 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   ++result.pages;
   ++result.html_files;
   // The old site removed on a few threads: more contend for the kernel's
-  // lists of the pages they free (on the big board, 15 threads took about
-  // 0.18 s more processor time than 4, in the same time).
+  // lists of the pages they free (on the big board 15 threads took about
+  // 0.18 s more processor time than 4, to end a few milliseconds sooner).
   folder.Commit(std::min(options.threads, kRemovalThreads));
   return result;
 }
