@@ -49,7 +49,14 @@ std::size_t WordFileOf(char c) {
 
 // A text without tabs and line ends, for a work file's field.
 void AppendField(std::string& out, std::string_view text) {
-  for (char c : text) out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+  // (appended whole, then mended in place: most fields hold none of them)
+  const std::size_t from = out.size();
+  out.append(text);
+  char* const data = out.data();
+  for (std::size_t i = from; i < out.size(); ++i) {
+    const char c = data[i];
+    data[i] = c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+  }
 }
 
 // Each line of a work file (every line ends with a line feed), read in
