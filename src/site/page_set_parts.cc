@@ -174,7 +174,6 @@ class PartBuild {
   const IncludeResolver includes_;
   const std::uint64_t min_part_;
   const PlannedSets planned_;
-  bool plan_failed_ = false;
   std::mutex includes_mutex_;
   std::unordered_map<std::string, std::string> missing_;  // path -> why
 
@@ -213,14 +212,11 @@ void PartBuild::Work() {
       --plans_left_;
       source.planned = true;
       source.failure = failure;
-      if (failure) plan_failed_ = true;
-      if (plans_left_ == 0 && !plan_failed_ && planned_) {
-        // Every plan is made: no thread writes a heading's pages_per_file again.
-        std::vector<int> pages_per_file;
-        for (const Source& each : sources_)
-          pages_per_file.push_back(each.in.heading.pages_per_file);
+      if (!failure && planned_) {
+        // (its plan is made: no thread writes its pages_per_file again)
+        const int pages_per_file = source.in.heading.pages_per_file;
         lock.unlock();
-        planned_(pages_per_file);
+        planned_(task.source, pages_per_file);
         lock.lock();
       }
     } else {
@@ -458,7 +454,6 @@ std::vector<PageSetDone> RenderPageSetParts(Disk& disk, const std::string& folde
                                             std::vector<PageSetSource> sources, int threads,
                                             const std::function<void(const std::string&)>& note,
                                             std::uint64_t min_part, const PlannedSets& planned) {
-  if (sources.empty() && planned) planned({});
   PartBuild build(disk, folder, includes, std::move(sources), min_part, planned);
   build.Start(std::max(threads, 1));
   return build.Finish(note);

@@ -43,10 +43,10 @@ struct PageSetDone {
   int pages_per_file = 1;  // as planned: where its pages are (PageHref)
 };
 
-// Called once every source is planned, from one of the threads, with each
-// source's pages_per_file (as PageSetDone has it at the end): what another
-// task needs to link the sets' pages before they are written.
-using PlannedSets = std::function<void(const std::vector<int>& pages_per_file)>;
+// Called as each source is planned, from one of the threads, with the
+// source's place and pages_per_file (as PageSetDone has it at the end):
+// what another task needs to link the set's pages before they are written.
+using PlannedSets = std::function<void(std::size_t source, int pages_per_file)>;
 
 // Renders each source's page set into folder on `threads` threads (the
 // calling thread only takes the parts in order). includes is called from

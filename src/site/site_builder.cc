@@ -137,39 +137,39 @@ constexpr std::int64_t kLeastPartShare = 8;
 
 constexpr int kRemovalThreads = 4;
 
-// Each text set's pages_per_file, handed from the thread that plans the
-// text pages to the threads that link to them.
+// Each text set's pages_per_file as its plan is made, handed from the
+// threads that plan the text pages to the threads that link to them.
 class PlannedWait {
  public:
-  void Set(const std::vector<int>& pages_per_file) {
+  explicit PlannedWait(std::size_t sources) : pages_per_file_(sources, 1), ready_(sources, 0) {}
+  void Set(std::size_t source, int pages_per_file) {
     const std::lock_guard<std::mutex> hold(lock_);
-    if (state_ != State::kWaiting) return;
-    pages_per_file_ = pages_per_file;
-    state_ = State::kSet;
+    pages_per_file_[source] = pages_per_file;
+    ready_[source] = 1;
     changed_.notify_all();
   }
-  // Nothing is coming (when nothing was set before).
-  void Fail() {
+  // Nothing more is coming.
+  void End() {
     const std::lock_guard<std::mutex> hold(lock_);
-    if (state_ != State::kWaiting) return;
-    state_ = State::kFailed;
+    ended_ = true;
     changed_.notify_all();
   }
-  // Blocks until one or the other; false when nothing came.
-  bool Wait(std::vector<int>& pages_per_file) {
+  // Blocks until the set is planned; false when it never will be (its plan
+  // or another failed).
+  bool Wait(std::size_t source, int* pages_per_file) {
     std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [this] { return state_ != State::kWaiting; });
-    if (state_ == State::kFailed) return false;
-    pages_per_file = pages_per_file_;
+    changed_.wait(hold, [&] { return ready_[source] || ended_; });
+    if (!ready_[source]) return false;
+    *pages_per_file = pages_per_file_[source];
     return true;
   }
 
  private:
-  enum class State { kWaiting, kSet, kFailed };
   std::mutex lock_;
   std::condition_variable changed_;
-  State state_ = State::kWaiting;
   std::vector<int> pages_per_file_;
+  std::vector<char> ready_;
+  bool ended_ = false;
 };
 
 // Where each part of the directories begins (and, last, their count): a
@@ -291,7 +291,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   };
 
   const IncludeResolver includes = StreamingFileSystemIncludes(fs);
-  std::vector<int> pages_per_file(board.sources.size(), 1);
+  PlannedWait planned(board.sources.size());
   const auto add_entry = [&](const SiteSource& source, const std::string& stem, int pages,
                              int files) {
     SiteIndexEntry entry;
@@ -338,12 +338,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
               : "index.html";
       heading.new_files = true;
       if (text_page[d].first >= 0) {
-        const auto source = static_cast<std::size_t>(text_page[d].first);
-        PageSetHeading text;
-        text.stem = stem_of[source];
-        text.pages_per_file = pages_per_file[source];
-        heading.text_name = board.sources[source].name;
-        heading.text_href = PageHref(text, text_page[d].second);
+        heading.text_name = board.sources[static_cast<std::size_t>(text_page[d].first)].name;
       }
       numbers[d] = catalog.AddDirectory(page_of[d], directory.label, conference.name);
       SiteIndexDirectory listed;
@@ -357,7 +352,35 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
       int pages = 0;
     };
     std::vector<PartDone> done(parts);
-    RunTasks(parts, options.threads, [&](std::size_t p) {
+    // The parts whose text sets are planned soonest (the smallest) first:
+    // the master listing's plan takes longest, and the parts that link to
+    // conference listings need not wait for it.
+    std::vector<std::size_t> order(parts);
+    std::vector<std::int64_t> waits_for(parts, 0);  // the largest text set a part links to
+    for (std::size_t p = 0; p < parts; ++p) {
+      order[p] = p;
+      for (std::size_t d = part_begin[p]; d < part_begin[p + 1]; ++d) {
+        if (text_page[d].first < 0) continue;
+        waits_for[p] = std::max(waits_for[p],
+                                board.sources[static_cast<std::size_t>(text_page[d].first)].size);
+      }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return waits_for[a] < waits_for[b]; });
+    RunTasks(parts, options.threads, [&](std::size_t nth) {
+      const std::size_t p = order[nth];
+      // The links to the text pages, once their sets are planned.
+      for (std::size_t d = part_begin[p]; d < part_begin[p + 1]; ++d) {
+        if (text_page[d].first < 0) continue;
+        const auto source = static_cast<std::size_t>(text_page[d].first);
+        PageSetHeading text;
+        text.stem = stem_of[source];
+        if (!planned.Wait(source, &text.pages_per_file)) {
+          // (the text pages failed: their failure is the one thrown)
+          throw Failure(kFileNotFound, "build the site (stopped)", {}, folder.path());
+        }
+        headings[d].text_href = PageHref(text, text_page[d].second);
+      }
       // A thread of its own looks names up in a file system of its own.
       std::optional<FileSystem> own;
       // (and the text pages' threads look up included files in fs meanwhile)
@@ -400,8 +423,8 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   if (options.threads > 1) {
     // The text pages are rendered on threads of their own while these
     // threads make the pages that find a file, which need only where the
-    // text pages will be (each set's pages_per_file, known once every set
-    // is planned); the threads of both share the cores.
+    // text pages will be (each set's pages_per_file, known once the set is
+    // planned); the threads of both share the cores.
     std::vector<PageSetSource> sets;
     for (std::size_t i = 0; i < board.sources.size(); ++i) {
       const SiteSource& source = board.sources[i];
@@ -422,22 +445,23 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     // (half the threads: the text pages are the smaller work, and the two
     // kinds share the cores)
     const int text_threads = std::max(2, (options.threads + 1) / 2);
-    PlannedWait planned;
     std::vector<PageSetDone> done;
     std::exception_ptr text_failure, finders_failure;
     std::thread text([&] {
       try {
-        done = RenderPageSetParts(
-            disk, folder.path(), includes, std::move(sets), text_threads, note, kMinPartBytes,
-            [&planned](const std::vector<int>& per_file) { planned.Set(per_file); });
+        done =
+            RenderPageSetParts(disk, folder.path(), includes, std::move(sets), text_threads, note,
+                               kMinPartBytes, [&planned](std::size_t source, int pages_per_file) {
+                                 planned.Set(source, pages_per_file);
+                               });
       } catch (...) {
         text_failure = std::current_exception();
       }
-      planned.Fail();  // (when not set: the text failed before its plans were made)
+      planned.End();  // (a set not planned by now never will be)
     });
     try {
       find_text_pages();
-      if (planned.Wait(pages_per_file)) build_finders();
+      build_finders();
     } catch (...) {
       finders_failure = std::current_exception();
     }
@@ -459,7 +483,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
       heading.footers = count.footers;
       heading.pages_per_file = PagesPerFile(count);
       heading.line_links = links_for(i);
-      pages_per_file[i] = heading.pages_per_file;
+      planned.Set(i, heading.pages_per_file);
       PageSetSink sink(disk, folder.path(), heading);
       BoardTextRenderer renderer(includes, sink);
       if (options.note) renderer.set_note_sink(options.note);
