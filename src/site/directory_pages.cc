@@ -276,8 +276,8 @@ int WriteDirectoryPages(
       if (!whole) continue;
       if (kept.size() + line.size() >= kOnePassLimit) {
         whole = false;
-        kept = {};
-        ends = {};
+        std::string().swap(kept);
+        std::vector<std::size_t>().swap(ends);
         continue;
       }
       kept += line;

@@ -49,7 +49,14 @@ std::size_t WordFileOf(char c) {
 
 // A text without tabs and line ends, for a work file's field.
 void AppendField(std::string& out, std::string_view text) {
-  for (char c : text) out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+  // (appended whole, then mended in place: most fields hold none of them)
+  const std::size_t from = out.size();
+  out.append(text);
+  char* const data = out.data();
+  for (std::size_t i = from; i < out.size(); ++i) {
+    const char c = data[i];
+    data[i] = c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+  }
 }
 
 // Each line of a work file (every line ends with a line feed), read in
@@ -103,10 +110,13 @@ std::uint64_t WordHash(const char* text, std::size_t size) {
   constexpr std::uint64_t kMix = 0xBF58476D1CE4E5B9ULL;
   std::uint64_t hash = size * 0x9E3779B97F4A7C15ULL;
   for (;;) {
-    const std::size_t n = std::min<std::size_t>(size, 8);
     std::uint64_t bytes = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      bytes |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    if (size >= 8) {
+      std::memcpy(&bytes, text, 8);  // (the bytes' order does not matter: it is a hash)
+    } else {
+      for (std::size_t i = 0; i < size; ++i) {
+        bytes |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+      }
     }
     hash = (hash ^ bytes) * kMix;
     hash ^= hash >> 31;
@@ -231,6 +241,24 @@ std::int64_t DecimalAt(std::string_view text, std::size_t& at) {
   for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
     n = n * 10 + (text[at] - '0');
   return n;
+}
+
+// Whether two words are the same, eight bytes at a time: words are short,
+// and most of the words compared are the same (a hash seldom meets
+// another).
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t at = 0;
+  for (; at + 8 <= a.size(); at += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + at, 8);
+    std::memcpy(&y, b.data() + at, 8);
+    if (x != y) return false;
+  }
+  for (; at < a.size(); ++at) {
+    if (a[at] != b[at]) return false;
+  }
+  return true;
 }
 
 // What a new word in a part's map takes besides its text and gaps.
@@ -384,7 +412,7 @@ FileCatalog::Posting& FileCatalog::FindWord(Part& part, const FoundWord& word, s
   for (; slots[at] != 0; at = (at + 1) & mask) {
     if ((slots[at] & 0xFFFFFFFFu) != (word.hash & 0xFFFFFFFFu)) continue;
     WordEntry& entry = part.words[(slots[at] >> 32) - 1];
-    if (entry.hash == word.hash && entry.word == word.text) {
+    if (entry.hash == word.hash && SameWord(entry.word, word.text)) {
       *added = false;
       return entry.posting;
     }
@@ -422,9 +450,16 @@ void FileCatalog::SpillWords(std::size_t p) {
   part.words_bytes = 0;
 }
 
-void FileCatalog::RemoveWork() {
+void FileCatalog::RemoveWork(int threads) {
   for (Part& part : parts_) part.records.reset();
-  for (const std::string& path : work_paths_) disk_.Remove(path);
+  // (hundreds of files of a big board, whose pages the kernel frees one
+  // file at a time: on the threads, a share each)
+  const std::size_t shares =
+      std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)),
+                                                     work_paths_.size() / 16));
+  RunTasks(shares, threads, [&](std::size_t k) {
+    for (std::size_t i = k; i < work_paths_.size(); i += shares) disk_.Remove(work_paths_[i]);
+  });
   work_paths_.clear();
 }
 
@@ -507,12 +542,13 @@ void FileCatalog::EndPart(int part_number) {
   SpillNames(p);
   SpillWords(p);
   Part& part = parts_[p];
-  part.names = {};
-  part.names_text = {};
-  part.words = {};
-  part.word_slots = {};
-  part.line = {};
-  part.lower = {};
+  // (assigning {} would keep the room: it assigns an empty list)
+  std::vector<NameEntry>().swap(part.names);
+  std::string().swap(part.names_text);
+  std::vector<WordEntry>().swap(part.words);
+  std::vector<std::uint64_t>().swap(part.word_slots);
+  std::string().swap(part.line);
+  std::string().swap(part.lower);
   if (part.records) part.records->Close();
   part.records.reset();
 }
@@ -619,7 +655,7 @@ int FileCatalog::Finish(int threads) {
   html += "</ul>\n<p>" + GroupedNumber(total) + (total == 1 ? " file" : " files") +
           " in all.</p>\n</div>\n" + std::string(kSitePageEnd);
   WriteFile(disk_, folder_ + "/" + std::string(kNamesPage), html);
-  RemoveWork();
+  RemoveWork(threads);
   finished_ = true;
   return pages + 1;
 }

@@ -135,7 +135,7 @@ class FileCatalog {
   void WriteWordFile(std::size_t k, const std::vector<std::int64_t>& first_ids);
   // The chunks of the search's records that begin in part p.
   void WriteChunks(std::size_t p, const std::vector<std::int64_t>& first_ids);
-  void RemoveWork();
+  void RemoveWork(int threads = 1);
 
   Disk& disk_;
   std::string folder_;

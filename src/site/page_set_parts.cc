@@ -105,11 +105,12 @@ class PartReader {
 class PartBuild {
  public:
   PartBuild(Disk& disk, std::string folder, IncludeResolver includes,
-            std::vector<PageSetSource> sources, std::uint64_t min_part)
+            std::vector<PageSetSource> sources, std::uint64_t min_part, PlannedSets planned)
       : disk_(disk),
         folder_(std::move(folder)),
         includes_(std::move(includes)),
-        min_part_(min_part) {
+        min_part_(min_part),
+        planned_(std::move(planned)) {
     for (PageSetSource& in : sources) sources_.push_back(Source{std::move(in), false, {}, {}});
     // The biggest planned first: its parts come last.
     std::vector<std::size_t> order(sources_.size());
@@ -172,6 +173,7 @@ class PartBuild {
   const std::string folder_;
   const IncludeResolver includes_;
   const std::uint64_t min_part_;
+  const PlannedSets planned_;
   std::mutex includes_mutex_;
   std::unordered_map<std::string, std::string> missing_;  // path -> why
 
@@ -205,11 +207,18 @@ void PartBuild::Work() {
     } catch (...) {
       failure = std::current_exception();
     }
-    const std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (task.part < 0) {
       --plans_left_;
       source.planned = true;
       source.failure = failure;
+      if (!failure && planned_) {
+        // (its plan is made: no thread writes its pages_per_file again)
+        const int pages_per_file = source.in.heading.pages_per_file;
+        lock.unlock();
+        planned_(task.source, pages_per_file);
+        lock.lock();
+      }
     } else {
       Part& part = source.parts[static_cast<std::size_t>(task.part)];
       part.state = failure ? Part::State::kFailed : Part::State::kDone;
@@ -444,8 +453,8 @@ std::vector<PageSetDone> RenderPageSetParts(Disk& disk, const std::string& folde
                                             const IncludeResolver& includes,
                                             std::vector<PageSetSource> sources, int threads,
                                             const std::function<void(const std::string&)>& note,
-                                            std::uint64_t min_part) {
-  PartBuild build(disk, folder, includes, std::move(sources), min_part);
+                                            std::uint64_t min_part, const PlannedSets& planned) {
+  PartBuild build(disk, folder, includes, std::move(sources), min_part, planned);
   build.Start(std::max(threads, 1));
   return build.Finish(note);
 }

@@ -43,6 +43,11 @@ struct PageSetDone {
   int pages_per_file = 1;  // as planned: where its pages are (PageHref)
 };
 
+// Called as each source is planned, from one of the threads, with the
+// source's place and pages_per_file (as PageSetDone has it at the end):
+// what another task needs to link the set's pages before they are written.
+using PlannedSets = std::function<void(std::size_t source, int pages_per_file)>;
+
 // Renders each source's page set into folder on `threads` threads (the
 // calling thread only takes the parts in order). includes is called from
 // one thread at a time; note on the calling thread, the notes in the order
@@ -53,6 +58,7 @@ std::vector<PageSetDone> RenderPageSetParts(Disk& disk, const std::string& folde
                                             const IncludeResolver& includes,
                                             std::vector<PageSetSource> sources, int threads,
                                             const std::function<void(const std::string&)>& note,
-                                            std::uint64_t min_part = kMinPartBytes);
+                                            std::uint64_t min_part = kMinPartBytes,
+                                            const PlannedSets& planned = {});
 
 }  // namespace trelk

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_set>
@@ -127,6 +130,77 @@ std::vector<std::pair<std::string, int>> ListingIndexLines(Disk& disk,
   return lines;
 }
 
+// A part of the directories is at most 1 / (threads * kPartShare) of the
+// listing bytes left, and at least 1 / (threads * kLeastPartShare) of all.
+constexpr std::int64_t kPartShare = 2;
+constexpr std::int64_t kLeastPartShare = 8;
+
+constexpr int kRemovalThreads = 4;
+
+// Each text set's pages_per_file as its plan is made, handed from the
+// threads that plan the text pages to the threads that link to them.
+class PlannedWait {
+ public:
+  explicit PlannedWait(std::size_t sources) : pages_per_file_(sources, 1), ready_(sources, 0) {}
+  void Set(std::size_t source, int pages_per_file) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    pages_per_file_[source] = pages_per_file;
+    ready_[source] = 1;
+    changed_.notify_all();
+  }
+  // Nothing more is coming.
+  void End() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+  // Blocks until the set is planned; false when it never will be (its plan
+  // or another failed).
+  bool Wait(std::size_t source, int* pages_per_file) {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] { return ready_[source] || ended_; });
+    if (!ready_[source]) return false;
+    *pages_per_file = pages_per_file_[source];
+    return true;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<int> pages_per_file_;
+  std::vector<char> ready_;
+  bool ended_ = false;
+};
+
+// Where each part of the directories begins (and, last, their count): a
+// part is a share of the listing bytes left, less and less as the parts go
+// on, down to a least share of the whole. Parts of the same bytes take
+// unlike times (a thread of a shared machine runs slower, listings
+// differ): the small parts at the end go to the threads that come free
+// first, and the threads end together. One thread takes one part.
+std::vector<std::size_t> DirectoryParts(const std::vector<SiteDirectory>& directories,
+                                        int threads) {
+  std::vector<std::size_t> begin = {0};
+  if (threads > 1) {
+    const auto n = static_cast<std::int64_t>(threads);
+    std::int64_t left = 0;
+    for (const SiteDirectory& directory : directories) left += directory.size + 1;
+    const std::int64_t least = left / (n * kLeastPartShare) + 1;
+    std::int64_t in_part = 0;
+    for (std::size_t d = 0; d + 1 < directories.size(); ++d) {
+      const std::int64_t bytes = directories[d].size + 1;
+      in_part += bytes;
+      if (in_part >= std::max(least, left / (n * kPartShare))) {
+        begin.push_back(d + 1);
+        left -= in_part;
+        in_part = 0;
+      }
+    }
+  }
+  begin.push_back(directories.size());
+  return begin;
+}
+
 }  // namespace
 
 int DefaultSiteThreads() {
@@ -138,7 +212,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   Disk& disk = fs.disk();
   SiteResult result;
   result.site_dir = AbsoluteSiteDir(fs, options.site_dir);
-  const BoardSources board = FindBoardSources(fs);
+  const BoardSources board = FindBoardSources(fs, options.threads);
 
   SiteFolder folder(disk, result.site_dir);
   {
@@ -184,19 +258,21 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   }
   // Where each directory's text is: its index line's page of its listing.
   std::vector<std::pair<int, int>> text_page(directories.size(), {-1, 0});  // source, page
-  for (std::size_t i = 0; i < board.sources.size(); ++i) {
-    const SiteSourceKind kind = board.sources[i].kind;
-    if (kind != SiteSourceKind::kMasterListing && kind != SiteSourceKind::kConferenceListing) {
-      continue;
+  const auto find_text_pages = [&] {
+    for (std::size_t i = 0; i < board.sources.size(); ++i) {
+      const SiteSourceKind kind = board.sources[i].kind;
+      if (kind != SiteSourceKind::kMasterListing && kind != SiteSourceKind::kConferenceListing) {
+        continue;
+      }
+      std::map<std::string, int> nth;
+      for (const auto& [key, page] : ListingIndexLines(disk, board.sources[i].host_path)) {
+        const auto found = keyed[i].find(key);
+        const int n = nth[key]++;
+        if (found == keyed[i].end() || n >= static_cast<int>(found->second.size())) continue;
+        text_page[found->second[static_cast<std::size_t>(n)]] = {static_cast<int>(i), page};
+      }
     }
-    std::map<std::string, int> nth;
-    for (const auto& [key, page] : ListingIndexLines(disk, board.sources[i].host_path)) {
-      const auto found = keyed[i].find(key);
-      const int n = nth[key]++;
-      if (found == keyed[i].end() || n >= static_cast<int>(found->second.size())) continue;
-      text_page[found->second[static_cast<std::size_t>(n)]] = {static_cast<int>(i), page};
-    }
-  }
+  };
   const auto links_for = [&](std::size_t i) {
     LineLinks links;
     if (keyed[i].empty()) return links;
@@ -215,7 +291,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
   };
 
   const IncludeResolver includes = StreamingFileSystemIncludes(fs);
-  std::vector<int> pages_per_file(board.sources.size(), 1);
+  PlannedWait planned(board.sources.size());
   const auto add_entry = [&](const SiteSource& source, const std::string& stem, int pages,
                              int files) {
     SiteIndexEntry entry;
@@ -229,7 +305,126 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     result.pages += 1 + pages;
     result.html_files += files;
   };
+  ClockReading run_moment;
+  if (newest > 0) {
+    run_moment = LocalTimeOf(newest);
+    index.updated = DateText(run_moment) + " at " + TimeText(run_moment);
+  } else {
+    run_moment = SystemClock().Now();
+  }
+
+  const auto build_finders = [&] {
+    // The directories' pages, the names from A to Z, the search's data and
+    // the files of the last days.
+    const NewFilesWindow window(CalendarDate{run_moment.year, run_moment.month, run_moment.day},
+                                options.days);
+    // The directories go in parts, one after the other, each part on
+    // whichever thread is free; the results are taken in the parts' order,
+    // so the site is the same whatever the threads.
+    const std::vector<std::size_t> part_begin = DirectoryParts(directories, options.threads);
+    const std::size_t parts = part_begin.size() - 1;
+    FileCatalog catalog(disk, folder.path(), index.title, true, static_cast<int>(parts));
+    std::vector<DirectoryPageHeading> headings(directories.size());
+    std::vector<int> numbers(directories.size());
+    for (std::size_t d = 0; d < directories.size(); ++d) {
+      const SiteDirectory& directory = directories[d];
+      const SiteConference& conference = conference_at(directory.conference);
+      DirectoryPageHeading& heading = headings[d];
+      heading.site_title = index.title;
+      heading.conference_name = conference.name;
+      heading.conference_href =
+          conference.dir_list >= 0
+              ? PageFileName(stem_of[static_cast<std::size_t>(conference.dir_list)], 0, 1)
+              : "index.html";
+      heading.new_files = true;
+      if (text_page[d].first >= 0) {
+        heading.text_name = board.sources[static_cast<std::size_t>(text_page[d].first)].name;
+      }
+      numbers[d] = catalog.AddDirectory(page_of[d], directory.label, conference.name);
+      SiteIndexDirectory listed;
+      listed.conference = conference.name;
+      listed.label = directory.label;
+      listed.href = page_of[d];
+      index.directories.push_back(std::move(listed));
+    }
+    struct alignas(64) PartDone {  // (a part's thread writes only its own cache lines)
+      std::vector<NewFile> new_files;
+      int pages = 0;
+    };
+    std::vector<PartDone> done(parts);
+    // The parts whose text sets are planned soonest (the smallest) first:
+    // the master listing's plan takes longest, and the parts that link to
+    // conference listings need not wait for it.
+    std::vector<std::size_t> order(parts);
+    std::vector<std::int64_t> waits_for(parts, 0);  // the largest text set a part links to
+    for (std::size_t p = 0; p < parts; ++p) {
+      order[p] = p;
+      for (std::size_t d = part_begin[p]; d < part_begin[p + 1]; ++d) {
+        if (text_page[d].first < 0) continue;
+        waits_for[p] = std::max(waits_for[p],
+                                board.sources[static_cast<std::size_t>(text_page[d].first)].size);
+      }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return waits_for[a] < waits_for[b]; });
+    RunTasks(parts, options.threads, [&](std::size_t nth) {
+      const std::size_t p = order[nth];
+      // The links to the text pages, once their sets are planned.
+      for (std::size_t d = part_begin[p]; d < part_begin[p + 1]; ++d) {
+        if (text_page[d].first < 0) continue;
+        const auto source = static_cast<std::size_t>(text_page[d].first);
+        PageSetHeading text;
+        text.stem = stem_of[source];
+        if (!planned.Wait(source, &text.pages_per_file)) {
+          // (the text pages failed: their failure is the one thrown)
+          throw Failure(kFileNotFound, "build the site (stopped)", {}, folder.path());
+        }
+        headings[d].text_href = PageHref(text, text_page[d].second);
+      }
+      // A thread of its own looks names up in a file system of its own.
+      std::optional<FileSystem> own;
+      // (and the text pages' threads look up included files in fs meanwhile)
+      if (options.threads > 1) own.emplace(disk, fs.drives(), fs.start_directory());
+      const FileSystem& files = own ? *own : fs;
+      for (std::size_t d = part_begin[p]; d < part_begin[p + 1]; ++d) {
+        const SiteDirectory& directory = directories[d];
+        // "1-3", "1-uploads": the page's name without its "d" and ".html"
+        const std::string key = page_of[d].substr(1, page_of[d].size() - 6);
+        done[p].pages += WriteDirectoryPages(
+            files, folder.path(), directory, headings[d], board.config,
+            [&](const ShownFile& file, const std::string& href) {
+              catalog.Add(static_cast<int>(p), file, numbers[d], href);
+              if (file.date && window.Holds(*file.date)) {
+                done[p].new_files.push_back(
+                    NewFile{file, href, directory.label, headings[d].conference_name, key});
+              }
+            });
+      }
+      catalog.EndPart(static_cast<int>(p));
+    });
+    std::vector<NewFile> new_files;
+    for (PartDone& part : done) {
+      result.directory_pages += part.pages;
+      for (NewFile& file : part.new_files) new_files.push_back(std::move(file));
+    }
+    result.html_files += result.directory_pages;
+    result.html_files += catalog.Finish(options.threads);
+    result.listed_files = catalog.files();
+    NewFilesHeading news;
+    news.site_title = index.title;
+    news.since = window.since;
+    news.days = options.days;
+    news.updated = run_moment;
+    result.new_files = static_cast<std::int64_t>(new_files.size());
+    WriteNewFilesPages(disk, folder.path(), news, std::move(new_files));
+    WriteSearchPage(disk, folder.path(), index.title, true);
+    result.html_files += 2;
+  };
   if (options.threads > 1) {
+    // The text pages are rendered on threads of their own while these
+    // threads make the pages that find a file, which need only where the
+    // text pages will be (each set's pages_per_file, known once the set is
+    // planned); the threads of both share the cores.
     std::vector<PageSetSource> sets;
     for (std::size_t i = 0; i < board.sources.size(); ++i) {
       const SiteSource& source = board.sources[i];
@@ -247,11 +442,35 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
     const auto note = options.note ? options.note : [&result](const std::string& text) {
       result.notes.push_back(text);
     };
-    const std::vector<PageSetDone> done =
-        RenderPageSetParts(disk, folder.path(), includes, std::move(sets), options.threads, note);
+    // (half the threads: the text pages are the smaller work, and the two
+    // kinds share the cores)
+    const int text_threads = std::max(2, (options.threads + 1) / 2);
+    std::vector<PageSetDone> done;
+    std::exception_ptr text_failure, finders_failure;
+    std::thread text([&] {
+      try {
+        done =
+            RenderPageSetParts(disk, folder.path(), includes, std::move(sets), text_threads, note,
+                               kMinPartBytes, [&planned](std::size_t source, int pages_per_file) {
+                                 planned.Set(source, pages_per_file);
+                               });
+      } catch (...) {
+        text_failure = std::current_exception();
+      }
+      planned.End();  // (a set not planned by now never will be)
+    });
+    try {
+      find_text_pages();
+      build_finders();
+    } catch (...) {
+      finders_failure = std::current_exception();
+    }
+    text.join();
+    // The text pages' failure first, as when they were made before the rest.
+    if (text_failure) std::rethrow_exception(text_failure);
+    if (finders_failure) std::rethrow_exception(finders_failure);
     for (std::size_t i = 0; i < board.sources.size(); ++i) {
       add_entry(board.sources[i], stem_of[i], done[i].pages, done[i].files);
-      pages_per_file[i] = done[i].pages_per_file;
     }
   } else {
     for (std::size_t i = 0; i < board.sources.size(); ++i) {
@@ -264,7 +483,7 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
       heading.footers = count.footers;
       heading.pages_per_file = PagesPerFile(count);
       heading.line_links = links_for(i);
-      pages_per_file[i] = heading.pages_per_file;
+      planned.Set(i, heading.pages_per_file);
       PageSetSink sink(disk, folder.path(), heading);
       BoardTextRenderer renderer(includes, sink);
       if (options.note) renderer.set_note_sink(options.note);
@@ -274,119 +493,18 @@ SiteResult BuildSite(const FileSystem& fs, const SiteOptions& options) {
       for (const std::string& note : renderer.notes()) result.notes.push_back(note);
       add_entry(source, heading.stem, sink.pages(), sink.files());
     }
+    find_text_pages();
+    build_finders();
   }
-  ClockReading run_moment;
-  if (newest > 0) {
-    run_moment = LocalTimeOf(newest);
-    index.updated = DateText(run_moment) + " at " + TimeText(run_moment);
-  } else {
-    run_moment = SystemClock().Now();
-  }
-
-  // The directories' pages, the names from A to Z, the search's data and
-  // the files of the last days.
-  const NewFilesWindow window(CalendarDate{run_moment.year, run_moment.month, run_moment.day},
-                              options.days);
-  // The directories go in parts of about the same bytes of listing, one
-  // after the other, each part on a thread of its own; the results are
-  // taken in the parts' order, so the site is the same whatever the
-  // threads.
-  const std::size_t parts = std::max<std::size_t>(
-      1, std::min<std::size_t>(static_cast<std::size_t>(std::max(options.threads, 1)),
-                               directories.size()));
-  std::vector<std::size_t> part_begin = {0};
-  {
-    std::int64_t total = 0;
-    for (const SiteDirectory& directory : directories) total += directory.size + 1;
-    std::int64_t sum = 0;
-    for (std::size_t d = 0; d < directories.size() && part_begin.size() < parts; ++d) {
-      sum += directories[d].size + 1;
-      if (sum * static_cast<std::int64_t>(parts) >=
-          total * static_cast<std::int64_t>(part_begin.size())) {
-        part_begin.push_back(d + 1);
-      }
-    }
-    while (part_begin.size() <= parts) part_begin.push_back(directories.size());
-    part_begin.back() = directories.size();
-  }
-  FileCatalog catalog(disk, folder.path(), index.title, true, static_cast<int>(parts));
-  std::vector<DirectoryPageHeading> headings(directories.size());
-  std::vector<int> numbers(directories.size());
-  for (std::size_t d = 0; d < directories.size(); ++d) {
-    const SiteDirectory& directory = directories[d];
-    const SiteConference& conference = conference_at(directory.conference);
-    DirectoryPageHeading& heading = headings[d];
-    heading.site_title = index.title;
-    heading.conference_name = conference.name;
-    heading.conference_href =
-        conference.dir_list >= 0
-            ? PageFileName(stem_of[static_cast<std::size_t>(conference.dir_list)], 0, 1)
-            : "index.html";
-    heading.new_files = true;
-    if (text_page[d].first >= 0) {
-      const auto source = static_cast<std::size_t>(text_page[d].first);
-      PageSetHeading text;
-      text.stem = stem_of[source];
-      text.pages_per_file = pages_per_file[source];
-      heading.text_name = board.sources[source].name;
-      heading.text_href = PageHref(text, text_page[d].second);
-    }
-    numbers[d] = catalog.AddDirectory(page_of[d], directory.label, conference.name);
-    SiteIndexDirectory listed;
-    listed.conference = conference.name;
-    listed.label = directory.label;
-    listed.href = page_of[d];
-    index.directories.push_back(std::move(listed));
-  }
-  struct alignas(64) PartDone {  // (a part's thread writes only its own cache lines)
-    std::vector<NewFile> new_files;
-    int pages = 0;
-  };
-  std::vector<PartDone> done(parts);
-  RunTasks(parts, options.threads, [&](std::size_t p) {
-    // A thread of its own looks names up in a file system of its own.
-    std::optional<FileSystem> own;
-    if (parts > 1) own.emplace(disk, fs.drives(), fs.start_directory());
-    const FileSystem& files = own ? *own : fs;
-    for (std::size_t d = part_begin[p]; d < part_begin[p + 1]; ++d) {
-      const SiteDirectory& directory = directories[d];
-      // "1-3", "1-uploads": the page's name without its "d" and ".html"
-      const std::string key = page_of[d].substr(1, page_of[d].size() - 6);
-      done[p].pages += WriteDirectoryPages(
-          files, folder.path(), directory, headings[d], board.config,
-          [&](const ShownFile& file, const std::string& href) {
-            catalog.Add(static_cast<int>(p), file, numbers[d], href);
-            if (file.date && window.Holds(*file.date)) {
-              done[p].new_files.push_back(
-                  NewFile{file, href, directory.label, headings[d].conference_name, key});
-            }
-          });
-    }
-    catalog.EndPart(static_cast<int>(p));
-  });
-  std::vector<NewFile> new_files;
-  for (PartDone& part : done) {
-    result.directory_pages += part.pages;
-    for (NewFile& file : part.new_files) new_files.push_back(std::move(file));
-  }
-  result.html_files += result.directory_pages;
-  result.html_files += catalog.Finish(options.threads);
-  result.listed_files = catalog.files();
-  NewFilesHeading news;
-  news.site_title = index.title;
-  news.since = window.since;
-  news.days = options.days;
-  news.updated = run_moment;
-  result.new_files = static_cast<std::int64_t>(new_files.size());
-  WriteNewFilesPages(disk, folder.path(), news, std::move(new_files));
-  WriteSearchPage(disk, folder.path(), index.title, true);
-  result.html_files += 2;
 
   index.finders = true;
   WriteSiteIndex(disk, folder.path(), index);
   ++result.pages;
   ++result.html_files;
-  folder.Commit(options.threads);
+  // The old site removed on a few threads: more contend for the kernel's
+  // lists of the pages they free (on the big board 15 threads took about
+  // 0.18 s more processor time than 4, to end a few milliseconds sooner).
+  folder.Commit(std::min(options.threads, kRemovalThreads));
   return result;
 }
 

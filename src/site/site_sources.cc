@@ -1,5 +1,7 @@
 #include "site/site_sources.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "base/config.h"
@@ -9,6 +11,7 @@
 #include "fsys/failure.h"
 #include "fsys/raw_file.h"
 #include "plan/board_plan.h"
+#include "site/task_pool.h"
 #include "view/include_resolver.h"
 
 namespace trelk {
@@ -71,22 +74,44 @@ class Collector {
   std::vector<SiteSource> sources_;
 };
 
-void AddDirectory(const FileSystem& fs, SiteDirectory directory,
-                  std::vector<SiteDirectory>& directories) {
-  const std::optional<std::string> host = RegularFile(fs, directory.listing_path);
-  if (!host) return;
-  directory.host_path = *host;
-  directory.size = fs.Stat(*host).size;
-  directory.label = Cp437Text(directory.description);
-  directory.listing_name = Cp437Text(DosFileName(directory.listing_path));
-  directories.push_back(std::move(directory));
+// Finds each directory's listing, keeping those that are there, in order.
+// The look-ups go in parts on up to `threads` threads, each part in a file
+// system of its own (a file system's look-ups are one thread's).
+void FindListings(const FileSystem& fs, std::vector<SiteDirectory>& directories, int threads) {
+  constexpr std::size_t kPartsPerThread = 4;
+  const std::size_t parts = std::max<std::size_t>(
+      1, std::min(directories.size(),
+                  static_cast<std::size_t>(std::max(threads, 1)) * kPartsPerThread));
+  std::vector<char> there(directories.size(), 0);
+  RunTasks(parts, threads, [&](std::size_t p) {
+    std::optional<FileSystem> own;
+    if (parts > 1) own.emplace(fs.disk(), fs.drives(), fs.start_directory());
+    const FileSystem& files = own ? *own : fs;
+    for (std::size_t d = directories.size() * p / parts; d < directories.size() * (p + 1) / parts;
+         ++d) {
+      SiteDirectory& directory = directories[d];
+      const std::optional<std::string> host = RegularFile(files, directory.listing_path);
+      if (!host) continue;
+      directory.host_path = *host;
+      directory.size = files.Stat(*host).size;
+      directory.label = Cp437Text(directory.description);
+      directory.listing_name = Cp437Text(DosFileName(directory.listing_path));
+      there[d] = 1;
+    }
+  });
+  std::size_t kept = 0;
+  for (std::size_t d = 0; d < directories.size(); ++d) {
+    if (!there[d]) continue;
+    if (kept != d) directories[kept] = std::move(directories[d]);
+    ++kept;
+  }
+  directories.resize(kept);
 }
 
 // The conference's directories as its pass takes them: those of its
 // directory list file, then the recent uploads.
-void AddDirectories(const FileSystem& fs, const ConferencePlan& planned,
-                    const SiteConference& conference, const Configuration& config,
-                    std::vector<SiteDirectory>& directories) {
+void AddDirectories(const ConferencePlan& planned, const SiteConference& conference,
+                    const Configuration& config, std::vector<SiteDirectory>& directories) {
   const ConferenceRecord record = planned.record();
   std::size_t count = 0;
   for (const DirectoryPlan& listed : planned.directories) {
@@ -98,7 +123,7 @@ void AddDirectories(const FileSystem& fs, const ConferencePlan& planned,
     directory.summary_number = directory.number;
     directory.description = std::string(TrimRight(listed.description_field()));
     directory.listing_path = std::string(TrimField(listed.listing_field()));
-    AddDirectory(fs, std::move(directory), directories);
+    directories.push_back(std::move(directory));
   }
   if (!config.RecentUploads()) return;
   SiteDirectory uploads;
@@ -108,7 +133,7 @@ void AddDirectories(const FileSystem& fs, const ConferencePlan& planned,
   uploads.summary_number = static_cast<int>(count + 1);
   uploads.description = record.name() + " Recent Uploads";
   uploads.listing_path = std::string(TrimField(record.upload_listing_path()));
-  AddDirectory(fs, std::move(uploads), directories);
+  directories.push_back(std::move(uploads));
 }
 
 }  // namespace
@@ -124,7 +149,7 @@ std::string Cp437Text(std::string_view bytes) {
   return text;
 }
 
-BoardSources FindBoardSources(const FileSystem& fs) {
+BoardSources FindBoardSources(const FileSystem& fs, int threads) {
   const std::optional<std::string> config_path = fs.FindHostPath(names::kConfigFile);
   if (!config_path || !HostPathExists(fs.disk(), *config_path)) {
     throw Failure(kFileNotFound, "read the configuration", std::string(names::kConfigFile),
@@ -171,10 +196,11 @@ BoardSources FindBoardSources(const FileSystem& fs) {
                   conference.name + " directories");
     conference.listing = conference.flag == 'Y' ? own_listing[k] : master;
     board.conferences.push_back(std::move(conference));
-    AddDirectories(fs, planned, board.conferences.back(), config, board.directories);
+    AddDirectories(planned, board.conferences.back(), config, board.directories);
   }
   found.Add(SiteSourceKind::kNewFiles, names::kNewFilesList, "New files");
   board.sources = found.Take();
+  FindListings(fs, board.directories, threads);
   return board;
 }
 

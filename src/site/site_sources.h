@@ -65,8 +65,9 @@ struct BoardSources {
 
 // The files of the board there now, each once (by file identity), in the
 // order: master listing, conference listings, Bulletin, directory lists,
-// new files. The configuration file must be there (code 53 otherwise).
-BoardSources FindBoardSources(const FileSystem& fs);
+// new files. The configuration file must be there (code 53 otherwise). The
+// directories' listings are looked up on up to `threads` threads.
+BoardSources FindBoardSources(const FileSystem& fs, int threads = 1);
 
 // A board text (code page 437) as UTF-8.
 std::string Cp437Text(std::string_view bytes);

@@ -189,18 +189,23 @@ namespace trelk {
 namespace {
 
 // Passes every operation on, but fails (from any thread) the creation of
-// files whose names hold a given text.
+// files whose names hold a given text, or with `reads` their opening to be
+// read.
 class FailingCreates : public PosixDisk {
  public:
-  explicit FailingCreates(std::string name_part) : name_part_(std::move(name_part)) {}
+  explicit FailingCreates(std::string name_part, bool reads = false)
+      : name_part_(std::move(name_part)), reads_(reads) {}
   using Disk::Open;
   int Open(const std::string& host_path, OpenMode mode, int* fd, FileInfo* info) override {
-    if (mode != OpenMode::kRead && host_path.find(name_part_) != std::string::npos) return EIO;
+    if ((mode == OpenMode::kRead) == reads_ && host_path.find(name_part_) != std::string::npos) {
+      return EIO;
+    }
     return PosixDisk::Open(host_path, mode, fd, info);
   }
 
  private:
   std::string name_part_;
+  bool reads_;
 };
 
 TEST(SiteBuilder, AFailureOnAnyThreadLeavesTheOldSiteWhole) {
@@ -212,10 +217,19 @@ TEST(SiteBuilder, AFailureOnAnyThreadLeavesTheOldSiteWhole) {
   BuildSite(FileSystem(posix, drives, dir.Path("BBS")), SiteOptions{dir.Path("site"), "Old"});
   const auto old_site = test_support::FolderFiles(dir.Path("site"));
   // A part of the master listing, a later page file of it, a conference
-  // listing, the index.
-  for (const std::string name_part : {".part-0-1-", "allfiles-", "support", "index.html"}) {
-    SCOPED_TRACE(name_part);
-    FailingCreates disk(name_part);
+  // listing, the index; the pages that find a file, made while the text
+  // pages are: a directory's page, a work file of the names, a file of the
+  // search's words; the master listing that cannot be read (its plan fails,
+  // and the look-up of its index lines beside it).
+  const struct {
+    const char* name_part;
+    bool reads;
+  } kFailures[] = {{".part-0-1-", false}, {"allfiles-", false},  {"support", false},
+                   {"index.html", false}, {"d1-", false},        {".names.", false},
+                   {"search-w", false},   {"ALLFILES.TXT", true}};
+  for (const auto& failure : kFailures) {
+    SCOPED_TRACE(failure.name_part);
+    FailingCreates disk(failure.name_part, failure.reads);
     SiteOptions options{dir.Path("site"), "New"};
     options.threads = 4;
     EXPECT_THROW(BuildSite(FileSystem(disk, drives, dir.Path("BBS")), options), Failure);
