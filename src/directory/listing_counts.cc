@@ -16,11 +16,17 @@ bool ListingCounts::Same(const Record& record, const FileInfo& file) {
          record.ctime_nanoseconds == static_cast<std::uint32_t>(file.ctime_nanoseconds);
 }
 
+void ListingCounts::SetRunBegan(std::int64_t seconds, std::int64_t nanoseconds) {
+  settled_before_ = seconds * 1'000'000'000 + nanoseconds - kSettleNanoseconds;
+}
+
+bool ListingCounts::Settled(const FileInfo& file) const {
+  if (!settled_before_ || (file.ctime_seconds == 0 && file.ctime_nanoseconds == 0)) return false;
+  return file.ctime_seconds * 1'000'000'000 + file.ctime_nanoseconds <= *settled_before_;
+}
+
 void ListingCounts::Remember(const FileInfo& file, const Tallies& tallies) {
-  if (!file.exists || !file.is_regular ||
-      (file.ctime_seconds == 0 && file.ctime_nanoseconds == 0)) {
-    return;
-  }
+  if (!file.exists || !file.is_regular || !Settled(file)) return;
   if (slots_.empty()) slots_.resize(kSlots);
   Record& record = slots_[SlotOf(file)];
   record.device = file.device;

@@ -193,6 +193,13 @@ class Disk {
   virtual int ReadLink(const std::string& host_path, std::string* target) = 0;
   // Gives the file (not a link's own entry) the user and group ids.
   virtual int SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) = 0;
+  // The moment, by the clock that stamps the files' times, that a file changed
+  // now would be stamped with; false where the disk cannot tell.
+  virtual bool ReadFileClock(std::int64_t* seconds, std::int64_t* nanoseconds) {
+    (void)seconds;
+    (void)nanoseconds;
+    return false;
+  }
 };
 
 // The real disk: POSIX calls.
@@ -247,6 +254,7 @@ class PosixDisk : public Disk {
   int ChangeDirectory(const std::string& host_path) override;
   int ReadLink(const std::string& host_path, std::string* target) override;
   int SetOwner(const std::string& host_path, std::uint32_t owner, std::uint32_t group) override;
+  bool ReadFileClock(std::int64_t* seconds, std::int64_t* nanoseconds) override;
 
   // The threads that sync the sets of BeginSyncs, made so far: one pool for
   // the disk's life, joined when it ends.

@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -792,6 +793,14 @@ int PosixDisk::SetOwner(const std::string& host_path, std::uint32_t owner, std::
   return ::chown(host_path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0
              ? 0
              : errno;
+}
+
+bool PosixDisk::ReadFileClock(std::int64_t* seconds, std::int64_t* nanoseconds) {
+  struct timespec now {};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  *seconds = now.tv_sec;
+  *nanoseconds = now.tv_nsec;
+  return true;
 }
 
 }  // namespace trelk

@@ -118,6 +118,9 @@ class ScratchDisk : public Disk {
   }
   // An existing lock file is locked (so a real run at work is honoured);
   // none is made where none was.
+  bool ReadFileClock(std::int64_t* seconds, std::int64_t* nanoseconds) override {
+    return real_.ReadFileClock(seconds, nanoseconds);
+  }
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override {
     return real_.CurrentDirectory(host_path);

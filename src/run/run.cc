@@ -246,6 +246,11 @@ int RunBoard(const RunOptions& options, Disk& disk, Clock& clock, ScreenOutput& 
   FileSystem fs(disk, options.drives, start_directory);
   StatusScreen screen(&output);
   RunContext ctx(fs, clock, screen);
+  // Before any listing is opened: a listing's times tell it unchanged only
+  // where it last changed before this moment.
+  if (std::int64_t seconds = 0, nanoseconds = 0; disk.ReadFileClock(&seconds, &nanoseconds)) {
+    ctx.counts.SetRunBegan(seconds, nanoseconds);
+  }
   BoardLock lock(disk);
   // Ended before the lock is given back: no listing is read after it.
   std::optional<ListingReadAhead> read_ahead;

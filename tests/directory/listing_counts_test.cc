@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace trelk {
 namespace {
@@ -21,6 +22,9 @@ FileInfo Listing(std::uint64_t inode) {
   file.ctime_nanoseconds = 987'654'321;
   return file;
 }
+
+// A moment after the listings' last change (see Listing).
+constexpr std::int64_t kRunBegan = 1'700'000'010;
 
 Tallies Some(float files) {
   Tallies tallies;
@@ -50,6 +54,7 @@ TEST(ListingCounts, GivesTheCountOnlyForTheSameFileUnchanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ListingCounts counts;
+    counts.SetRunBegan(kRunBegan, 0);
     counts.Remember(Listing(7), Some(12));
     FileInfo now = Listing(7);
     c.change(now);
@@ -65,6 +70,7 @@ TEST(ListingCounts, GivesTheCountOnlyForTheSameFileUnchanged) {
 
 TEST(ListingCounts, KeepsNothingWithoutAChangeTimeAndStaysWithinItsSlots) {
   ListingCounts counts;
+  counts.SetRunBegan(kRunBegan, 0);
   FileInfo untimed = Listing(3);
   untimed.ctime_seconds = 0;
   untimed.ctime_nanoseconds = 0;
@@ -82,6 +88,33 @@ TEST(ListingCounts, KeepsNothingWithoutAChangeTimeAndStaysWithinItsSlots) {
   }
   EXPECT_LE(counts.size(), ListingCounts::kSlots);
   EXPECT_GT(counts.size(), ListingCounts::kSlots / 2);
+}
+
+TEST(ListingCounts, RemembersOnlyAFileThatChangedAMomentBeforeTheRunBegan) {
+  // The listing last changed at 1'700'000'001.987654321 (see Listing).
+  constexpr std::int64_t kChanged = 1'700'000'001'987'654'321;
+  constexpr std::int64_t kSettle = ListingCounts::kSettleNanoseconds;
+  struct Case {
+    const char* what;
+    std::optional<std::int64_t> run_began;  // nanoseconds since the epoch
+    bool remembered;
+  };
+  const Case cases[] = {
+      {"the run's beginning unknown", std::nullopt, false},
+      {"changed after the run began", kChanged - 1, false},
+      {"changed as the run began", kChanged, false},
+      {"changed within the moment before", kChanged + kSettle - 1, false},
+      {"changed the moment before", kChanged + kSettle, true},
+      {"changed long before", kChanged + 3600 * 1'000'000'000LL, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListingCounts counts;
+    if (c.run_began) counts.SetRunBegan(*c.run_began / 1'000'000'000, *c.run_began % 1'000'000'000);
+    counts.Remember(Listing(7), Some(12));
+    EXPECT_EQ(counts.Find(Listing(7)).has_value(), c.remembered);
+    EXPECT_EQ(counts.size(), c.remembered ? 1U : 0U);
+  }
 }
 
 }  // namespace

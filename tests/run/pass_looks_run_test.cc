@@ -8,12 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "directory/listing_counts.h"
 #include "run/run.h"
 #include "support/board_run.h"
 #include "support/large_board.h"
@@ -133,6 +136,10 @@ Night RunNight(const TempDir& dir, const std::function<void(const TempDir&)>& be
     test_support::RecordingOutput output;
     EXPECT_EQ(RunBoard(options, disk, clock, output, nullptr), kExitCompleted);
   }
+  // The first run's listings settle: a listing's count is taken again only
+  // where it last changed a moment (ListingCounts::kSettleNanoseconds) or more
+  // before the run began.
+  std::this_thread::sleep_for(std::chrono::nanoseconds(2 * ListingCounts::kSettleNanoseconds));
   if (before) before(dir);
   ChangingDisk disk(dir.Path("BBS"), dir.Path("AREA1/DIR2.TXT"), dir.Path("AREA1/UPLOAD.TXT"),
                     during ? std::function<void()>([&] { during(dir); }) : nullptr);
@@ -188,8 +195,10 @@ TEST(ListingNamedAgainRun, IsReadOnceWhileUnchangedAndAgainOnceChanged) {
     const Night night = RunNight(dir, nullptr, c.change);
     ASSERT_EQ(night.status, kExitCompleted);
     EXPECT_TRUE(night.fired);
-    // Read again by the second conference, whose count the fourth takes.
-    EXPECT_EQ(night.opens, 2);
+    // Read again by the second conference, and by the fourth: a file changed
+    // since the run began may change again within the same tick of the
+    // clock that stamps its times, so its times tell nothing.
+    EXPECT_EQ(night.opens, 3);
     EXPECT_EQ(night.second_list, c.other_bytes ? changed.second_list : alone.second_list);
   }
 }

@@ -75,6 +75,9 @@ class CrashDisk : public Disk {
   int TakeFolderOwner(int fd, const std::string& host_path) override {
     return cut_ ? EIO : inner_.TakeFolderOwner(fd, host_path);
   }
+  bool ReadFileClock(std::int64_t* seconds, std::int64_t* nanoseconds) override {
+    return inner_.ReadFileClock(seconds, nanoseconds);
+  }
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
   int ChangeDirectory(const std::string& host_path) override;

@@ -114,6 +114,9 @@ class FaultyDisk : public Disk {
     return inner_.TakeFolderOwner(fd, host_path);
   }
   int StatEntry(const std::string& host_path, FileInfo* info) override;  // counted as a Stat
+  bool ReadFileClock(std::int64_t* seconds, std::int64_t* nanoseconds) override {
+    return inner_.ReadFileClock(seconds, nanoseconds);
+  }
   int LockFile(const std::string& host_path, int* fd) override;
   int CurrentDirectory(std::string* host_path) override;
   int ChangeDirectory(const std::string& host_path) override;
