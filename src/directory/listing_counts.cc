@@ -2,14 +2,14 @@
 
 namespace trelk {
 
-std::size_t ListingCounts::SlotOf(const FileInfo& file) {
+std::size_t ListingCounts::SetOf(const FileInfo& file) {
   std::uint64_t h = file.inode * 0x9E3779B97F4A7C15ULL ^ file.device;
   h ^= h >> 29;
-  return static_cast<std::size_t>(h % kSlots);
+  return static_cast<std::size_t>(h % (kSlots / kWays)) * kWays;
 }
 
 bool ListingCounts::Same(const Record& record, const FileInfo& file) {
-  return record.used && record.device == file.device && record.inode == file.inode &&
+  return record.made != 0 && record.device == file.device && record.inode == file.inode &&
          record.size == file.size && record.mtime_seconds == file.mtime_seconds &&
          record.mtime_nanoseconds == static_cast<std::uint32_t>(file.mtime_nanoseconds) &&
          record.ctime_seconds == file.ctime_seconds &&
@@ -28,28 +28,41 @@ bool ListingCounts::Settled(const FileInfo& file) const {
 void ListingCounts::Remember(const FileInfo& file, const Tallies& tallies) {
   if (!file.exists || !file.is_regular || !Settled(file)) return;
   if (slots_.empty()) slots_.resize(kSlots);
-  Record& record = slots_[SlotOf(file)];
-  record.device = file.device;
-  record.inode = file.inode;
-  record.size = file.size;
-  record.mtime_seconds = file.mtime_seconds;
-  record.mtime_nanoseconds = static_cast<std::uint32_t>(file.mtime_nanoseconds);
-  record.ctime_seconds = file.ctime_seconds;
-  record.ctime_nanoseconds = static_cast<std::uint32_t>(file.ctime_nanoseconds);
-  record.tallies = tallies;
-  record.used = true;
+  // The file's own slot where it has one (an older count of it), else the
+  // set's unused or oldest.
+  Record* record = nullptr;
+  const std::size_t first = SetOf(file);
+  for (std::size_t i = first; i < first + kWays; ++i) {
+    Record& slot = slots_[i];
+    if (slot.made != 0 && slot.device == file.device && slot.inode == file.inode) {
+      record = &slot;
+      break;
+    }
+    if (record == nullptr || slot.made < record->made) record = &slot;
+  }
+  record->device = file.device;
+  record->inode = file.inode;
+  record->size = file.size;
+  record->mtime_seconds = file.mtime_seconds;
+  record->mtime_nanoseconds = static_cast<std::uint32_t>(file.mtime_nanoseconds);
+  record->ctime_seconds = file.ctime_seconds;
+  record->ctime_nanoseconds = static_cast<std::uint32_t>(file.ctime_nanoseconds);
+  record->tallies = tallies;
+  record->made = ++records_made_;
 }
 
 std::optional<Tallies> ListingCounts::Find(const FileInfo& now) const {
   if (slots_.empty() || !now.exists || !now.is_regular) return std::nullopt;
-  const Record& record = slots_[SlotOf(now)];
-  if (!Same(record, now)) return std::nullopt;
-  return record.tallies;
+  const std::size_t first = SetOf(now);
+  for (std::size_t i = first; i < first + kWays; ++i) {
+    if (Same(slots_[i], now)) return slots_[i].tallies;
+  }
+  return std::nullopt;
 }
 
 std::size_t ListingCounts::size() const {
   std::size_t used = 0;
-  for (const Record& record : slots_) used += record.used ? 1 : 0;
+  for (const Record& record : slots_) used += record.made != 0 ? 1 : 0;
   return used;
 }
 

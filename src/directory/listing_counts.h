@@ -18,8 +18,10 @@ namespace trelk {
 
 class ListingCounts {
  public:
-  // Records at most, each in the slot its identity picks.
+  // Records at most, in sets of kWays: a file's identity picks its set, and a
+  // new record takes the set's oldest slot.
   static constexpr std::size_t kSlots = 2048;
+  static constexpr std::size_t kWays = 4;
 
   // Files' times step with the kernel's coarse clock (a tick of up to 10 ms):
   // two changes within one tick leave a file's times as the first left them.
@@ -52,18 +54,20 @@ class ListingCounts {
     std::uint32_t mtime_nanoseconds = 0;
     std::uint32_t ctime_nanoseconds = 0;
     Tallies tallies;
-    bool used = false;
+    std::uint64_t made = 0;  // when it was made, in records: 0 for an unused slot
   };
   static bool Same(const Record& record, const FileInfo& file);
   // Whether the file's last change lies kSettleNanoseconds or more before the
   // run began.
   bool Settled(const FileInfo& file) const;
-  static std::size_t SlotOf(const FileInfo& file);
+  // The first slot of the file's set.
+  static std::size_t SetOf(const FileInfo& file);
 
   // The last moment a file may have changed to be remembered, in nanoseconds
   // since the epoch; none until SetRunBegan.
   std::optional<std::int64_t> settled_before_;
   std::vector<Record> slots_;  // made at the first record
+  std::uint64_t records_made_ = 0;
 };
 
 }  // namespace trelk
