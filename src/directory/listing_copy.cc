@@ -74,11 +74,8 @@ std::string BackUpBeforeRewrite(PassContext& ctx, const std::string& listing_pat
                                 std::string* backup_host) {
   const FileInfo& listing_file = listing.opened();
   bool linked = false;
-  ctx.trail.backup_path = BackupFilePath(listing_path);
-  const CopyStatus result =
-      DeleteThenLinkOrCopyHeld(ctx.fs, listing_path, listing.host_path(), listing_file,
-                               ctx.trail.backup_path, &linked, backup_host, &found);
-  if (result != CopyStatus::kCopied) ctx.screen.WriteMessageLine("File Not found");
+  const HeldSource held{listing.host_path(), listing_file};
+  const CopyStatus result = BackupListing(ctx, listing_path, &linked, &held, &found, backup_host);
   const std::string backup = BackupFilePath(listing_path);
   if (result != CopyStatus::kCopied) {
     const bool source_failed = result != CopyStatus::kNotWritten;
@@ -201,10 +198,13 @@ std::int64_t PassBlocks(PassContext& ctx, TextReader& input, CopiedLines* lines,
 
 }  // namespace
 
-CopyStatus BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked) {
+CopyStatus BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked,
+                         const HeldSource* held, const FoundPath* backup_found,
+                         std::string* backup_host) {
   ctx.trail.backup_path = BackupFilePath(listing_path);
   const CopyStatus result =
-      DeleteThenLinkOrCopy(ctx.fs, TrimRight(listing_path), ctx.trail.backup_path, linked);
+      DeleteThenLinkOrCopyHeld(ctx.fs, TrimRight(listing_path), held, ctx.trail.backup_path, linked,
+                               backup_host, backup_found);
   if (result != CopyStatus::kCopied) ctx.screen.WriteMessageLine("File Not found");
   return result;
 }

@@ -22,7 +22,12 @@ inline constexpr std::size_t kPageBufferLines = 250;
 // Makes the BackupFile and records it in the run's trail; the CopyFile
 // result ("File Not found" on the screen when not kCopied). *linked (when
 // given) tells whether the BackupFile is a second name of the listing.
-CopyStatus BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked = nullptr);
+// held, backup_found and *backup_host as DeleteThenLinkOrCopyHeld takes and
+// gives them: the listing read through a descriptor still open, the lookup
+// of the BackupFile's name just made.
+CopyStatus BackupListing(PassContext& ctx, std::string_view listing_path, bool* linked = nullptr,
+                         const HeldSource* held = nullptr, const FoundPath* backup_found = nullptr,
+                         std::string* backup_host = nullptr);
 
 // What a copy did to the listing.
 struct CopyResult {

@@ -49,11 +49,16 @@ std::optional<struct tm> LastWrite(const FileSystem& fs, std::string_view name) 
 }
 
 // The host path DeleteFile works on: nothing for a name it leaves alone.
+// found (when given) is what FindHostPath(name) gave just before.
 std::optional<std::string> DeletionTarget(const FileSystem& fs, std::string_view name,
-                                          bool* missing) {
+                                          bool* missing, const FoundPath* found = nullptr) {
   *missing = false;
   name = TrimRight(name);
   if (name.empty() || name.size() > kMaxDeleteName) return std::nullopt;
+  if (found != nullptr) {
+    *missing = found->missing;
+    return found->host_path;
+  }
   return fs.FindHostPath(name, missing);
 }
 
@@ -153,43 +158,32 @@ CopyStatus LinkOrCopyFile(const FileSystem& fs, std::string_view source,
 
 CopyStatus DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
                                 std::string_view destination, bool* linked) {
-  bool missing = false;
-  const std::optional<std::string> to = DeletionTarget(fs, destination, &missing);
-  if (to && missing) return LinkOrCopyTo(fs, source, destination, to, linked);
-  if (to) fs.disk().Remove(*to);
-  return LinkOrCopyFile(fs, source, destination, linked);
+  return DeleteThenLinkOrCopyHeld(fs, source, nullptr, destination, linked);
 }
 
 CopyStatus DeleteThenLinkOrCopyHeld(const FileSystem& fs, std::string_view source,
-                                    const std::string& source_host, const FileInfo& held,
-                                    std::string_view destination, bool* linked,
-                                    std::string* destination_host, const FoundPath* found) {
-  if (linked != nullptr) *linked = false;
+                                    const HeldSource* held, std::string_view destination,
+                                    bool* linked, std::string* destination_host,
+                                    const FoundPath* found) {
   if (destination_host != nullptr) destination_host->clear();
   bool missing = false;
-  std::optional<std::string> to;
-  if (found == nullptr) {
-    to = DeletionTarget(fs, destination, &missing);
-  } else if (const std::string_view name = TrimRight(destination);
-             !name.empty() && name.size() <= kMaxDeleteName) {
-    // The name DeletionTarget would look up, as it was just looked up.
-    to = found->host_path;
-    missing = found->missing;
+  const std::optional<std::string> to = DeletionTarget(fs, destination, &missing, found);
+  if (to && missing) {
+    FileInfo now;
+    if (held != nullptr && !fs.Settle(held->host_path) &&
+        fs.disk().Stat(held->host_path, &now) == 0 && now.exists && now.is_regular &&
+        now.device == held->file.device && now.inode == held->file.inode) {
+      // The held descriptor proved the file readable: no open of its own.
+      if (linked != nullptr) *linked = false;
+      if (fs.disk().Link(held->host_path, *to) != 0) return CopyFile(fs, source, destination);
+      if (linked != nullptr) *linked = true;
+      if (destination_host != nullptr) *destination_host = *to;
+      return CopyStatus::kCopied;
+    }
+    return LinkOrCopyTo(fs, source, destination, to, linked);
   }
-  if (!to) return LinkOrCopyFile(fs, source, destination, linked);
-  if (!missing) {
-    fs.disk().Remove(*to);
-    return LinkOrCopyFile(fs, source, destination, linked);
-  }
-  FileInfo now;
-  const bool same = !fs.Settle(source_host) && fs.disk().Stat(source_host, &now) == 0 &&
-                    now.exists && now.is_regular && now.device == held.device &&
-                    now.inode == held.inode;
-  if (!same) return LinkOrCopyTo(fs, source, destination, to, linked);
-  if (fs.disk().Link(source_host, *to) != 0) return CopyFile(fs, source, destination);
-  if (linked != nullptr) *linked = true;
-  if (destination_host != nullptr) *destination_host = *to;
-  return CopyStatus::kCopied;
+  if (to) fs.disk().Remove(*to);
+  return LinkOrCopyFile(fs, source, destination, linked);
 }
 
 bool SameFile(const FileSystem& fs, std::string_view a, std::string_view b) {

@@ -51,23 +51,25 @@ CopyStatus DeleteThenLinkOrCopy(const FileSystem& fs, std::string_view source,
                                 std::string_view destination, bool* linked = nullptr);
 
 // DeleteThenLinkOrCopy of a source read through a descriptor held open:
-// source_host is where it was opened (as a lookup of source leads) and held
-// what the descriptor is. Where a look at source_host still finds that file
-// (device and inode), the held descriptor has proved it readable and the
-// link is made without an open of its own; else DeleteThenLinkOrCopy.
+// held (when given) is where it was opened (as a lookup of source leads) and
+// what the descriptor is. Where a look at that host path still finds that
+// file (device and inode), the held descriptor has proved it readable and
+// the link is made without an open of its own; else DeleteThenLinkOrCopy.
 // *destination_host (when given) is the destination's host path, where the
-// destination became a second name of the source (else empty).
-// found and missing, when found is given, are what FindHostPath(destination)
-// gave just before, with nothing written since: the destination is not
-// looked up again.
+// destination became a second name of the held file (else empty).
+// found, when given, is what FindHostPath(destination) gave just before,
+// with nothing written since: the destination is not looked up again.
+struct HeldSource {
+  std::string host_path;
+  FileInfo file;
+};
 struct FoundPath {
   std::optional<std::string> host_path;
   bool missing = false;
 };
 CopyStatus DeleteThenLinkOrCopyHeld(const FileSystem& fs, std::string_view source,
-                                    const std::string& source_host, const FileInfo& held,
-                                    std::string_view destination, bool* linked,
-                                    std::string* destination_host = nullptr,
+                                    const HeldSource* held, std::string_view destination,
+                                    bool* linked, std::string* destination_host = nullptr,
                                     const FoundPath* found = nullptr);
 
 // Whether two names reach one and the same file (both must exist).

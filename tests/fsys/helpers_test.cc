@@ -235,7 +235,8 @@ TEST(DeleteThenLinkOrCopyHeld, LinksTheHeldFileWithoutOpeningItAgain) {
     const int opens = board.disk.count(DiskOp::kOpen);
     bool linked = false;
     std::string backup_host;
-    EXPECT_EQ(DeleteThenLinkOrCopyHeld(board.fs, "SRC.LST", source, held, "DST.BAK", &linked,
+    const HeldSource held_source{source, held};
+    EXPECT_EQ(DeleteThenLinkOrCopyHeld(board.fs, "SRC.LST", &held_source, "DST.BAK", &linked,
                                        &backup_host),
               CopyStatus::kCopied);
     EXPECT_TRUE(linked);
