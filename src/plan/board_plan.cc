@@ -104,15 +104,21 @@ DerivedPath DirectoryPlan::Derive(Slot slot, const std::string& base_host) const
 // The folder a derived file's host path lies in: the listing's for the
 // TRELK folder and the backup (and an uploads HeaderFile), the TRELK
 // folder's for a listed directory's HeaderFile.
-PlannedFile DirectoryPlan::Get(Slot slot) const {
-  if (slot == kListing || slot == kInclude) return files_.Get(slot, Derive(slot, {}));
+PlannedFile DirectoryPlan::InFolderOf(Slot slot, const PlannedFile& listing,
+                                      const PlannedFile& folder) const {
   if (slot == kHeader && RulesFor(kind).header_in_subdirectory) {
-    const PlannedFile folder = Get(kFolder);
     return files_.Get(slot, Derive(slot, folder.resolved() ? folder.host_path : std::string()));
   }
-  const PlannedFile listing = Get(kListing);
   return files_.Get(
       slot, Derive(slot, listing.resolved() ? HostParentOf(listing.host_path) : std::string()));
+}
+
+PlannedFile DirectoryPlan::Get(Slot slot) const {
+  if (slot == kListing || slot == kInclude) return files_.Get(slot, Derive(slot, {}));
+  const PlannedFile listing = Get(kListing);
+  const bool in_folder = slot == kHeader && RulesFor(kind).header_in_subdirectory;
+  const PlannedFile folder = in_folder ? InFolderOf(kFolder, listing, {}) : PlannedFile{};
+  return InFolderOf(slot, listing, folder);
 }
 
 PlannedFile DirectoryPlan::listing() const { return Get(kListing); }
@@ -124,14 +130,9 @@ PlannedFile DirectoryPlan::include() const { return Get(kInclude); }
 DirectoryFiles DirectoryPlan::files() const {
   DirectoryFiles all;
   all.listing = Get(kListing);
-  const std::string beside =
-      all.listing.resolved() ? HostParentOf(all.listing.host_path) : std::string();
-  all.header_folder = files_.Get(kFolder, Derive(kFolder, beside));
-  const std::string in_folder =
-      all.header_folder.resolved() ? all.header_folder.host_path : std::string();
-  all.header = files_.Get(
-      kHeader, Derive(kHeader, RulesFor(kind).header_in_subdirectory ? in_folder : beside));
-  all.backup = files_.Get(kBackup, Derive(kBackup, beside));
+  all.header_folder = InFolderOf(kFolder, all.listing, {});
+  all.header = InFolderOf(kHeader, all.listing, all.header_folder);
+  all.backup = InFolderOf(kBackup, all.listing, {});
   all.include = Get(kInclude);
   return all;
 }

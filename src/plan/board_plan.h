@@ -68,6 +68,9 @@ class DirectoryPlan {
   enum Slot : std::size_t { kListing, kFolder, kHeader, kBackup, kInclude, kFileSlots };
   DerivedPath Derive(Slot slot, const std::string& base_host) const;
   PlannedFile Get(Slot slot) const;
+  // A file derived from the listing's field, in the listing's folder or (a
+  // listed directory's HeaderFile) in the TRELK folder, as planned.
+  PlannedFile InFolderOf(Slot slot, const PlannedFile& listing, const PlannedFile& folder) const;
   void Set(Slot slot, const PlannedFile& file);
 
   // The fields' widths as stored; the text holds them without trailing blanks.
